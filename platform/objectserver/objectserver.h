@@ -1,0 +1,264 @@
+#pragma once
+// The network object server: the object model of a network database (networks, systems,
+// subsystems, devices, Corlex objects, NVs, component applications) over one SQLite file.
+//
+// Every object below is a small value handle. Every operation that fails throws
+// objectserver::Error (a number and a description); nothing fails silently. Collections
+// are 1-based; item(name) is an exact, case-sensitive match and returns the first of equal names.
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <exception>
+#include <memory>
+#include <vector>
+
+namespace objectserver {
+
+class Error : public std::exception {
+public:
+    Error(qint32 number, QString description);
+    qint32 number() const { return m_number; }
+    const QString& description() const { return m_description; }
+    const char* what() const noexcept override { return m_what.constData(); }
+
+private:
+    qint32 m_number;
+    QString m_description;
+    QByteArray m_what;
+};
+
+// Error numbers. Each is an HRESULT-style 32-bit value, as the automation world expects.
+namespace errors {
+constexpr qint32 UnknownName = qint32(0x80040401);       // no item of that name
+constexpr qint32 IndexOutOfRange = qint32(0x80040402);   // index outside 1..count
+constexpr qint32 ServerClosed = qint32(0x80040410);      // operation on a closed server
+constexpr qint32 NetworkClosed = qint32(0x80040411);     // operation needing an open network
+constexpr qint32 SystemClosed = qint32(0x80040412);      // operation needing an open system
+constexpr qint32 PropertyNotHeld = qint32(0x80040420);   // the database holds no value for it
+constexpr qint32 SystemLocked = qint32(0x80040430);      // system opened by another process
+constexpr qint32 DatabaseInvalid = qint32(0x80040440);   // missing, not a network database, wrong schema
+constexpr qint32 DatabaseFailure = qint32(0x80040441);   // SQLite reported an error
+constexpr qint32 UnknownInterface = qint32(0x80040450);  // active network interface not listed
+constexpr qint32 ModeConflict = qint32(0x8004047D);      // engineered mode refused
+} // namespace errors
+
+// The exact description that comes with errors::ModeConflict.
+QString modeConflictDescription();
+
+// The Tavik device program ID (exact, case-sensitive comparison is the caller's job).
+inline constexpr const char* TavikProgramId = "8F02C5A1B3E7D946";
+
+namespace detail {
+struct Session;  // one server instance's connection and state
+struct Node;     // a row of the model, shared by handles
+} // namespace detail
+
+template <class T> class Collection;
+
+class NetworkVariable {
+public:
+    QString name() const;
+    qint32 direction() const;   // 0 input, 1 output, other values possible
+    qint32 selector() const;
+    QString dsFormatType() const;
+    qint32 serviceType() const; // 0, 1, 2, other values possible
+    // The three flags are JSON values in the description; read them as they read as text:
+    // a boolean gives "True" or "False", a string itself, a number its decimal text.
+    QVariant priority() const;
+    QVariant authenticationFlag() const;
+    QVariant syncFlag() const;
+    qint32 index() const;
+    qint32 snvtId() const;
+    qint32 length() const;
+
+    std::shared_ptr<const detail::Node> node;
+    std::shared_ptr<detail::Session> session;
+};
+
+class CorlexObject {
+public:
+    QString name() const;
+    Collection<NetworkVariable> networkVariables() const;
+
+    std::shared_ptr<const detail::Node> node;
+    std::shared_ptr<detail::Session> session;
+};
+
+class Interface {
+public:
+    Collection<NetworkVariable> networkVariables() const;
+    Collection<CorlexObject> corlexObjects() const;
+
+    std::shared_ptr<const detail::Node> node;
+    std::shared_ptr<detail::Session> session;
+};
+
+class Device {
+public:
+    QString name() const;
+    QString programId() const;
+    qint32 subnetId() const;
+    qint32 nodeId() const;
+    Interface interface() const;
+
+    std::shared_ptr<const detail::Node> node;
+    std::shared_ptr<detail::Session> session;
+};
+
+class Subsystem {
+public:
+    QString name() const;
+    Subsystem parent() const;  // fails for a subsystem without an enclosing one
+    Collection<Device> appDevices() const;
+    Collection<Subsystem> subsystems() const;
+
+    std::shared_ptr<const detail::Node> node;
+    std::shared_ptr<detail::Session> session;
+};
+
+class ComponentApp {
+public:
+    QString name() const;  // the entry's default value
+    QString progId() const;
+    qint32 number() const;
+    qint32 command() const;
+    void setCommand(qint32 command);
+    QString text1() const;
+    void setText1(const QString& text);
+    QString text2() const;
+    void setText2(const QString& text);
+
+    qint64 rowId = 0;
+    std::shared_ptr<detail::Session> session;
+};
+
+class ComponentApps {
+public:
+    int count() const;
+    ComponentApp item(int index) const;
+    // Written to the database at once; another process sees it.
+    ComponentApp add(const QString& name, const QString& progId, qint16 number);
+
+    qint64 systemId = 0;
+    std::shared_ptr<detail::Session> session;
+};
+
+class NetworkServiceDevice {
+public:
+    // The request for engineered mode. Fails with errors::ModeConflict and
+    // modeConflictDescription() on a network attached in another mode.
+    void setNetworkInterfaceNone();
+
+    qint64 networkId = 0;
+    std::shared_ptr<detail::Session> session;
+};
+
+class System {
+public:
+    QString name() const;
+    void open();  // takes the network's lock; fails with errors::SystemLocked if another process holds it
+    void close();
+    bool isOpen() const;
+    NetworkServiceDevice networkServiceDevice() const;
+    // Item 1 is "ALL" (whose subsystems() finds every subsystem by name, top-level or nested),
+    // item 2 a second built-in, then the network's top-level subsystems in order.
+    Collection<Subsystem> subsystems() const;
+    ComponentApps componentApps() const;
+
+    bool internetSwitch() const;
+    void setInternetSwitch(bool on);
+    qint32 internetValue() const;
+    void setInternetValue(qint32 value);
+    qint32 pluginSetting() const;  // the 32-bit setting a director's plug-in fixes
+    void setPluginSetting(qint32 value);
+
+    qint64 networkId = 0;
+    std::shared_ptr<detail::Session> session;
+};
+
+class Network {
+public:
+    QString name() const;
+    bool isOpen() const;
+    void open();
+    void close();
+    Collection<System> systems() const;  // item 1 is the network's system
+
+    qint64 networkId = 0;
+    std::shared_ptr<detail::Session> session;
+};
+
+class NetworkInterface {
+public:
+    QString name() const;
+
+    QString interfaceName;
+    std::shared_ptr<detail::Session> session;
+};
+
+// A 1-based collection; a cheap value that keeps what it lists alive.
+template <class T> class Collection {
+public:
+    Collection() = default;
+    explicit Collection(std::vector<T> items) : m_items(std::move(items)) {}
+    int count() const { return int(m_items.size()); }
+    const T& item(int index) const;
+    const T& item(const QString& name) const;
+    const std::vector<T>& items() const { return m_items; }
+
+private:
+    std::vector<T> m_items;
+};
+
+// One instance of the object server, bound to one database file. Several may exist in one
+// process; each keeps its own open states and connection settings.
+class ObjectServer : public QObject {
+    Q_OBJECT
+public:
+    // An empty path means the global database (see globalDatabasePath()).
+    explicit ObjectServer(QString databasePath = {}, QObject* parent = nullptr);
+    ~ObjectServer() override;
+
+    QString databasePath() const;
+
+    void open();   // fails with errors::DatabaseInvalid for a missing or foreign file
+    void close();
+    bool isOpen() const;
+
+    bool remoteAccess() const;
+    void setRemoteAccess(bool remote);
+    bool autoReconnect() const;  // the boolean a client clears before each opening
+    void setAutoReconnect(bool on);
+    quint32 transportFlags() const;
+    void setTransportFlags(quint32 flags);
+    Collection<NetworkInterface> networkInterfaces() const;
+    QString activeNetworkInterface() const;
+    void setActiveNetworkInterface(const QString& name);  // errors::UnknownInterface when not listed
+
+    Collection<Network> networks() const;  // needs an open server
+
+signals:
+    // The database changed under the open server (another process or instance wrote to it).
+    void databaseChanged();
+
+private:
+    std::shared_ptr<detail::Session> m_session;
+};
+
+// The global network database: $ZERVO_DATABASE, else a file in the per-user data folder,
+// created from the bundled sample the first time it is missing.
+QString globalDatabasePath();
+
+// The JSON network description: import (all or nothing) and export.
+struct ImportResult {
+    bool ok = false;
+    QString error;  // "<location>: <problem>", e.g. "networks[0].subsystems[2].devices[5].nvs[1].direction: ..."
+};
+ImportResult importDescription(const QString& databasePath, const QByteArray& json);
+QByteArray exportNetwork(const QString& databasePath, const QString& networkName);  // throws Error
+QStringList listNetworks(const QString& databasePath);                               // throws Error
+
+} // namespace objectserver
