@@ -71,8 +71,12 @@ std::optional<QString> saveFileName(QWidget* parent, const SaveDialogRequest& re
         g_hooks->saveRequests.push_back(request);
         if (g_hooks->fileNames.empty())
             return std::nullopt;
-        auto name = g_hooks->fileNames.front();
+        // Copied out as a plain QString: GCC 12 warns falsely on moving the optional itself.
+        const bool chosen = g_hooks->fileNames.front().has_value();
+        const QString name = chosen ? *g_hooks->fileNames.front() : QString();
         g_hooks->fileNames.pop_front();
+        if (!chosen)
+            return std::nullopt;
         return name;
     }
     // The platform dialog asks before it replaces an existing file.
