@@ -1,0 +1,48 @@
+#pragma once
+// The window that shows the generated page and saves it, copies it, goes back to the wizard or
+// leaves the program.
+
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include "pagegenerator.h"
+
+class QListWidget;
+class QPushButton;
+class OutputWindowHost;
+
+class fHTMLOutput : public QWidget {
+    Q_OBJECT
+public:
+    explicit fHTMLOutput(OutputWindowHost& host, QWidget* parent = nullptr);
+
+    // Regenerates the page from the object server and fills pageText and txtHTMLOutput. A failure
+    // is shown in an error box and ends the process.
+    void generateHTML();
+
+    const QString& pageText() const { return m_page.pageText; }
+    // The file name the Save dialog proposes next: "webpage.html", then the last chosen path.
+    const QString& saveDialogFileName() const { return m_dialogFileName; }
+
+    void cmdBack_Click();
+    void cmdCopyToClipboard_Click();
+    void cmdSaveAs_Click();
+    void cmdExit_Click();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void layoutControls();
+
+    OutputWindowHost& m_host;
+    webpage::GeneratedPage m_page;
+    QString m_dialogFileName;
+    QListWidget* m_txtHTMLOutput = nullptr;
+    QPushButton* m_cmdBack = nullptr;
+    QPushButton* m_cmdCopyToClipboard = nullptr;
+    QPushButton* m_cmdSaveAs = nullptr;
+    QPushButton* m_cmdExit = nullptr;
+};

@@ -1,0 +1,55 @@
+#pragma once
+// The HTML page for the verified NVs, without any window: the lookup pass, the input and output
+// passes and the assembly, reporting the four progress bars through callbacks.
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <vector>
+
+#include "nvtaginfo.h"
+#include "outputwindowhost.h"
+
+namespace webpage {
+
+struct PageOptions {
+    bool formatted = true; // optWebPageType(1)
+    bool elsewhere = true; // optNVLocation(1)
+};
+
+struct GeneratedPage {
+    QStringList lines; // every line of the page in order, with its leading tabs, without line end
+    QString pageText;  // the same lines joined by CR LF; a raw page has no line end after the last
+    std::vector<NvTagInfo> records; // one per verified NV, in list order
+    QStringList nvPaths;            // the verified NVs the page was made from, in list order
+};
+
+using NvLookup = std::function<NvTagInfo(const QString& nvPath)>;
+using BarSetter = std::function<void(OutputWindowHost::GenerationBar bar, int value)>;
+using EventPump = std::function<void()>;
+
+// Builds the page from the verified list (at least one entry). lookup is called once per entry in
+// list order; any exception it throws passes through. pump runs once per NV in each of the input
+// and output passes. bars and pump may be empty.
+GeneratedPage generatePage(const QStringList& verifiedNVs, const PageOptions& options, const NvLookup& lookup,
+                           const BarSetter& bars = {}, const EventPump& pump = {});
+
+// A failure that ends the program: its message is shown as it stands.
+struct GenerationFailure {
+    QString message; // "Error in generateHTML(): ..." or "Error in generateHTML().getNvInfo(): ..."
+};
+
+// The whole generation against the object server, as the wizard runs it: reads the options and the
+// verified list from host anew, fetches the "ALL" subsystem of the network in use, looks every NV
+// up with the generator's lookup. Throws GenerationFailure.
+GeneratedPage generateFromHost(OutputWindowHost& host);
+
+// The three fixed blocks of the formatted page.
+const QStringList& htmlHeader1();
+const QStringList& htmlHeader2();
+const QStringList& htmlTailer();
+
+inline constexpr const char* formTarget = "your_webpage_here.html";
+
+} // namespace webpage
