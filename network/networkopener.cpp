@@ -1,0 +1,175 @@
+#include "networkopener.h"
+
+#include <objectserver.h>
+#include <services.h>
+
+#include <exception>
+
+namespace {
+const QString wizardTitle = QStringLiteral("Orvane Sketra Utility");
+
+const QString noNetworksText =
+    QStringLiteral("No Zervo networks were found. Please make sure you have at least one network in the "
+                   "global Zervo database.");
+const QString unreadableDatabaseText =
+    QStringLiteral("Unable to open the global Zervo database. Please make sure it exists and is a Zervo "
+                   "network database.");
+const QString systemNotOpenedText =
+    QStringLiteral("Unable to open network. Please make sure it is not opened by another Zervo application "
+                   "and that the Zervo database exists.");
+const QString noTaviksText = QStringLiteral(
+    "No Orvane Taviks were found in this network. Please select a network containing an Orvane "
+    "Tavik and try again.");
+} // namespace
+
+NetworkOpener::NetworkOpener(objectserver::ObjectServer& server, OpeningView& view,
+                             std::function<bool()> startedByDirector,
+                             std::function<QString()> currentNetworkName)
+    : m_server(server)
+    , m_view(view)
+    , m_startedByDirector(std::move(startedByDirector))
+    , m_currentNetworkName(std::move(currentNetworkName))
+    , m_scan(view) {}
+
+void NetworkOpener::loadNetworkList(NetworkListView& list) {
+    m_view.setEngineeredMarkVisible(false);
+
+    QStringList names;
+    try {
+        if (!m_server.isOpen())
+            m_server.open();
+        if (m_startedByDirector()) {
+            openSelectedNetwork();
+            return;
+        }
+        list.clearNetworks();
+        m_view.setStatus(QStringLiteral("Opening network list..."));
+        const auto networks = m_server.networks();
+        for (const objectserver::Network& network : networks.items())
+            names.append(network.name());
+    } catch (const objectserver::Error& error) {
+        // Without a readable database the wizard has nothing to offer: say why and end, as the
+        // database without networks does, before any half-filled list is shown.
+        m_view.setStatus(QStringLiteral("Opening network list... Unable to open the global Zervo database."));
+        services::message(nullptr, unreadableDatabaseText + QStringLiteral("\n\n") + error.description(),
+                          services::Icon::Error, wizardTitle);
+        services::exitProcess(1);
+    }
+
+    if (names.isEmpty()) {
+        m_view.setStatus(
+            QStringLiteral("Opening in network list... No Zervo networks found in global database."));
+        services::message(nullptr, noNetworksText, services::Icon::Error, wizardTitle);
+        services::exitProcess(1);
+    }
+    for (const QString& name : names)
+        list.appendNetwork(name);
+    list.selectFirstNetwork();
+    m_view.setStatus(QStringLiteral("Opening network list... Done."));
+}
+
+template <class Step> void NetworkOpener::attempt(Step&& step) {
+    try {
+        step();
+    } catch (const objectserver::Error& error) {
+        m_pending = Failure{error.number(), error.description()};
+    } catch (const std::exception& error) {
+        m_pending = Failure{0, QString::fromLocal8Bit(error.what())};
+    }
+}
+
+bool NetworkOpener::openSelectedNetwork() {
+    using Bar = OpeningView::Bar;
+    // Each step below is skipped when it fails; its failure stays pending for steps 9 and 11.
+    m_pending.reset();
+
+    attempt([&] { m_view.setEngineeredMarkVisible(false); });
+    attempt([&] { m_view.treeSink().clear(); });
+    const QString name = m_currentNetworkName();
+    const auto firstSystem = [&] { return m_server.networks().item(name).systems().item(1); };
+
+    if (!m_startedByDirector()) {
+        attempt([&] {
+            for (Bar bar : {Bar::OpeningSystem, Bar::Subsystems, Bar::Devices, Bar::NVs})
+                m_view.setBar(bar, 0);
+        });
+
+        bool alreadyOpen = false;
+        attempt([&] { alreadyOpen = m_server.networks().item(name).isOpen(); });
+        if (!alreadyOpen) {
+            objectserver::Collection<objectserver::Network> networks;
+            attempt([&] { networks = m_server.networks(); });
+            for (objectserver::Network network : networks.items()) {
+                bool open = true; // a network that cannot tell is closed too
+                attempt([&] { open = network.isOpen(); });
+                if (open)
+                    attempt([&] { network.close(); });
+            }
+            attempt([&] { m_view.setBar(Bar::OpeningSystem, 33); });
+            attempt(
+                [&] { m_view.setStatus(QStringLiteral("Opening ") + name + QStringLiteral(" network...")); });
+            attempt([&] {
+                objectserver::Network network = m_server.networks().item(name);
+                network.open();
+            });
+        }
+
+        attempt([&] {
+            m_view.setStatus(QStringLiteral("Opening ") + name + QStringLiteral(" network... Done."));
+        });
+        attempt([&] { m_view.setStatus(QStringLiteral("Opening ") + name + QStringLiteral(" system...")); });
+        attempt([&] { m_view.setBar(Bar::OpeningSystem, 66); });
+
+        attempt([&] {
+            objectserver::NetworkServiceDevice device = firstSystem().networkServiceDevice();
+            device.setNetworkInterfaceNone();
+        });
+
+        if (m_pending && (m_pending->number == objectserver::errors::ModeConflict ||
+                          m_pending->description == objectserver::modeConflictDescription())) {
+            // Used in the mode that is already active: no engineered mode.
+            attempt([&] { m_view.setEngineeredMarkVisible(false); });
+            m_pending.reset();
+        } else if (m_pending) {
+            services::message(nullptr, QStringLiteral("Zervo Error: ") + m_pending->description,
+                              services::Icon::None, QString());
+            m_view.setNavigationEnabled(true, true);
+            m_view.returnToStep(1);
+            return false;
+        } else {
+            attempt([&] { m_view.setEngineeredMarkVisible(true); });
+        }
+
+        attempt([&] {
+            objectserver::System system = firstSystem();
+            system.open();
+        });
+
+        if (m_pending) {
+            attempt([&] {
+                m_view.setStatus(QStringLiteral("Opening ") + name +
+                                 QStringLiteral(" system... Unable to open."));
+            });
+            services::message(nullptr, systemNotOpenedText, services::Icon::Warning, wizardTitle);
+            m_view.setNavigationEnabled(true, true);
+            m_view.returnToStep(1);
+            return false;
+        }
+    }
+
+    attempt(
+        [&] { m_view.setStatus(QStringLiteral("Opening ") + name + QStringLiteral(" system... Done.")); });
+    attempt([&] { m_view.setBar(Bar::OpeningSystem, 100); });
+    attempt([&] { m_view.setStatus(QStringLiteral("Scanning ") + name + QStringLiteral(" database...")); });
+    attempt([&] { m_scan.buildNetworkTree(firstSystem()); });
+    attempt(
+        [&] { m_view.setStatus(QStringLiteral("Scanning ") + name + QStringLiteral(" database... Done.")); });
+
+    if (m_view.tavikLocationSelected() && m_scan.tavikCount() == 0) {
+        services::message(nullptr, noTaviksText, services::Icon::Information, wizardTitle);
+        m_view.setNextEnabled(true);
+        m_view.returnToStep(0);
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,50 @@
+#pragma once
+// The scan of an open system into the NV tree: subsystems, devices, Corlex objects and NVs, added
+// to the view's tree sink node by node while the opening page shows the progress.
+
+#include <QElapsedTimer>
+#include <QString>
+
+#include "openingview.h"
+
+namespace objectserver {
+class System;
+class Subsystem;
+} // namespace objectserver
+
+class NetworkTreeScan {
+public:
+    explicit NetworkTreeScan(OpeningView& view);
+
+    // Scans item 3 onwards of the system's subsystems (items 1 and 2 are built-ins). A failure inside
+    // one top-level subsystem ends that subsystem only; nothing is reported.
+    void buildNetworkTree(const objectserver::System& system);
+    // Adds the subsystem with everything below it. Throws on any failure.
+    void addSubsystemToTree(const objectserver::Subsystem& subsystem, bool topLevel);
+
+    bool tavikOnly() const { return m_tavikOnly; }
+    qint32 tavikCount() const { return m_tavikCount; }
+    qint32 subsystemsDone() const { return m_subsystemsDone; }
+    qint32 subsystemTotal() const { return m_subsystemTotal; }
+
+    // Key numbers already handed out in this process; they only grow, across every scan.
+    static qint32 deviceKeyCounter();
+    static qint32 objectKeyCounter();
+
+    // Node texts and keys.
+    static QString deviceKey(qint32 number); // " 0x"
+    static QString objectKey(qint32 number); // " 0y"
+    static QString allNvKey(qint32 number);  // " 0z"
+    static QString allNvText();              // "[All Network Variables]"
+
+private:
+    // Where the scan lets window events run: at most about once every 10 ms of work.
+    void letEventsRun();
+
+    OpeningView& m_view;
+    QElapsedTimer m_sinceEvents;
+    bool m_tavikOnly = false;
+    qint32 m_tavikCount = 0;
+    qint32 m_subsystemsDone = 0;
+    qint32 m_subsystemTotal = 0;
+};
