@@ -27,7 +27,7 @@ public:
     void clearNodes();
 
     int nodeCount() const;
-    QTreeWidgetItem* node(int index) const;  // 1-based insertion order
+    QTreeWidgetItem* node(int index) const; // 1-based insertion order
     int indexOf(const QTreeWidgetItem* node) const;
     QTreeWidgetItem* nodeByKey(const QString& key) const;
     static QString key(const QTreeWidgetItem* node);
@@ -39,4 +39,22 @@ public:
 
 signals:
     void nodeCheck(QTreeWidgetItem* node);
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    class ProgramChange;
+    template <typename Base> void userInput(Base base);
+    void onItemChanged(QTreeWidgetItem* item, int column);
+
+    std::vector<QTreeWidgetItem*> m_nodes; // insertion order, node i at m_nodes[i - 1]
+    QHash<QString, QTreeWidgetItem*> m_byKey;
+    int m_userInput = 0;     // inside a mouse or key event the user made
+    int m_programChange = 0; // inside setChecked
+    std::vector<QTreeWidgetItem*> m_userChecked;
+    quint64 m_generation = 0; // grows when the nodes are emptied
 };

@@ -1,0 +1,75 @@
+#include "frmtreefloat.h"
+
+#include "checktreeview.h"
+#include "twips.h"
+
+#include <QEvent>
+#include <QPushButton>
+
+#include <algorithm>
+
+namespace {
+// Design measures, twips.
+constexpr int OuterWidth = 4920;
+constexpr int OuterHeight = 2750;
+constexpr int UnFloatWidth = 735;
+constexpr int UnFloatHeight = 230;
+constexpr int TreeWidthMargin = 100;
+constexpr int TreeHeightMargin = 350;
+constexpr int UnFloatRightMargin = 380;
+constexpr int UnFloatTop = 30;
+} // namespace
+
+FrmTreeFloat::FrmTreeFloat(QWidget* parent)
+    : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    , m_dummyFocus(new QPushButton(QStringLiteral("df"), this))
+    , m_unFloat(new QPushButton(QStringLiteral("Un-float"), this))
+    , m_tree(new CheckTreeView(this)) {
+    setObjectName(QStringLiteral("frmTreeFloat"));
+    setWindowTitle(QStringLiteral("Network variables to include in HTML webpage creation"));
+
+    m_dummyFocus->setObjectName(QStringLiteral("cmdDummyFocus"));
+    m_dummyFocus->setGeometry(twips::toPixels(0, -2160, 255, 255));
+    m_unFloat->setObjectName(QStringLiteral("cmdUnFloat"));
+    m_unFloat->setGeometry(twips::toPixels(4080, 2200, UnFloatWidth, UnFloatHeight));
+    m_tree->setObjectName(QStringLiteral("tvwZervoNetwork"));
+    m_tree->setGeometry(twips::toPixels(0, 0, 4815, 2415));
+    m_unFloat->raise(); // lies over the tree's top right corner
+    for (QPushButton* button : {m_dummyFocus, m_unFloat}) {
+        button->setAutoDefault(false);
+        button->setFocusPolicy(Qt::StrongFocus);
+    }
+    setTabOrder(m_dummyFocus, m_unFloat);
+    setTabOrder(m_unFloat, m_tree);
+
+    m_unFloat->installEventFilter(this);
+    resize(twips::toPixelsX(OuterWidth), twips::toPixelsY(OuterHeight));
+}
+
+bool FrmTreeFloat::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_unFloat && event->type() == QEvent::FocusIn) {
+        m_dummyFocus->setFocus(Qt::OtherFocusReason);
+        emit unFloatRequested();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void FrmTreeFloat::layoutControls() {
+    const QRect outer = frameGeometry();
+    const int w = twips::fromPixelsX(outer.width());
+    const int h = twips::fromPixelsY(outer.height());
+    m_tree->resize(twips::toPixelsX(std::max(0, w - TreeWidthMargin)),
+                   twips::toPixelsY(std::max(0, h - TreeHeightMargin)));
+    m_unFloat->move(twips::toPixelsX(w - UnFloatWidth - UnFloatRightMargin), twips::toPixelsY(UnFloatTop));
+}
+
+void FrmTreeFloat::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    layoutControls();
+}
+
+void FrmTreeFloat::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    layoutControls();
+    m_dummyFocus->setFocus(Qt::OtherFocusReason);
+}

@@ -1,0 +1,23 @@
+#pragma once
+// lstVerifiedNVs: the sorted list box of chosen NV paths. Entries change only through
+// addVerifiedNV / removeVerifiedNV / clear, which keep the rows in the order of VerifiedPaths
+// (case-insensitive, ties by exact text) and never hold the same path twice; the QListWidget
+// API is for reading and selecting only.
+
+#include <QListWidget>
+
+#include "verifiedpaths.h"
+
+class VerifiedNvList : public QListWidget, public VerifiedNvTarget {
+    Q_OBJECT
+public:
+    explicit VerifiedNvList(QWidget* parent = nullptr);
+
+    void addVerifiedNV(const QString& path) override;
+    void removeVerifiedNV(const QString& path) override;
+    void clear();
+    QStringList paths() const { return m_paths.paths(); }
+
+private:
+    VerifiedPaths m_paths;
+};

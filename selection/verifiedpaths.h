@@ -1,0 +1,48 @@
+#pragma once
+// The order and contents of the verified NV list, without any widget, so that the list box on the
+// wizard and the headless page tool sort NV paths exactly alike.
+//
+// Order: paths compare ignoring letter case (QString::compare, Qt::CaseInsensitive); two paths
+// equal but for case are ordered by their exact UTF-16 code units (ordinal, case-sensitive), so
+// "abc" < "aBc" is decided the same way whichever of them was added first. Under this order two
+// paths are equal only when they are the same text, so the sorted list is its own index: the
+// duplicate test and the insertion point are one binary search.
+
+#include <QString>
+#include <QStringList>
+
+bool verifiedOrderLess(const QString& a, const QString& b);
+
+// Receives the NV paths that tick propagation adds and removes (fMain's addVerifiedNV and
+// removeVerifiedNV).
+class VerifiedNvTarget {
+public:
+    virtual ~VerifiedNvTarget() = default;
+    virtual void addVerifiedNV(const QString& path) = 0;
+    virtual void removeVerifiedNV(const QString& path) = 0;
+};
+
+// A sorted list of unique NV paths in the order above.
+class VerifiedPaths : public VerifiedNvTarget {
+public:
+    VerifiedPaths() = default;
+    explicit VerifiedPaths(const QStringList& paths);
+
+    // Both return the row the path has (or had), -1 when nothing changed.
+    qsizetype insert(const QString& path);
+    qsizetype remove(const QString& path);
+    void addVerifiedNV(const QString& path) override { insert(path); }
+    void removeVerifiedNV(const QString& path) override { remove(path); }
+
+    qsizetype indexOf(const QString& path) const; // -1 when absent
+    bool contains(const QString& path) const { return indexOf(path) >= 0; }
+    void clear() { m_paths.clear(); }
+    qsizetype size() const { return m_paths.size(); }
+    bool isEmpty() const { return m_paths.isEmpty(); }
+    const QStringList& paths() const { return m_paths; }
+
+private:
+    qsizetype lowerBound(const QString& path) const;
+
+    QStringList m_paths;
+};
