@@ -22,6 +22,7 @@ public:
     void generateHTML();
 
     const QString& pageText() const { return m_page.pageText; }
+    const webpage::GeneratedPage& page() const { return m_page; }
     // The file name the Save dialog proposes next: "webpage.html", then the last chosen path.
     const QString& saveDialogFileName() const { return m_dialogFileName; }
 
@@ -40,6 +41,7 @@ private:
     OutputWindowHost& m_host;
     webpage::GeneratedPage m_page;
     QString m_dialogFileName;
+    int m_listHeight = 0; // twips; kept when the window is too low to give the list a height
     QListWidget* m_txtHTMLOutput = nullptr;
     QPushButton* m_cmdBack = nullptr;
     QPushButton* m_cmdCopyToClipboard = nullptr;

@@ -1,0 +1,130 @@
+#include "fhtmloutput.h"
+
+#include <QCloseEvent>
+#include <QListWidget>
+#include <QPushButton>
+
+#include <services.h>
+#include <twips.h>
+
+#include "outputwindowhost.h"
+#include "pagefile.h"
+
+namespace {
+
+constexpr int designedWidth = 10275;
+constexpr int designedHeight = 8460;
+constexpr int listLeft = 30;
+constexpr int listTop = 60;
+constexpr int buttonWidth = 1455;
+constexpr int buttonHeight = 315;
+constexpr int designedButtonTop = 8040;
+
+const char* const messageTitle = "Orvane Sketra Utility";
+
+QListWidget* hiddenList(QWidget* parent, const char* name, const QStringList& lines) {
+    auto* list = new QListWidget(parent);
+    list->setObjectName(QLatin1String(name));
+    list->addItems(lines);
+    list->hide();
+    return list;
+}
+
+} // namespace
+
+fHTMLOutput::fHTMLOutput(OutputWindowHost& host, QWidget* parent)
+    : QWidget(parent, Qt::Window)
+    , m_host(host)
+    , m_dialogFileName(QStringLiteral("webpage.html")) {
+    setObjectName(QStringLiteral("fHTMLOutput"));
+    setWindowTitle(QStringLiteral("Orvane Sketra Utility - HTML WebPage Output"));
+
+    m_txtHTMLOutput = new QListWidget(this);
+    m_txtHTMLOutput->setObjectName(QStringLiteral("txtHTMLOutput"));
+    m_txtHTMLOutput->setUniformItemSizes(true);
+    m_txtHTMLOutput->setGeometry(twips::toPixels(listLeft, listTop, 10215, 7860));
+    m_listHeight = 7860;
+
+    auto button = [this](const char* name, const QString& caption, int left, void (fHTMLOutput::*handler)()) {
+        auto* b = new QPushButton(caption, this);
+        b->setObjectName(QLatin1String(name));
+        b->setGeometry(twips::toPixels(left, designedButtonTop, buttonWidth, buttonHeight));
+        connect(b, &QPushButton::clicked, this, handler);
+        return b;
+    };
+    m_cmdBack = button("cmdBack", QStringLiteral("< &Back"), 2100, &fHTMLOutput::cmdBack_Click);
+    m_cmdCopyToClipboard = button("cmdCopyToClipboard", QStringLiteral("&Copy to Clipboard"), 3540,
+                                  &fHTMLOutput::cmdCopyToClipboard_Click);
+    m_cmdSaveAs = button("cmdSaveAs", QStringLiteral("&Save As..."), 4980, &fHTMLOutput::cmdSaveAs_Click);
+    m_cmdExit = button("cmdExit", QStringLiteral("&Exit"), 6420, &fHTMLOutput::cmdExit_Click);
+
+    hiddenList(this, "lstHTMLHeader1", webpage::htmlHeader1());
+    hiddenList(this, "lstHTMLHeader2", webpage::htmlHeader2());
+    hiddenList(this, "lstHTMLTailer", webpage::htmlTailer());
+
+    resize(twips::toPixelsX(designedWidth), twips::toPixelsY(designedHeight));
+}
+
+void fHTMLOutput::generateHTML() {
+    try {
+        m_page = webpage::generateFromHost(m_host);
+    } catch (const webpage::GenerationFailure& failure) {
+        services::message(this, failure.message, services::Icon::Error, QLatin1String(messageTitle));
+        services::exitProcess(1);
+    }
+    m_txtHTMLOutput->clear();
+    m_txtHTMLOutput->addItems(m_page.lines);
+}
+
+void fHTMLOutput::cmdBack_Click() {
+    hide();
+    m_host.returnToVerification();
+}
+
+void fHTMLOutput::cmdCopyToClipboard_Click() {
+    services::setClipboardText(m_page.pageText);
+}
+
+void fHTMLOutput::cmdSaveAs_Click() {
+    const std::optional<QString> path = services::saveFileName(
+        this, {QStringLiteral("Save As..."), m_dialogFileName, QStringLiteral("*.html")});
+    if (!path)
+        return;
+    m_dialogFileName = *path;
+    const webpage::SaveOutcome outcome = webpage::savePage(m_page, *path);
+    if (!outcome.ok)
+        services::message(this, outcome.message, services::Icon::Error, QLatin1String(messageTitle));
+}
+
+void fHTMLOutput::cmdExit_Click() {
+    m_host.requestExit();
+}
+
+void fHTMLOutput::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    layoutControls();
+}
+
+void fHTMLOutput::closeEvent(QCloseEvent* event) {
+    // The window goes whatever the answer; a declined exit leaves the program running hidden.
+    event->accept();
+    m_host.requestExit();
+}
+
+void fHTMLOutput::layoutControls() {
+    const int w = twips::fromPixelsX(width());
+    const int h = twips::fromPixelsY(height());
+    if (h > 1000)
+        m_listHeight = h - 1000;
+    m_txtHTMLOutput->setGeometry(twips::toPixels(listLeft, listTop, w - 250, m_listHeight));
+
+    const int top = h - 780;
+    const int backLeft = (w - 5950) / 2;
+    const int copyLeft = backLeft + buttonWidth - 10;
+    const int saveLeft = copyLeft + buttonWidth - 20;
+    const int exitLeft = saveLeft + buttonWidth - 20;
+    m_cmdBack->setGeometry(twips::toPixels(backLeft, top, buttonWidth, buttonHeight));
+    m_cmdCopyToClipboard->setGeometry(twips::toPixels(copyLeft, top, buttonWidth, buttonHeight));
+    m_cmdSaveAs->setGeometry(twips::toPixels(saveLeft, top, buttonWidth, buttonHeight));
+    m_cmdExit->setGeometry(twips::toPixels(exitLeft, top, buttonWidth, buttonHeight));
+}

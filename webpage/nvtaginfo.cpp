@@ -1,0 +1,182 @@
+#include "nvtaginfo.h"
+
+#include <objectserver.h>
+
+#include <optional>
+
+#include "nvpath.h"
+
+namespace webpage {
+namespace {
+
+using objectserver::Device;
+using objectserver::NetworkVariable;
+using objectserver::ObjectServer;
+using objectserver::Subsystem;
+
+// A read that may fail: the failure is dropped and nothing comes back, as the old
+// continue-on-error code did.
+template <class F> auto guarded(F&& read) -> std::optional<decltype(read())> {
+    try {
+        return read();
+    } catch (const objectserver::Error&) {
+        return std::nullopt;
+    }
+}
+
+Subsystem allSubsystemOf(const ObjectServer& server, const QString& networkName) {
+    return server.networks().item(networkName).systems().item(1).subsystems().item(QStringLiteral("ALL"));
+}
+
+Device deviceOf(const Subsystem& all, const NvTagInfo& info) {
+    return all.subsystems().item(info.subsystemName).appDevices().item(info.deviceName);
+}
+
+// How a flag property reads as text: only "True" and "False" mean anything.
+QString flagBit(const std::optional<QVariant>& value) {
+    if (!value)
+        return {};
+    QString text;
+    if (value->typeId() == QMetaType::Bool)
+        text = value->toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    else
+        text = value->toString();
+    if (text == u"True")
+        return QStringLiteral("1");
+    if (text == u"False")
+        return QStringLiteral("0");
+    return {};
+}
+
+// Steps 1 to 7 of the lookup: the names, up to the device. Returns the path position after the
+// device name.
+int splitNames(const ObjectServer& server, const QString& networkName, bool elsewhere, const QString& nvPath,
+               NvTagInfo& info) {
+    info.isElsewhere = elsewhere;
+    int position = int(nvPath.size());
+    info.nvName = parseBackwards(nvPath, nvPathSeparator, position);
+    // The rightmost segment before the NV that names a subsystem is the device's own subsystem.
+    while (position > 0) {
+        const QString segment = parseBackwards(nvPath, nvPathSeparator, position);
+        const bool isSubsystem =
+            guarded([&] {
+                return allSubsystemOf(server, networkName).subsystems().item(segment).appDevices().count();
+            }).has_value();
+        if (isSubsystem)
+            break;
+    }
+    position += 2;
+    info.subsystemName = parseForwards(nvPath, nvPathSeparator, position);
+    info.deviceName = parseForwards(nvPath, nvPathSeparator, position);
+    return position;
+}
+
+// Step 8: the NV, through the Corlex object segment when the device lists objects (or, in the
+// preview, when their count cannot be read). Throws objectserver::Error when something on the way
+// cannot be reached; the generator stops already at a count that cannot be read.
+NetworkVariable findNv(const Subsystem& all, const QString& nvPath, int position, NvTagInfo& info,
+                       bool countMayFail) {
+    std::optional<int> objectCount;
+    if (countMayFail)
+        objectCount = guarded([&] { return deviceOf(all, info).interface().corlexObjects().count(); });
+    else
+        objectCount = deviceOf(all, info).interface().corlexObjects().count();
+    if (!objectCount || *objectCount > 0) {
+        info.corlexObjectName = parseForwards(nvPath, nvPathSeparator, position);
+        if (info.corlexObjectName != QLatin1String(allNetworkVariablesNode)) {
+            return deviceOf(all, info)
+                .interface()
+                .corlexObjects()
+                .item(info.corlexObjectName)
+                .networkVariables()
+                .item(info.nvName);
+        }
+    }
+    return deviceOf(all, info).interface().networkVariables().item(info.nvName);
+}
+
+// Steps 10 and 11: direction and address fields, every read guarded. nv is empty when the NV
+// could not be reached, which reads like a failing property.
+void readFields(const ObjectServer& server, const QString& networkName,
+                const std::optional<NetworkVariable>& nv, NvTagInfo& info) {
+    auto read = [&](auto member) -> std::optional<decltype(((*nv).*member)())> {
+        if (!nv)
+            return std::nullopt;
+        return guarded([&] { return ((*nv).*member)(); });
+    };
+
+    const std::optional<qint32> direction = read(&NetworkVariable::direction);
+    if (!direction || *direction == 1) {
+        info.isOutput = true;
+        info.nvSelector = QStringLiteral("FFFF");
+    } else if (*direction == 0) {
+        info.isOutput = false;
+        if (const auto selector = read(&NetworkVariable::selector))
+            info.nvSelector = QString::number(quint32(*selector), 16).toUpper();
+    }
+
+    if (!info.isElsewhere)
+        return;
+
+    if (const auto format = read(&NetworkVariable::dsFormatType))
+        info.formatType = *format;
+    const auto device = [&] { return deviceOf(allSubsystemOf(server, networkName), info); };
+    if (const auto subnet = guarded([&] { return device().subnetId(); }))
+        info.subnetId = QString::number(*subnet);
+    if (const auto node = guarded([&] { return device().nodeId(); }))
+        info.nodeId = QString::number(*node);
+
+    // Each comparison reads the property anew; a failing read takes that branch, as the
+    // continue-on-error code did.
+    static const char* const services[] = {"AK", "UR", "UA"};
+    for (int value = 0; value < 3; ++value) {
+        const auto type = read(&NetworkVariable::serviceType);
+        if (!type || *type == value) {
+            info.service = QLatin1String(services[value]);
+            break;
+        }
+    }
+
+    info.priorityBit = flagBit(read(&NetworkVariable::priority));
+    info.authenticationBit = flagBit(read(&NetworkVariable::authenticationFlag));
+    info.syncBit = flagBit(read(&NetworkVariable::syncFlag));
+    if (const auto index = read(&NetworkVariable::index))
+        info.nvIndex = QString::number(*index);
+    info.ryValue = QStringLiteral("3");
+    info.txValue = QStringLiteral("300");
+    if (const auto snvt = read(&NetworkVariable::snvtId))
+        info.snvtId = QString::number(*snvt);
+    if (const auto length = read(&NetworkVariable::length))
+        info.nvLength = QString::number(*length);
+}
+
+} // namespace
+
+NvTagInfo getNvInfo(ObjectServer& server, const QString& networkName, bool elsewhere, const QString& nvPath) {
+    NvTagInfo info;
+    const int position = splitNames(server, networkName, elsewhere, nvPath, info);
+    std::optional<NetworkVariable> nv;
+    try {
+        nv = findNv(allSubsystemOf(server, networkName), nvPath, position, info, true);
+    } catch (const objectserver::Error&) {
+        // The preview shows what could be read; the NV's own fields read as failures.
+    }
+    readFields(server, networkName, nv, info);
+    return info;
+}
+
+NvTagInfo getNvInfo(ObjectServer& server, const QString& networkName, bool elsewhere, const QString& nvPath,
+                    const Subsystem& allSubsystem) {
+    NvTagInfo info;
+    const int position = splitNames(server, networkName, elsewhere, nvPath, info);
+    std::optional<NetworkVariable> nv;
+    try {
+        nv = findNv(allSubsystem, nvPath, position, info, false);
+    } catch (const objectserver::Error& error) {
+        throw NvLookupFailure{error.number(), error.description()};
+    }
+    readFields(server, networkName, nv, info);
+    return info;
+}
+
+} // namespace webpage
