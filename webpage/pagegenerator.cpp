@@ -1,7 +1,5 @@
 #include "pagegenerator.h"
 
-#include <objectserver.h>
-
 #include "webtag.h"
 
 namespace webpage {
@@ -227,38 +225,6 @@ GeneratedPage generatePage(const QStringList& verifiedNVs, const PageOptions& op
     if (!options.formatted)
         page.pageText.chop(2); // the raw page ends without a line end
     return page;
-}
-
-GeneratedPage generateFromHost(OutputWindowHost& host) {
-    PageOptions options;
-    options.formatted = host.formattedSelected();
-    options.elsewhere = host.elsewhereSelected();
-    const QStringList verified = host.verifiedNVs();
-    const QString networkName = host.currentNetworkName();
-    objectserver::ObjectServer& server = host.objectServer();
-
-    auto failure = [](const char* where, qint32 number, const QString& description) {
-        return GenerationFailure{QLatin1String(where) + description + QStringLiteral(" (#") +
-                                 QString::number(number) + QStringLiteral(")   Exiting...")};
-    };
-
-    objectserver::Subsystem allSubsystem;
-    try {
-        allSubsystem =
-            server.networks().item(networkName).systems().item(1).subsystems().item(QStringLiteral("ALL"));
-    } catch (const objectserver::Error& error) {
-        throw failure("Error in generateHTML(): ", error.number(), error.description());
-    }
-    const NvLookup lookup = [&](const QString& nvPath) {
-        try {
-            return getNvInfo(server, networkName, options.elsewhere, nvPath, allSubsystem);
-        } catch (const NvLookupFailure& error) {
-            throw failure("Error in generateHTML().getNvInfo(): ", error.number, error.description);
-        }
-    };
-    return generatePage(
-        verified, options, lookup, [&](Bar bar, int value) { host.setGenerationBar(bar, value); },
-        [&] { host.processEvents(); });
 }
 
 } // namespace webpage

@@ -23,10 +23,4 @@ QString buildWebTag(const NvTagInfo& info, bool textField, bool elsewhere) {
     return tag;
 }
 
-QString previewTag(objectserver::ObjectServer& server, const QString& networkName, bool elsewhere,
-                   const QString& nvPath) {
-    const NvTagInfo info = getNvInfo(server, networkName, elsewhere, nvPath);
-    return buildWebTag(info, usesTextField(elsewhere, info.isOutput), elsewhere);
-}
-
 } // namespace webpage
