@@ -51,7 +51,8 @@ void NetworkOpener::loadNetworkList(NetworkListView& list) {
         // Without a readable database the wizard has nothing to offer: say why and end, as the
         // database without networks does, before any half-filled list is shown.
         m_view.setStatus(QStringLiteral("Opening network list... Unable to open the global Zervo database."));
-        services::message(nullptr, unreadableDatabaseText + QStringLiteral("\n\n") + error.description(),
+        services::message(m_dialogParent,
+                          unreadableDatabaseText + QStringLiteral("\n\n") + error.description(),
                           services::Icon::Error, wizardTitle);
         services::exitProcess(1);
     }
@@ -59,7 +60,7 @@ void NetworkOpener::loadNetworkList(NetworkListView& list) {
     if (names.isEmpty()) {
         m_view.setStatus(
             QStringLiteral("Opening in network list... No Zervo networks found in global database."));
-        services::message(nullptr, noNetworksText, services::Icon::Error, wizardTitle);
+        services::message(m_dialogParent, noNetworksText, services::Icon::Error, wizardTitle);
         services::exitProcess(1);
     }
     for (const QString& name : names)
@@ -131,7 +132,7 @@ bool NetworkOpener::openSelectedNetwork() {
             attempt([&] { m_view.setEngineeredMarkVisible(false); });
             m_pending.reset();
         } else if (m_pending) {
-            services::message(nullptr, QStringLiteral("Zervo Error: ") + m_pending->description,
+            services::message(m_dialogParent, QStringLiteral("Zervo Error: ") + m_pending->description,
                               services::Icon::None, QString());
             m_view.setNavigationEnabled(true, true);
             m_view.returnToStep(1);
@@ -150,7 +151,7 @@ bool NetworkOpener::openSelectedNetwork() {
                 m_view.setStatus(QStringLiteral("Opening ") + name +
                                  QStringLiteral(" system... Unable to open."));
             });
-            services::message(nullptr, systemNotOpenedText, services::Icon::Warning, wizardTitle);
+            services::message(m_dialogParent, systemNotOpenedText, services::Icon::Warning, wizardTitle);
             m_view.setNavigationEnabled(true, true);
             m_view.returnToStep(1);
             return false;
@@ -166,7 +167,7 @@ bool NetworkOpener::openSelectedNetwork() {
         [&] { m_view.setStatus(QStringLiteral("Scanning ") + name + QStringLiteral(" database... Done.")); });
 
     if (m_view.tavikLocationSelected() && m_scan.tavikCount() == 0) {
-        services::message(nullptr, noTaviksText, services::Icon::Information, wizardTitle);
+        services::message(m_dialogParent, noTaviksText, services::Icon::Information, wizardTitle);
         m_view.setNextEnabled(true);
         m_view.returnToStep(0);
         return false;

@@ -9,6 +9,8 @@
 #include "networktreescan.h"
 #include "openingview.h"
 
+class QWidget;
+
 namespace objectserver {
 class ObjectServer;
 }
@@ -38,6 +40,9 @@ public:
     // failed: the box has been shown, the view returned to step 1 (or 0) and its buttons enabled.
     bool openSelectedNetwork();
 
+    // The window the message boxes belong to (none by default).
+    void setDialogParent(QWidget* parent) { m_dialogParent = parent; }
+
     // The scan state of the last opening (tavikCount, tavikOnly, progress counters).
     const NetworkTreeScan& treeScan() const { return m_scan; }
 
@@ -57,4 +62,5 @@ private:
     std::function<QString()> m_currentNetworkName;
     NetworkTreeScan m_scan;
     std::optional<Failure> m_pending;
+    QWidget* m_dialogParent = nullptr;
 };

@@ -16,14 +16,6 @@ QString signedText(qint32 number) {
     return number < 0 ? QString::number(number) : u' ' + QString::number(number);
 }
 
-// The integer part of (done / total) x 100, kept on the bar's 0..100.
-int percent(qint32 done, qint32 total) {
-    if (total <= 0)
-        return 100;
-    const double value = std::floor(double(done) / double(total) * 100.0);
-    return int(std::clamp(value, 0.0, 100.0));
-}
-
 constexpr qint64 repaintIntervalMs = 10;
 } // namespace
 
@@ -45,6 +37,13 @@ QString NetworkTreeScan::objectKey(qint32 number) {
 QString NetworkTreeScan::allNvKey(qint32 number) {
     return signedText(number) + u'z';
 }
+int NetworkTreeScan::progressPercent(qint32 done, qint32 total) {
+    if (total <= 0)
+        return 100;
+    const double value = std::floor(double(done) / double(total) * 100.0);
+    return int(std::clamp(value, 0.0, 100.0));
+}
+
 QString NetworkTreeScan::allNvText() {
     return QStringLiteral("[All Network Variables]");
 }
@@ -94,7 +93,7 @@ void NetworkTreeScan::addSubsystemToTree(const objectserver::Subsystem& subsyste
 
     ++m_subsystemsDone;
     m_view.setBar(OpeningView::Bar::Subsystems,
-                  m_tavikOnly ? 100 : percent(m_subsystemsDone, m_subsystemTotal));
+                  m_tavikOnly ? 100 : progressPercent(m_subsystemsDone, m_subsystemTotal));
     m_view.setLabel(OpeningView::Label::Subsystems, QStringLiteral("Processing subsystem: ") + name);
     letEventsRun();
 
@@ -103,7 +102,7 @@ void NetworkTreeScan::addSubsystemToTree(const objectserver::Subsystem& subsyste
     for (qint32 j = 1; j <= deviceCount; ++j) {
         const objectserver::Device& device = devices.item(j);
         letEventsRun();
-        m_view.setBar(OpeningView::Bar::Devices, percent(j, deviceCount));
+        m_view.setBar(OpeningView::Bar::Devices, progressPercent(j, deviceCount));
         const QString deviceName = device.name();
         m_view.setLabel(OpeningView::Label::Devices, QStringLiteral("Processing device: ") + deviceName);
         letEventsRun();
@@ -125,7 +124,7 @@ void NetworkTreeScan::addSubsystemToTree(const objectserver::Subsystem& subsyste
             for (qint32 k = 1; k <= n; ++k) {
                 letEventsRun();
                 if (showProgress)
-                    m_view.setBar(OpeningView::Bar::NVs, percent(k, n));
+                    m_view.setBar(OpeningView::Bar::NVs, progressPercent(k, n));
                 tree.addNode(parentKey, QString(), nvs.item(k).name());
             }
         };

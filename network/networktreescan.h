@@ -37,6 +37,10 @@ public:
     static QString allNvKey(qint32 number);  // " 0z"
     static QString allNvText();              // "[All Network Variables]"
 
+    // The integer part of done / total x 100, kept within the bars' 0..100; a total of 0 or less
+    // (nothing to measure against) counts as complete.
+    static int progressPercent(qint32 done, qint32 total);
+
 private:
     // Where the scan lets window events run: at most about once every 10 ms of work.
     void letEventsRun();
