@@ -1,0 +1,748 @@
+#include "fmain.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QShortcut>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTimer>
+
+#include "appresources.h"
+#include "checktreeview.h"
+#include "fhtmloutput.h"
+#include "fprogress.h"
+#include "frmabout.h"
+#include "frmtreefloat.h"
+#include "networkopener.h"
+#include "objectserver.h"
+#include "programstate.h"
+#include "propagation.h"
+#include "services.h"
+#include "treefloater.h"
+#include "treeviewssink.h"
+#include "twips.h"
+#include "verifiednvlist.h"
+#include "webtag.h"
+
+namespace {
+
+// Outer size of the window, fixed at every activation.
+constexpr int windowWidth = 6930;
+constexpr int windowHeight = 4005;
+constexpr int statusBarHeight = 300;
+const QString messageTitle = QStringLiteral("Orvane Sketra Utility");
+const QString exitTitle = QStringLiteral("Kalvex Orvane Sketra Utility");
+
+template <class W> W* named(W* widget, const char* name) {
+    widget->setObjectName(QLatin1String(name));
+    return widget;
+}
+
+template <class W> W* placed(W* widget, const char* name, int left, int top, int width, int height) {
+    named(widget, name)->setGeometry(twips::toPixels(left, top, width, height));
+    return widget;
+}
+
+// Each page of tabWizardUI holds one frame that covers it.
+QGroupBox* pageFrame(QWidget* page, const char* name, const QString& caption) {
+    return placed(new QGroupBox(caption, page), name, 120, 120, 5055, 2775);
+}
+
+QProgressBar* progressBar(QWidget* parent, const char* name, int top) {
+    auto* bar = placed(new QProgressBar(parent), name, 240, top, 4575, 255);
+    bar->setRange(0, 100);
+    bar->setValue(0);
+    bar->setTextVisible(false);
+    return bar;
+}
+
+// A caption over a progress bar, four rows to a frame.
+QProgressBar* labelledBar(QWidget* frame, int row, const char* labelName, const QString& caption,
+                          const char* barName, QLabel** label = nullptr) {
+    const int top = 300 + row * 600;
+    auto* text = placed(new QLabel(caption, frame), labelName, 240, top, 4575, 255);
+    if (label)
+        *label = text;
+    return progressBar(frame, barName, top + 255);
+}
+
+void centreOnScreen(QWidget& window) {
+    const QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->geometry();
+    const QSize size = window.frameGeometry().size();
+    window.move(area.x() + (area.width() - size.width()) / 2, area.y() + (area.height() - size.height()) / 2);
+}
+
+class NetworkListWidget : public NetworkListView {
+public:
+    explicit NetworkListWidget(QListWidget& list)
+        : m_list(list) {}
+    void clearNetworks() override { m_list.clear(); }
+    void appendNetwork(const QString& name) override { m_list.addItem(name); }
+    void selectFirstNetwork() override {
+        if (m_list.count() > 0)
+            m_list.setCurrentRow(0);
+    }
+
+private:
+    QListWidget& m_list;
+};
+
+// Runs one shutdown step; a failure is ignored and the next step runs.
+template <class Step> void survive(Step&& step) {
+    try {
+        step();
+    } catch (const services::ProcessExit&) {
+        throw;
+    } catch (...) {
+    }
+}
+
+// Closes an object the plug-in opened. When its open state cannot be read, the close is still
+// attempted.
+template <class Opened> void closeIfOpen(Opened& object) {
+    bool open = true;
+    try {
+        open = object.isOpen();
+    } catch (...) {
+    }
+    if (open)
+        object.close();
+}
+
+} // namespace
+
+fMain::fMain(ProgramState& state, const QString& databasePath, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
+    , m_state(state) {
+    loadAppResources();
+    setObjectName(QStringLiteral("fMain"));
+    setWindowTitle(QStringLiteral("Orvane Sketra Utility 7.0"));
+    setWindowIcon(QIcon(QStringLiteral(":/sketra/icon.png")));
+    // A compact sans face so that every caption fits the window's fixed 462 x 267 pixels.
+    QFont font;
+    font.setFamilies({QStringLiteral("Nimbus Sans"), QStringLiteral("DejaVu Sans")});
+    font.setPixelSize(11);
+    setFont(font);
+    setFixedSize(twips::toPixelsX(windowWidth), twips::toPixelsY(windowHeight));
+
+    m_ombrixOS = named(new objectserver::ObjectServer(databasePath, this), "ombrixOS");
+    // The server's one event: the database changed under it. The active window shows it at once.
+    connect(m_ombrixOS, &objectserver::ObjectServer::databaseChanged, this, [] {
+        if (QWidget* active = QApplication::activeWindow())
+            active->repaint();
+    });
+
+    m_tmrGeneral = named(new QTimer(this), "tmrGeneral");
+    m_tmrGeneral->setInterval(0);
+    connect(m_tmrGeneral, &QTimer::timeout, m_tmrGeneral, &QTimer::stop);
+
+    buildControls();
+
+    m_opener = std::make_unique<NetworkOpener>(
+        *m_ombrixOS, *this, [this] { return m_state.startedByDirector(); },
+        [this] { return currentNetworkName(); });
+}
+
+fMain::~fMain() {
+    unloadOtherWindows();
+    m_floater.reset();
+    m_sink.reset();
+    delete m_treeFloat;
+}
+
+// ---- controls ------------------------------------------------------------------------------
+
+void fMain::buildControls() {
+    m_picture1 = placed(new QLabel(this), "Picture1", 0, 0, 1650, 3360);
+    static_cast<QLabel*>(m_picture1)->setFrameShape(QFrame::Panel);
+    static_cast<QLabel*>(m_picture1)->setFrameShadow(QFrame::Sunken);
+    m_picture4 = named(new QLabel(m_picture1), "Picture4");
+    m_picture4->setGeometry(m_picture1->contentsRect());
+    m_picture4->setPixmap(QPixmap(QStringLiteral(":/sketra/side.png")));
+    m_picture4->setScaledContents(true);
+    m_lblAreWeInEngineeredMode =
+        placed(new QLabel(QStringLiteral("E"), m_picture4), "lblAreWeInEngineeredMode", 0, 3120, 135, 195);
+    m_lblAreWeInEngineeredMode->setStyleSheet(QStringLiteral("color: white;"));
+    m_lblAreWeInEngineeredMode->hide();
+    m_picture1->installEventFilter(this);
+    m_picture4->installEventFilter(this);
+
+    m_tabWizardUI = placed(new QTabWidget(this), "tabWizardUI", 1600, -60, 5325, 3855);
+    m_tabWizardUI->setDocumentMode(true);
+    m_tabWizardUI->tabBar()->hide();
+    m_tabWizardUI->addTab(buildOptionsPage(), QStringLiteral("Step 0"));
+    m_tabWizardUI->addTab(buildNetworkListPage(), QStringLiteral("Step 1"));
+    m_tabWizardUI->addTab(buildOpeningPage(), QStringLiteral("Step 2"));
+    m_tabWizardUI->addTab(buildTreePage(), QStringLiteral("Step 3"));
+    m_tabWizardUI->addTab(buildVerificationPage(), QStringLiteral("Step 4"));
+    m_tabWizardUI->addTab(buildCreationPage(), QStringLiteral("Tab 5"));
+
+    const auto button = [this](const char* name, const QString& caption, int left) {
+        return placed(new QPushButton(caption, this), name, left, 2940, 975, 315);
+    };
+    m_cmdPlugin = button("cmdPlugin", QStringLiteral("&Plugin..."), 1830);
+    m_cmdCancel = button("cmdCancel", QStringLiteral("&Cancel"), 2790);
+    m_cmdBack = button("cmdBack", QStringLiteral("< &Back"), 3750);
+    m_cmdNext = button("cmdNext", QStringLiteral("&Next >"), 4710);
+    m_cmdFinish = button("cmdFinish", QStringLiteral("&Finish"), 5670);
+    m_cmdFinish->setEnabled(false);
+    connect(m_cmdPlugin, &QPushButton::clicked, this, &fMain::cmdPlugin_Click);
+    connect(m_cmdCancel, &QPushButton::clicked, this, &fMain::cmdCancel_Click);
+    connect(m_cmdBack, &QPushButton::clicked, this, &fMain::cmdBack_Click);
+    connect(m_cmdNext, &QPushButton::clicked, this, &fMain::cmdNext_Click);
+    connect(m_cmdFinish, &QPushButton::clicked, this, &fMain::cmdFinish_Click);
+    // cmdPlugin is the window's cancel button.
+    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, m_cmdPlugin,
+            &QPushButton::click);
+
+    // Below the visible part of the window, under the status bar.
+    m_cmdDummyFocus =
+        placed(new QPushButton(QStringLiteral("Dummy Focus"), this), "cmdDummyFocus", 1560, 3840, 1215, 255);
+
+    m_barStatusMsg = named(new QStatusBar(this), "barStatusMsg");
+    m_barStatusMsg->setSizeGripEnabled(false);
+    m_barStatusMsg->setAutoFillBackground(true);
+    m_barStatusMsg->raise();
+}
+
+QWidget* fMain::buildOptionsPage() {
+    auto* page = new QWidget;
+    auto* frame = pageFrame(page, "Frame1", QStringLiteral("NV Location/Browsing Options"));
+    placed(new QLabel(QStringLiteral("Where are the target NVs located?"), frame), "lblNVLocation", 240, 300,
+           4575, 255);
+    m_optNVLocation = named(new QButtonGroup(this), "optNVLocation");
+    m_optNVLocation->addButton(
+        placed(new QRadioButton(QStringLiteral("On the Orvane's Tavik Virtual Function block"), frame),
+               "optNVLocation0", 480, 600, 4455, 255),
+        0);
+    m_optNVLocation->addButton(placed(new QRadioButton(QStringLiteral("Elsewhere on the network"), frame),
+                                      "optNVLocation1", 480, 900, 4455, 255),
+                               1);
+    m_optNVLocation->button(1)->setChecked(true);
+
+    placed(new QLabel(QStringLiteral("What type of webpage would you like to generate?"), frame),
+           "lblWebPageType", 240, 1440, 4575, 255);
+    m_optWebPageType = named(new QButtonGroup(this), "optWebPageType");
+    m_optWebPageType->addButton(
+        placed(new QRadioButton(QStringLiteral("A raw webpage with only <OrvaneWeb> tags"), frame),
+               "optWebPageType0", 480, 1740, 4455, 255),
+        0);
+    m_optWebPageType->addButton(
+        placed(new QRadioButton(QStringLiteral("A formatted webpage with extra NV information"), frame),
+               "optWebPageType1", 480, 2040, 4455, 255),
+        1);
+    m_optWebPageType->button(1)->setChecked(true);
+    return page;
+}
+
+QWidget* fMain::buildNetworkListPage() {
+    auto* page = new QWidget;
+    auto* frame = pageFrame(page, "fraDummyUI", QStringLiteral("Select Zervo Database "));
+    m_lstNetworks = placed(new QListWidget(frame), "lstNetworks", 240, 300, 4575, 2235);
+    m_lstNetworks->setSelectionMode(QAbstractItemView::SingleSelection);
+    return page;
+}
+
+QWidget* fMain::buildOpeningPage() {
+    auto* page = new QWidget;
+    auto* frame = pageFrame(page, "Frame2", QStringLiteral("Opening Zervo Network Database"));
+    m_barOpeningSystem =
+        labelledBar(frame, 0, "lblOpeningSystem", QStringLiteral("Opening system..."), "barOpeningSystem");
+    m_barSubsystems = labelledBar(frame, 1, "lblSubsystems", QStringLiteral("Processing subsystem: "),
+                                  "barSubsystems", &m_lblSubsystems);
+    m_barDevices = labelledBar(frame, 2, "lblDevices", QStringLiteral("Processing device: "), "barDevices",
+                               &m_lblDevices);
+    m_barNVs = labelledBar(frame, 3, "lblNVs", QStringLiteral("Processing NVs..."), "barNVs");
+    return page;
+}
+
+QWidget* fMain::buildTreePage() {
+    auto* page = new QWidget;
+    auto* frame =
+        pageFrame(page, "Frame3", QStringLiteral("Network variables to include in HTML webpage creation"));
+    m_tvwZervoNetwork = placed(new CheckTreeView(frame), "tvwZervoNetwork", 120, 300, 4815, 2355);
+    connect(m_tvwZervoNetwork, &CheckTreeView::nodeCheck, this,
+            [this](QTreeWidgetItem* node) { propagateNodeCheck(*m_tvwZervoNetwork, node, *this); });
+    m_cmdFloat = placed(new QPushButton(QStringLiteral("Float"), page), "cmdFloat", 4540, 100, 495, 230);
+    m_cmdFloat->hide();
+    connect(m_cmdFloat, &QPushButton::clicked, this, &fMain::cmdFloat_Click);
+    return page;
+}
+
+QWidget* fMain::buildVerificationPage() {
+    auto* page = new QWidget;
+    auto* frame = pageFrame(page, "Frame4", QStringLiteral("Verify NV Selection/Preview Orvane WebTags"));
+    m_lstVerifiedNVs = placed(new VerifiedNvList(frame), "lstVerifiedNVs", 120, 300, 4815, 1995);
+    m_txtCurrentWebTag = placed(new QLineEdit(frame), "txtCurrentWebTag", 120, 2355, 4815, 285);
+    m_txtCurrentWebTag->setReadOnly(true);
+    connect(m_lstVerifiedNVs, &QListWidget::itemClicked, this, &fMain::lstVerifiedNVs_Click);
+    connect(m_lstVerifiedNVs, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (row >= 0)
+            lstVerifiedNVs_Click();
+    });
+    return page;
+}
+
+QWidget* fMain::buildCreationPage() {
+    auto* page = new QWidget;
+    auto* frame = pageFrame(page, "Frame5", QStringLiteral("Webpage Creation"));
+    m_barGetNvInfoProgress = labelledBar(frame, 0, "lblGetNvInfoProgress",
+                                         QStringLiteral("Gathering information from OMBRIX ObjectServer..."),
+                                         "barGetNvInfoProgress");
+    m_barInputNVs = labelledBar(frame, 1, "lblInputNVs", QStringLiteral("Generating HTML for INPUT NVs..."),
+                                "barInputNVs");
+    m_barOutputNVs = labelledBar(frame, 2, "lblOutputNVs",
+                                 QStringLiteral("Generating HTML for OUTPUT NVs..."), "barOutputNVs");
+    m_barBuildingStrings = labelledBar(frame, 3, "lblBuildingStrings", QStringLiteral("Building strings..."),
+                                       "barBuildingStrings");
+    return page;
+}
+
+// ---- load, activation, pause -------------------------------------------------------------------
+
+void fMain::load() {
+    centreOnScreen(*this);
+    showPage(0);
+    m_cmdBack->setEnabled(false);
+    NetworkListWidget list(*m_lstNetworks);
+    m_opener->loadNetworkList(list);
+}
+
+void fMain::applyActivationSize() {
+    // The outer size is fixed; the client area is what the frame leaves of it.
+    const QSize frame = frameGeometry().size() - geometry().size();
+    setFixedSize(QSize(twips::toPixelsX(windowWidth), twips::toPixelsY(windowHeight)) - frame);
+}
+
+bool fMain::event(QEvent* event) {
+    if (event->type() == QEvent::WindowActivate)
+        applyActivationSize();
+    return QWidget::event(event);
+}
+
+void fMain::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    const int barHeight = twips::toPixelsY(statusBarHeight);
+    m_barStatusMsg->setGeometry(0, height() - barHeight, width(), barHeight);
+}
+
+void fMain::pauseWithEvents(int milliseconds) {
+    m_tmrGeneral->start(milliseconds);
+    while (m_tmrGeneral->isActive())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+void fMain::processEvents() {
+    QCoreApplication::processEvents();
+}
+
+// ---- the step machine ------------------------------------------------------------------------
+
+void fMain::setWizardButtons(int step, bool enabled) {
+    m_state.wizardStep = step;
+    m_cmdBack->setEnabled(enabled);
+    m_cmdNext->setEnabled(enabled);
+    m_cmdFinish->setEnabled(false);
+}
+
+void fMain::showPage(int page) {
+    m_tabWizardUI->setCurrentIndex(page);
+}
+
+int fMain::currentPage() const {
+    return m_tabWizardUI->currentIndex();
+}
+
+void fMain::cmdNext_Click() {
+    switch (m_state.wizardStep) {
+    case 0:
+        if (m_state.startedByDirector()) {
+            // The director's network is the one opened; the list page is never shown.
+            m_state.wizardStep = 1;
+            nextFromNetworkList();
+            return;
+        }
+        setWizardButtons(1, true);
+        m_cmdFloat->hide();
+        showPage(1);
+        return;
+    case 1:
+        nextFromNetworkList();
+        return;
+    case 2:
+        m_lstVerifiedNVs->clear();
+        m_txtCurrentWebTag->setText(QString());
+        m_txtCurrentWebTag->setToolTip(QString());
+        m_cmdFloat->show();
+        m_cmdDummyFocus->setFocus();
+        setWizardButtons(3, true);
+        showPage(3);
+        return;
+    case 3:
+        if (m_lstVerifiedNVs->count() > 0) {
+            {
+                const QSignalBlocker blocker(m_lstVerifiedNVs);
+                m_lstVerifiedNVs->setCurrentRow(0);
+            }
+            lstVerifiedNVs_Click();
+        }
+        if (m_treeFloat && m_treeFloat->isVisible() && m_floater)
+            m_floater->unfloatTree();
+        m_cmdFloat->hide();
+        setWizardButtons(4, true);
+        showPage(4);
+        return;
+    case 4: {
+        if (m_lstVerifiedNVs->count() == 0) {
+            services::message(
+                this,
+                QStringLiteral("Please select a subsystem, device, or Corlex object with at least "
+                               "one network variable."),
+                services::Icon::Error, messageTitle);
+            return;
+        }
+        m_cmdFloat->hide();
+        setWizardButtons(5, false);
+        for (QProgressBar* bar :
+             {m_barGetNvInfoProgress, m_barInputNVs, m_barOutputNVs, m_barBuildingStrings})
+            bar->setValue(0);
+        showPage(5);
+        pauseWithEvents(10);
+        setStatus(QStringLiteral("Generating HTML for webpage..."));
+        fHTMLOutput& output = outputWindow();
+        output.generateHTML();
+        centreOnScreen(output);
+        setStatus(QStringLiteral("Generating HTML for webpage... Done."));
+        m_cmdBack->setEnabled(true);
+        m_cmdFinish->setEnabled(true);
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+void fMain::nextFromNetworkList() {
+    m_cmdFloat->hide();
+    const QList<QListWidgetItem*> selected = m_lstNetworks->selectedItems();
+    m_state.chosenNetworkIndex = selected.isEmpty() ? -1 : m_lstNetworks->row(selected.first());
+    showPage(2);
+    pauseWithEvents(10);
+    m_cmdBack->setEnabled(false);
+    m_cmdNext->setEnabled(false);
+    if (!m_opener->openSelectedNetwork())
+        return;
+    setWizardButtons(2, true);
+}
+
+void fMain::cmdBack_Click() {
+    int& step = m_state.wizardStep;
+    // There is no page below the options page: Back at step 0 (possible after a director showed
+    // the wizard again with the buttons of an earlier run) changes nothing.
+    if (step <= 0)
+        return;
+    if (m_state.startedByDirector() && (step == 2 || step == 3)) {
+        step = 0;
+        showPage(0);
+        m_cmdBack->setEnabled(false);
+        m_cmdNext->setFocus();
+        return;
+    }
+    if (!m_state.startedByDirector() && step == 2)
+        m_lblAreWeInEngineeredMode->hide();
+    if (step == 1)
+        m_cmdBack->setEnabled(false);
+    setStatus(QString());
+    const int left = step;
+    --step;
+    if (left == 3) {
+        // The opening page is skipped; the ticks come back from the floating tree as it was left.
+        step = 1;
+        if (m_floater)
+            m_floater->unfloatTree();
+    }
+    showPage(step);
+    if (step == 3) {
+        m_cmdFloat->show();
+        m_cmdDummyFocus->setFocus();
+    }
+    m_cmdNext->setEnabled(true);
+}
+
+void fMain::cmdFinish_Click() {
+    hide();
+    if (m_output) {
+        m_output->show();
+        m_output->raise();
+    }
+}
+
+void fMain::cmdCancel_Click() {
+    cmdExit_Click();
+}
+
+// The registration window comes with the plug-in's registration; until then the button does
+// nothing.
+void fMain::cmdPlugin_Click() {}
+
+void fMain::cmdFloat_Click() {
+    treeFloat();
+    m_floater->floatTree();
+}
+
+void fMain::lstVerifiedNVs_Click() {
+    QListWidgetItem* item = m_lstVerifiedNVs->currentItem();
+    if (!item)
+        return;
+    const QString tag =
+        webpage::previewTag(*m_ombrixOS, currentNetworkName(), elsewhereSelected(), item->text());
+    m_txtCurrentWebTag->setText(tag);
+    m_txtCurrentWebTag->setToolTip(tag);
+}
+
+// ---- exit and shutdown ----------------------------------------------------------------------
+
+void fMain::cmdExit_Click() {
+    const int directors = m_state.directorCount;
+    if (directors == 0)
+        EndPlugIn();
+    const QString question =
+        directors == 1
+            ? QStringLiteral(
+                  "A director is using this plug-in.  Exiting may cause the director to experience "
+                  "errors.  Are you sure that you want to exit?")
+            : QStringLiteral("There are ") + QString::number(directors) +
+                  QStringLiteral(" directors using this plug-in.  Exiting may cause the directors to "
+                                 "experience errors.  Are you sure that you want to exit?");
+    const services::Answer answer = services::message(this, question, services::Icon::None, exitTitle,
+                                                      services::Buttons::YesNo, services::Answer::No);
+    if (answer == services::Answer::Yes)
+        EndPlugIn();
+}
+
+void fMain::EndPlugIn() {
+    survive([this] {
+        if (m_state.openSystem)
+            closeIfOpen(*m_state.openSystem);
+    });
+    m_state.openSystem.reset();
+    survive([this] {
+        if (m_state.openNetwork)
+            closeIfOpen(*m_state.openNetwork);
+    });
+    m_state.openNetwork.reset();
+    survive([this] {
+        // Without a plug-in object there is no reference to the server: the step is skipped and
+        // the control goes with the window.
+        if (m_state.objectServer)
+            closeIfOpen(*m_state.objectServer);
+    });
+    m_state.serverOpened = false;
+    m_state.networkOpened = false;
+    survive([this] { unload(); });
+    services::exitProcess(0);
+}
+
+void fMain::unload() {
+    unloadOtherWindows();
+    hide();
+    emit unloaded();
+}
+
+void fMain::unloadOtherWindows() {
+    if (m_floater)
+        m_floater.reset();
+    if (m_treeFloat) {
+        m_sink.reset();
+        m_treeFloat->hide();
+        delete m_treeFloat;
+    }
+    if (m_output) {
+        m_output->hide();
+        delete m_output;
+    }
+    if (m_about) {
+        m_about->hide();
+        delete m_about;
+    }
+    if (m_progress) {
+        m_progress->hide();
+        delete m_progress;
+    }
+    if (m_tvwZervoNetwork)
+        m_tvwZervoNetwork->show();
+}
+
+void fMain::closeEvent(QCloseEvent* event) {
+    // The close box takes every window with it; it never asks and is never refused.
+    event->accept();
+    unloadOtherWindows();
+    emit unloaded();
+}
+
+// ---- other windows ----------------------------------------------------------------------------
+
+bool fMain::eventFilter(QObject* watched, QEvent* event) {
+    if ((watched == m_picture1 || watched == m_picture4) && event->type() == QEvent::MouseButtonRelease)
+        showAbout();
+    return QWidget::eventFilter(watched, event);
+}
+
+void fMain::showAbout() {
+    if (!m_about)
+        m_about = new frmAbout(this);
+    m_about->show();
+    m_about->raise();
+    m_about->activateWindow();
+}
+
+FrmTreeFloat& fMain::treeFloat() {
+    if (!m_treeFloat) {
+        m_treeFloat = new FrmTreeFloat(this);
+        CheckTreeView* floating = m_treeFloat->tree();
+        connect(floating, &CheckTreeView::nodeCheck, this,
+                [this, floating](QTreeWidgetItem* node) { propagateNodeCheck(*floating, node, *this); });
+        m_floater = std::make_unique<TreeFloater>(*m_tvwZervoNetwork, *m_cmdDummyFocus, *this, *m_treeFloat);
+        m_sink = std::make_unique<TreeViewsSink>(*m_tvwZervoNetwork, *floating);
+    }
+    return *m_treeFloat;
+}
+
+fHTMLOutput& fMain::outputWindow() {
+    if (!m_output)
+        m_output = new fHTMLOutput(*this);
+    return *m_output;
+}
+
+fProgress& fMain::progressWindow() {
+    if (!m_progress)
+        m_progress = new fProgress(this);
+    return *m_progress;
+}
+
+frmAbout* fMain::aboutBox() const {
+    return m_about;
+}
+FrmTreeFloat* fMain::treeFloatIfLoaded() const {
+    return m_treeFloat;
+}
+fHTMLOutput* fMain::outputWindowIfLoaded() const {
+    return m_output;
+}
+fProgress* fMain::progressWindowIfLoaded() const {
+    return m_progress;
+}
+
+// ---- the verified list -----------------------------------------------------------------------
+
+void fMain::addVerifiedNV(const QString& path) {
+    m_lstVerifiedNVs->addVerifiedNV(path);
+}
+
+void fMain::removeVerifiedNV(const QString& path) {
+    m_lstVerifiedNVs->removeVerifiedNV(path);
+}
+
+QStringList fMain::verifiedNVs() const {
+    return m_lstVerifiedNVs->paths();
+}
+
+// ---- state shared with the other parts ---------------------------------------------------------
+
+QString fMain::currentNetworkName() const {
+    if (m_state.startedByDirector())
+        return m_state.networkName;
+    const QListWidgetItem* item = m_lstNetworks->item(m_state.chosenNetworkIndex);
+    return item ? item->text() : QString();
+}
+
+QString fMain::statusText() const {
+    return m_barStatusMsg->currentMessage();
+}
+
+void fMain::setStatus(const QString& text) {
+    m_barStatusMsg->showMessage(text);
+}
+
+void fMain::setBar(Bar bar, int value)
+{
+    // In the order of OpeningView::Bar.
+    QProgressBar* const bars[] = {m_barOpeningSystem, m_barSubsystems, m_barDevices, m_barNVs};
+    bars[int(bar)]->setValue(value);
+}
+
+void fMain::setLabel(Label label, const QString& text) {
+    (label == Label::Subsystems ? m_lblSubsystems : m_lblDevices)->setText(text);
+}
+
+void fMain::setEngineeredMarkVisible(bool visible) {
+    m_lblAreWeInEngineeredMode->setVisible(visible);
+}
+
+void fMain::setNavigationEnabled(bool back, bool next) {
+    m_cmdBack->setEnabled(back);
+    m_cmdNext->setEnabled(next);
+}
+
+void fMain::setNextEnabled(bool enabled) {
+    m_cmdNext->setEnabled(enabled);
+}
+
+void fMain::returnToStep(int step) {
+    m_state.wizardStep = step;
+    showPage(step);
+}
+
+bool fMain::tavikLocationSelected() const {
+    return m_optNVLocation->button(0)->isChecked();
+}
+
+NetworkTreeSink& fMain::treeSink() {
+    treeFloat();
+    return *m_sink;
+}
+
+objectserver::ObjectServer& fMain::objectServer() {
+    return *m_ombrixOS;
+}
+
+bool fMain::elsewhereSelected() const {
+    return m_optNVLocation->button(1)->isChecked();
+}
+
+bool fMain::formattedSelected() const {
+    return m_optWebPageType->button(1)->isChecked();
+}
+
+void fMain::setGenerationBar(GenerationBar bar, int value)
+{
+    // In the order of OutputWindowHost::GenerationBar.
+    QProgressBar* const bars[] = {m_barGetNvInfoProgress, m_barInputNVs, m_barOutputNVs, m_barBuildingStrings};
+    bars[int(bar)]->setValue(value);
+}
+
+void fMain::returnToVerification() {
+    showPage(4);
+    m_cmdNext->setEnabled(true);
+    m_cmdFinish->setEnabled(false);
+    m_state.wizardStep = 4;
+    show();
+}
+
+void fMain::requestExit() {
+    cmdExit_Click();
+}

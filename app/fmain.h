@@ -1,0 +1,178 @@
+#pragma once
+// fMain: the wizard window and its step machine. Every step's real work belongs to the network,
+// selection and page code; this window decides when it runs and how the window looks before
+// and after. It owns the object server control and unloads every other window with itself.
+
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+
+#include "openingview.h"
+#include "outputwindowhost.h"
+#include "verifiedpaths.h"
+
+class CheckTreeView;
+class FrmTreeFloat;
+class NetworkOpener;
+class ProgramState;
+class QButtonGroup;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class QStatusBar;
+class QTabWidget;
+class QTimer;
+class QTreeWidgetItem;
+class TreeFloater;
+class TreeViewsSink;
+class VerifiedNvList;
+class fHTMLOutput;
+class fProgress;
+class frmAbout;
+
+namespace objectserver {
+class ObjectServer;
+}
+
+class fMain : public QWidget, public OpeningView, public OutputWindowHost, public VerifiedNvTarget {
+    Q_OBJECT
+public:
+    // databasePath: the network database; empty means the global one.
+    explicit fMain(ProgramState& state, const QString& databasePath = {}, QWidget* parent = nullptr);
+    ~fMain() override;
+
+    // The load behaviour: centred with the laid-out size, page 0, Back disabled, the network
+    // list loaded (which ends the process when the database holds no network).
+    void load();
+    // The activation behaviour: the outer size is set to 6930 x 4005 twips.
+    void applyActivationSize();
+
+    // The step machine.
+    void setWizardButtons(int step, bool enabled);
+    void showPage(int page);
+    int currentPage() const;
+    void cmdNext_Click();
+    void cmdBack_Click();
+    void cmdFinish_Click();
+    void cmdCancel_Click();
+    void cmdPlugin_Click();
+    void cmdFloat_Click();
+    void lstVerifiedNVs_Click();
+
+    // Exit: asks first when directors hold plug-in objects.
+    void cmdExit_Click();
+    // Closes what the plug-in opened, unloads every window and ends the process.
+    [[noreturn]] void EndPlugIn();
+    // The unload of every other window of the program (done whenever fMain unloads).
+    void unloadOtherWindows();
+
+    // The About box (the side picture's click); a second click brings the same box forward.
+    void showAbout();
+
+    // Windows other than fMain, created on first use.
+    FrmTreeFloat& treeFloat();
+    fHTMLOutput& outputWindow();
+    fProgress& progressWindow();
+    frmAbout* aboutBox() const;
+    FrmTreeFloat* treeFloatIfLoaded() const;
+    fHTMLOutput* outputWindowIfLoaded() const;
+    fProgress* progressWindowIfLoaded() const;
+
+    ProgramState& state() { return m_state; }
+    QString statusText() const;
+
+    // VerifiedNvTarget: the one verified list, whichever tree was ticked.
+    void addVerifiedNV(const QString& path) override;
+    void removeVerifiedNV(const QString& path) override;
+
+    // Shared by the opening and the page generation.
+    QString currentNetworkName() const override;
+    void processEvents() override;
+    void pauseWithEvents(int milliseconds) override;
+
+    // OpeningView
+    void setStatus(const QString& text) override;
+    void setBar(Bar bar, int value) override;
+    void setLabel(Label label, const QString& text) override;
+    void setEngineeredMarkVisible(bool visible) override;
+    void setNavigationEnabled(bool back, bool next) override;
+    void setNextEnabled(bool enabled) override;
+    void returnToStep(int step) override;
+    bool tavikLocationSelected() const override;
+    NetworkTreeSink& treeSink() override;
+
+    // OutputWindowHost
+    objectserver::ObjectServer& objectServer() override;
+    bool elsewhereSelected() const override;
+    bool formattedSelected() const override;
+    QStringList verifiedNVs() const override;
+    void setGenerationBar(GenerationBar bar, int value) override;
+    void returnToVerification() override;
+    void requestExit() override;
+
+signals:
+    // fMain and every other window have unloaded.
+    void unloaded();
+
+protected:
+    bool event(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildControls();
+    QWidget* buildOptionsPage();
+    QWidget* buildNetworkListPage();
+    QWidget* buildOpeningPage();
+    QWidget* buildTreePage();
+    QWidget* buildVerificationPage();
+    QWidget* buildCreationPage();
+    void nextFromNetworkList();
+    void unload();
+
+    ProgramState& m_state;
+    objectserver::ObjectServer* m_ombrixOS = nullptr;
+    std::unique_ptr<NetworkOpener> m_opener;
+    std::unique_ptr<TreeViewsSink> m_sink;
+    std::unique_ptr<TreeFloater> m_floater;
+
+    QPointer<FrmTreeFloat> m_treeFloat;
+    QPointer<fHTMLOutput> m_output;
+    QPointer<frmAbout> m_about;
+    QPointer<fProgress> m_progress;
+
+    QTimer* m_tmrGeneral = nullptr;
+    QWidget* m_picture1 = nullptr;
+    QLabel* m_picture4 = nullptr;
+    QLabel* m_lblAreWeInEngineeredMode = nullptr;
+    QTabWidget* m_tabWizardUI = nullptr;
+    QPushButton* m_cmdPlugin = nullptr;
+    QPushButton* m_cmdCancel = nullptr;
+    QPushButton* m_cmdBack = nullptr;
+    QPushButton* m_cmdNext = nullptr;
+    QPushButton* m_cmdFinish = nullptr;
+    QPushButton* m_cmdDummyFocus = nullptr;
+    QPushButton* m_cmdFloat = nullptr;
+    QStatusBar* m_barStatusMsg = nullptr;
+    QButtonGroup* m_optNVLocation = nullptr;
+    QButtonGroup* m_optWebPageType = nullptr;
+    QListWidget* m_lstNetworks = nullptr;
+    QProgressBar* m_barOpeningSystem = nullptr;
+    QProgressBar* m_barSubsystems = nullptr;
+    QProgressBar* m_barDevices = nullptr;
+    QProgressBar* m_barNVs = nullptr;
+    QLabel* m_lblSubsystems = nullptr;
+    QLabel* m_lblDevices = nullptr;
+    CheckTreeView* m_tvwZervoNetwork = nullptr;
+    VerifiedNvList* m_lstVerifiedNVs = nullptr;
+    QLineEdit* m_txtCurrentWebTag = nullptr;
+    QProgressBar* m_barGetNvInfoProgress = nullptr;
+    QProgressBar* m_barInputNVs = nullptr;
+    QProgressBar* m_barOutputNVs = nullptr;
+    QProgressBar* m_barBuildingStrings = nullptr;
+};
