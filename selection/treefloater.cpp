@@ -21,17 +21,22 @@ void TreeFloater::floatTree() {
     copyNodeChecks(m_mainTree, *m_floatWindow.tree());
     m_mainDummyFocus.setFocus(Qt::OtherFocusReason);
 
-    // The place and size are the window's outer ones; the frame is known once it has been shown.
     const QRect mainOuter = m_mainWindow.frameGeometry();
-    const QSize frame = m_floatWindow.frameGeometry().size() - m_floatWindow.size();
     m_floatWindow.move(mainOuter.left() + twips::toPixelsX(1830), mainOuter.top() + twips::toPixelsY(350));
-    m_floatWindow.resize(std::max(0, twips::toPixelsX(4920) - frame.width()),
-                         std::max(0, twips::toPixelsY(2750) - frame.height()));
+    placeOuterSize();
 
     m_mainTree.hide();
     m_floatWindow.show();
+    placeOuterSize(); // the frame is known only once the window has been shown
     m_floatWindow.raise();
     m_floatWindow.activateWindow();
+}
+
+// The designed size is the window's outer size, frame included.
+void TreeFloater::placeOuterSize() {
+    const QSize frame = m_floatWindow.frameGeometry().size() - m_floatWindow.size();
+    m_floatWindow.resize(std::max(0, twips::toPixelsX(4920) - frame.width()),
+                         std::max(0, twips::toPixelsY(2750) - frame.height()));
 }
 
 void TreeFloater::unfloatTree() {

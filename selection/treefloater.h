@@ -25,6 +25,8 @@ public:
     bool isFloating() const;
 
 private:
+    void placeOuterSize();
+
     CheckTreeView& m_mainTree;
     QWidget& m_mainDummyFocus;
     QWidget& m_mainWindow;

@@ -1,0 +1,168 @@
+#include "checktreeview.h"
+#include "propagation.h"
+#include "treefixture.h"
+#include "verifiednvlist.h"
+
+#include <QTest>
+
+Q_DECLARE_METATYPE(std::vector<bool>)
+
+namespace {
+const QString dev = QStringLiteral("Building\\Dev A");
+const QString thermostat = dev + QStringLiteral("\\Thermostat");
+const QString devAll = dev + QStringLiteral("\\[All Network Variables]");
+const QStringList devANvs = {devAll + "\\nviMode", devAll + "\\nviSetpoint", devAll + "\\nvoTemp",
+                             thermostat + "\\nviSetpoint", thermostat + "\\nvoTemp"};
+} // namespace
+
+class TestPropagation : public QObject {
+    Q_OBJECT
+private slots:
+    void ticks_data();
+    void ticks();
+    void untickDeviceRemovesNvsTickedOneByOne();
+    void nestedSubsystemLimit();
+    void verifiedOrder_data();
+    void verifiedOrder();
+    void listRowsFollowPaths();
+
+private:
+    // A user's tick: the new state, then the handler.
+    static void tick(CheckTreeView& t, VerifiedNvTarget& list, const QString& path, bool checked) {
+        QTreeWidgetItem* node = fixture::byPath(t, path);
+        QVERIFY2(node, qPrintable(path));
+        CheckTreeView::setChecked(node, checked);
+        propagateNodeCheck(t, node, list);
+    }
+};
+
+void TestPropagation::ticks_data() {
+    // Ticks (path, state) in order, then the list expected.
+    QTest::addColumn<QStringList>("paths");
+    QTest::addColumn<std::vector<bool>>("states");
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::newRow("NV node") << QStringList{thermostat + "\\nvoTemp"} << std::vector<bool>{true}
+                             << QStringList{thermostat + "\\nvoTemp"};
+    QTest::newRow("NV node ticked and unticked")
+        << QStringList{thermostat + "\\nvoTemp", thermostat + "\\nvoTemp"} << std::vector<bool>{true, false}
+        << QStringList{};
+    QTest::newRow("device with objects: object NVs twice")
+        << QStringList{dev} << std::vector<bool>{true} << devANvs;
+    QTest::newRow("object, then its device: no second entry")
+        << QStringList{thermostat, dev} << std::vector<bool>{true, true} << devANvs;
+    QTest::newRow("device ticked twice") << QStringList{dev, dev} << std::vector<bool>{true, true} << devANvs;
+    QTest::newRow("device without children")
+        << QStringList{"Building\\Empty Dev"} << std::vector<bool>{true} << QStringList{};
+    QTest::newRow("object without NVs")
+        << QStringList{dev + "\\Empty Obj"} << std::vector<bool>{true} << QStringList{};
+    QTest::newRow("unticking what was never ticked")
+        << QStringList{dev} << std::vector<bool>{false} << QStringList{};
+    QTest::newRow("names equal but for case are two entries")
+        << QStringList{"Case\\Dev"} << std::vector<bool>{true}
+        << QStringList{"Case\\Dev\\nviValue", "Case\\Dev\\nvivalue"};
+}
+
+void TestPropagation::ticks() {
+    QFETCH(QStringList, paths);
+    QFETCH(std::vector<bool>, states);
+    QFETCH(QStringList, expected);
+    CheckTreeView t;
+    fixture::buildTree(t);
+    VerifiedNvList list;
+    for (qsizetype i = 0; i < paths.size(); ++i)
+        tick(t, list, paths[i], states[std::size_t(i)]);
+    QCOMPARE(list.paths(), expected);
+}
+
+void TestPropagation::untickDeviceRemovesNvsTickedOneByOne() {
+    CheckTreeView t;
+    fixture::buildTree(t);
+    VerifiedNvList list;
+    for (const QString& nv : devANvs)
+        tick(t, list, nv, true);
+    // Every NV ticked one by one leaves the device itself unticked.
+    QVERIFY(!CheckTreeView::isChecked(fixture::byPath(t, dev)));
+    QCOMPARE(list.paths(), devANvs);
+
+    tick(t, list, "Case\\Dev\\nviValue", true);
+    tick(t, list, dev, false);
+    QCOMPARE(list.paths(), QStringList{"Case\\Dev\\nviValue"});
+    for (const QString& nv : devANvs)
+        QVERIFY(!CheckTreeView::isChecked(fixture::byPath(t, nv)));
+}
+
+void TestPropagation::nestedSubsystemLimit() {
+    CheckTreeView t;
+    fixture::buildTree(t);
+    VerifiedPaths list;
+    tick(t, list, "Building", true);
+
+    QStringList expected = devANvs;
+    expected.append("Building\\Floor 2\\Plain Dev\\nviDirect");
+    QCOMPARE(list.paths(), expected);
+
+    // Three levels down are ticked, the fourth is not; the other root is untouched.
+    for (const char* reached :
+         {"Building\\Floor 2\\Room Controller\\Sensor",
+          "Building\\Floor 2\\Room Controller\\[All Network Variables]",
+          "Building\\Floor 2\\Floor 2a\\Deep Dev", "Building\\Dev A\\Thermostat\\nvoTemp"})
+        QVERIFY2(CheckTreeView::isChecked(fixture::byPath(t, reached)), reached);
+    for (const char* beyond : {"Building\\Floor 2\\Room Controller\\Sensor\\nvoLux",
+                               "Building\\Floor 2\\Floor 2a\\Deep Dev\\nviDeep", "Case"})
+        QVERIFY2(!CheckTreeView::isChecked(fixture::byPath(t, beyond)), beyond);
+
+    // Ticking below never changes an ancestor.
+    tick(t, list, "Case\\Dev", true);
+    QVERIFY(!CheckTreeView::isChecked(fixture::byPath(t, "Case")));
+}
+
+void TestPropagation::verifiedOrder_data() {
+    QTest::addColumn<QStringList>("added");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("letter case ignored") << QStringList{"b", "C", "a"} << QStringList{"a", "b", "C"};
+    QTest::newRow("case tie, upper first added")
+        << QStringList{"aB", "ab", "Ab"} << QStringList{"Ab", "aB", "ab"};
+    QTest::newRow("case tie, lower first added")
+        << QStringList{"ab", "Ab", "aB"} << QStringList{"Ab", "aB", "ab"};
+    QTest::newRow("exact duplicate dropped")
+        << QStringList{"x\\y", "X\\y", "x\\y"} << QStringList{"X\\y", "x\\y"};
+    QTest::newRow("prefix first") << QStringList{"S\\Dev 10", "S\\Dev 1", "S\\dev"}
+                                  << QStringList{"S\\dev", "S\\Dev 1", "S\\Dev 10"};
+}
+
+void TestPropagation::verifiedOrder() {
+    QFETCH(QStringList, added);
+    QFETCH(QStringList, expected);
+    VerifiedNvList list;
+    for (const QString& p : added)
+        list.addVerifiedNV(p);
+    QCOMPARE(list.paths(), expected);
+    QCOMPARE(VerifiedPaths(added).paths(), expected);
+    QStringList sorted = expected;
+    std::sort(sorted.begin(), sorted.end(), verifiedOrderLess);
+    QCOMPARE(sorted, expected);
+}
+
+void TestPropagation::listRowsFollowPaths() {
+    VerifiedNvList list;
+    QCOMPARE(list.objectName(), QStringLiteral("lstVerifiedNVs"));
+    for (const char* p : {"m", "B", "z", "a", "b", "M"})
+        list.addVerifiedNV(p);
+    list.removeVerifiedNV("b");
+    list.removeVerifiedNV("Z"); // only an exact match goes
+    list.removeVerifiedNV("absent");
+    const QStringList expected{"a", "B", "M", "m", "z"};
+    QCOMPARE(list.paths(), expected);
+    QCOMPARE(list.count(), int(expected.size()));
+    for (int row = 0; row < list.count(); ++row)
+        QCOMPARE(list.item(row)->text(), expected[row]);
+    list.clear();
+    QCOMPARE(list.count(), 0);
+    QVERIFY(list.paths().isEmpty());
+    list.addVerifiedNV("a");
+    QCOMPARE(list.item(0)->text(), QStringLiteral("a"));
+}
+
+QTEST_MAIN(TestPropagation)
+#include "tst_propagation.moc"
