@@ -1,0 +1,90 @@
+#pragma once
+// The JSON network description in memory: parsed and checked as a whole before anything is
+// written, written in one transaction, read back for export.
+
+#include <QJsonValue>
+#include <QSqlDatabase>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+namespace objectserver::detail {
+
+struct NvDescription {
+    QString name;
+    std::optional<qint32> direction;
+    std::optional<qint32> selector;
+    std::optional<QString> formatType;
+    std::optional<qint32> serviceType;
+    QJsonValue priority{QJsonValue::Undefined}; // Undefined: left out
+    QJsonValue authentication{QJsonValue::Undefined};
+    QJsonValue sync{QJsonValue::Undefined};
+    std::optional<qint32> index;
+    std::optional<qint32> snvtId;
+    std::optional<qint32> length;
+};
+
+struct ObjectDescription {
+    QString name;
+    std::vector<int> nvs; // positions in the device's nvs
+};
+
+struct DeviceDescription {
+    QString name;
+    QString programId;
+    std::optional<qint32> subnetId;
+    std::optional<qint32> nodeId;
+    std::vector<NvDescription> nvs;
+    std::vector<ObjectDescription> objects;
+};
+
+struct SubsystemDescription {
+    QString name;
+    std::vector<DeviceDescription> devices;
+    std::vector<SubsystemDescription> subsystems;
+};
+
+struct ComponentAppDescription {
+    QString name;
+    QString progId;
+    qint32 number = 0;
+    qint32 command = 0;
+    QString text1;
+    QString text2;
+};
+
+struct NetworkDescription {
+    QString name;
+    bool attachedInOtherMode = false;
+    std::vector<SubsystemDescription> subsystems;
+    std::vector<ComponentAppDescription> componentApps;
+};
+
+struct Description {
+    QStringList networkInterfaces;
+    std::vector<NetworkDescription> networks;
+};
+
+// A problem found in a description: where ("networks[0].name") and what.
+struct DescriptionError {
+    QString location;
+    QString problem;
+    QString text() const { return location.isEmpty() ? problem : location + QStringLiteral(": ") + problem; }
+};
+
+// Throws DescriptionError.
+Description parseDescription(const QByteArray& json);
+QByteArray descriptionToJson(const Description& description);
+
+// Adds the interfaces not yet listed and the networks; throws DescriptionError for a network
+// name already in the database, objectserver::Error for a database failure. The caller holds
+// the transaction.
+void writeDescription(QSqlDatabase& db, const Description& description);
+// Throws objectserver::Error (errors::UnknownName for a network not in the database).
+Description readNetworkDescription(QSqlDatabase& db, const QString& networkName);
+
+// Decodes a flag column: JSON text back into a bool, a string or a number; NULL: invalid.
+QVariant flagFromColumn(const QVariant& column);
+
+} // namespace objectserver::detail

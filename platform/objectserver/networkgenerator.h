@@ -1,0 +1,21 @@
+#pragma once
+// Synthetic networks for benchmarks and large-network tests.
+
+#include "objectserver.h"
+
+namespace objectserver {
+
+struct GenerateOptions {
+    QString name;
+    int subsystems = 1; // top-level subsystems
+    int depth = 0;      // each top-level subsystem holds a chain of this many nested ones
+    int devices = 1;    // devices in every subsystem, top-level and nested
+    int objects = 0;    // Corlex objects per device; they share the device's NVs between them
+    int nvs = 0;        // NVs per device
+    int tavikEvery = 0; // every K-th device of the network is a Tavik device; 0: none
+};
+
+// Adds the network to the database (created when missing); the same checks as an import.
+ImportResult generateNetwork(const QString& databasePath, const GenerateOptions& options);
+
+} // namespace objectserver

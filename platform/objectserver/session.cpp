@@ -1,0 +1,231 @@
+#include "session.h"
+
+#include "description.h"
+#include "schema.h"
+
+#include <QSqlError>
+
+namespace objectserver::detail {
+
+void fail(qint32 number, const QString& description) {
+    throw Error(number, description);
+}
+
+void failQuery(const QSqlQuery& query) {
+    fail(errors::DatabaseFailure,
+         QStringLiteral("The network database reported an error: %1").arg(query.lastError().text()));
+}
+
+void exec(QSqlQuery& query) {
+    if (!query.exec())
+        failQuery(query);
+}
+
+Session::~Session() {
+    closeDatabase();
+}
+
+void Session::openDatabase() {
+    connectionName = uniqueConnectionName("server");
+    try {
+        QSqlDatabase database = openNetworkDatabase(databasePath, connectionName, false);
+        dataVersionQuery.emplace(database);
+        if (!dataVersionQuery->prepare(QStringLiteral("PRAGMA data_version")))
+            failQuery(*dataVersionQuery);
+    } catch (...) {
+        dataVersionQuery.reset();
+        dropConnection(connectionName);
+        connectionName.clear();
+        throw;
+    }
+    open = true;
+    polledVersion = dataVersion();
+}
+
+void Session::closeDatabase() {
+    open = false;
+    openSystems.clear(); // releases this session's holds on the system locks
+    openNetworks.clear();
+    snapshots.clear();
+    networkInfo.clear();
+    dataVersionQuery.reset();
+    if (!connectionName.isEmpty())
+        dropConnection(connectionName);
+    connectionName.clear();
+}
+
+qint64 Session::dataVersion() {
+    requireOpen();
+    exec(*dataVersionQuery);
+    if (!dataVersionQuery->next())
+        failQuery(*dataVersionQuery);
+    const qint64 version = dataVersionQuery->value(0).toLongLong();
+    dataVersionQuery->finish();
+    return version;
+}
+
+void Session::requireOpen() const {
+    if (!open)
+        fail(errors::ServerClosed, QStringLiteral("The object server is not open."));
+}
+
+const NetworkInfo& Session::network(qint64 networkId) const {
+    static const NetworkInfo unknown;
+    const auto it = networkInfo.constFind(networkId);
+    return it == networkInfo.constEnd() ? unknown : *it;
+}
+
+void Session::requireNetworkOpen(qint64 networkId) const {
+    requireOpen();
+    if (!openNetworks.contains(networkId))
+        fail(errors::NetworkClosed,
+             QStringLiteral("The network '%1' is not open.").arg(network(networkId).name));
+}
+
+void Session::requireSystemOpen(qint64 networkId) const {
+    requireOpen();
+    if (!openSystems.contains(networkId))
+        fail(errors::SystemClosed,
+             QStringLiteral("The system of the network '%1' is not open.").arg(network(networkId).name));
+}
+
+namespace {
+
+std::optional<qint32> optionalInt(const QVariant& value) {
+    return value.isNull() ? std::nullopt : std::optional<qint32>(value.toInt());
+}
+
+QSqlQuery select(QSqlDatabase db, const char* statement, qint64 networkId) {
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (!query.prepare(QLatin1String(statement)))
+        failQuery(query);
+    query.bindValue(0, networkId);
+    exec(query);
+    return query;
+}
+
+// Rows arrive in id order; ids grow through the network, so a row's parent was read before it.
+class IdMap {
+public:
+    void add(qint64 id, Node* node) { m_nodes.insert(id, node); }
+    Node* at(qint64 id) const {
+        Node* node = m_nodes.value(id);
+        if (!node)
+            fail(errors::DatabaseFailure,
+                 QStringLiteral("The network database is inconsistent (row %1).").arg(id));
+        return node;
+    }
+
+private:
+    QHash<qint64, Node*> m_nodes;
+};
+
+std::shared_ptr<Snapshot> loadSnapshot(QSqlDatabase db, qint64 networkId, qint64 dataVersion) {
+    auto snapshot = std::make_shared<Snapshot>();
+    snapshot->dataVersion = dataVersion;
+    auto& nodes = snapshot->nodes;
+    auto add = [&](Node::Kind kind, QString name) {
+        Node& node = nodes.emplace_back();
+        node.kind = kind;
+        node.networkId = networkId;
+        node.name = std::move(name);
+        return &node;
+    };
+
+    // "ALL" lists itself, the two other built-ins, then every subsystem depth first.
+    Node* all = add(Node::Kind::Subsystem, QStringLiteral("ALL"));
+    Node* unassigned = add(Node::Kind::Subsystem, QStringLiteral("Unassigned"));
+    Node* infrastructure = add(Node::Kind::Subsystem, QStringLiteral("Infrastructure"));
+    all->subsystems = {all, unassigned, infrastructure};
+    snapshot->systemSubsystems = {all, unassigned};
+
+    IdMap subsystems;
+    QSqlQuery q =
+        select(db, "SELECT id, parent_id, name FROM subsystem WHERE network_id = ? ORDER BY id", networkId);
+    while (q.next()) {
+        Node* s = add(Node::Kind::Subsystem, q.value(2).toString());
+        subsystems.add(q.value(0).toLongLong(), s);
+        all->subsystems.push_back(s);
+        if (q.value(1).isNull()) {
+            snapshot->systemSubsystems.push_back(s);
+        } else {
+            Node* parent = subsystems.at(q.value(1).toLongLong());
+            s->parent = parent;
+            parent->subsystems.push_back(s);
+        }
+    }
+
+    IdMap devices;
+    q = select(
+        db,
+        "SELECT id, subsystem_id, name, program_id, subnet_id, node_id FROM device WHERE network_id = ?"
+        " ORDER BY id",
+        networkId);
+    while (q.next()) {
+        Node* d = add(Node::Kind::Device, q.value(2).toString());
+        d->programId = q.value(3).toString();
+        d->subnetId = optionalInt(q.value(4));
+        d->nodeId = optionalInt(q.value(5));
+        devices.add(q.value(0).toLongLong(), d);
+        subsystems.at(q.value(1).toLongLong())->devices.push_back(d);
+    }
+
+    IdMap nvs;
+    q = select(db,
+               "SELECT id, device_id, name, direction, selector, format_type, service_type, priority,"
+               " authentication, sync, nv_index, snvt_id, length FROM nv WHERE network_id = ? ORDER BY id",
+               networkId);
+    while (q.next()) {
+        Node* nv = add(Node::Kind::NetworkVariable, q.value(2).toString());
+        nv->direction = optionalInt(q.value(3));
+        nv->selector = optionalInt(q.value(4));
+        if (const QVariant format = q.value(5); !format.isNull())
+            nv->formatType = format.toString();
+        nv->serviceType = optionalInt(q.value(6));
+        nv->priority = flagFromColumn(q.value(7));
+        nv->authentication = flagFromColumn(q.value(8));
+        nv->sync = flagFromColumn(q.value(9));
+        nv->index = optionalInt(q.value(10));
+        nv->snvtId = optionalInt(q.value(11));
+        nv->length = optionalInt(q.value(12));
+        nvs.add(q.value(0).toLongLong(), nv);
+        devices.at(q.value(1).toLongLong())->nvs.push_back(nv);
+    }
+
+    IdMap objects;
+    q = select(db, "SELECT id, device_id, name FROM corlex_object WHERE network_id = ? ORDER BY id",
+               networkId);
+    while (q.next()) {
+        Node* o = add(Node::Kind::CorlexObject, q.value(2).toString());
+        objects.add(q.value(0).toLongLong(), o);
+        devices.at(q.value(1).toLongLong())->objects.push_back(o);
+    }
+    q = select(db, "SELECT object_id, nv_id FROM object_nv WHERE network_id = ? ORDER BY object_id, position",
+               networkId);
+    while (q.next())
+        objects.at(q.value(0).toLongLong())->nvs.push_back(nvs.at(q.value(1).toLongLong()));
+    return snapshot;
+}
+
+} // namespace
+
+std::shared_ptr<Snapshot> Session::snapshot(qint64 networkId) {
+    const qint64 version = dataVersion();
+    std::shared_ptr<Snapshot>& cached = snapshots[networkId];
+    if (!cached || cached->dataVersion != version) {
+        QSqlDatabase database = db();
+        // One read transaction, so that the five queries see the same state of the file.
+        database.transaction();
+        try {
+            cached = loadSnapshot(database, networkId, version);
+        } catch (...) {
+            database.rollback();
+            throw;
+        }
+        database.commit();
+    }
+    return cached;
+}
+
+} // namespace objectserver::detail

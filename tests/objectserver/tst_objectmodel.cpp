@@ -1,0 +1,405 @@
+// The object model read through a real database file: collections, the subsystem tree with its
+// built-ins, every property and its "not held" failure, open states, settings, component
+// applications, the change event and the refusal of files that are not network databases.
+
+#include "objectserver.h"
+#include "testdatabase.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QStandardPaths>
+#include <QtTest>
+
+#include <functional>
+
+using namespace objectserver;
+
+namespace {
+
+const QByteArray fixture = R"({
+  "networkInterfaces": ["FW1", "Internet"],
+  "networks": [
+    { "name": "Plant",
+      "subsystems": [
+        { "name": "Building",
+          "devices": [
+            { "name": "Gateway", "programId": "8F02C5A1B3E7D946", "subnetId": 1, "nodeId": 2,
+              "nvs": [
+                { "name": "nviA", "direction": 0, "selector": 16383, "formatType": "temp_p", "serviceType": 1,
+                  "priority": true, "authentication": "maybe", "sync": 3, "index": 0, "snvtId": 105, "length": 2 },
+                { "name": "nvoB", "direction": 7 },
+                { "name": "nviA", "direction": 1, "priority": false }
+              ],
+              "objects": [ { "name": "Block", "nvs": ["nvoB", "nviA"] }, { "name": "Empty", "nvs": [] } ] }
+          ],
+          "subsystems": [
+            { "name": "Floor 1", "devices": [ { "name": "Room", "programId": "8f02c5a1b3e7d946" } ],
+              "subsystems": [ { "name": "Wing" } ] }
+          ] },
+        { "name": "Yard", "subsystems": [ { "name": "Floor 1" } ] }
+      ] },
+    { "name": "Remote Site", "attachedInOtherMode": true }
+  ]
+})";
+
+QStringList names(const Collection<Subsystem>& subsystems) {
+    QStringList result;
+    for (const Subsystem& s : subsystems.items())
+        result.append(s.name());
+    return result;
+}
+
+} // namespace
+
+class TestObjectModel : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TestDatabase> m_db;
+    std::unique_ptr<ObjectServer> m_server;
+
+    System openPlant() {
+        Network plant = m_server->networks().item(QStringLiteral("Plant"));
+        plant.open();
+        System system = plant.systems().item(1);
+        system.open();
+        return system;
+    }
+
+private slots:
+    void init() {
+        m_db = std::make_unique<TestDatabase>(fixture);
+        m_server = std::make_unique<ObjectServer>(m_db->path);
+        m_server->open();
+    }
+    void cleanup() {
+        m_server.reset();
+        m_db.reset();
+    }
+
+    void networksByIndexAndName() {
+        const Collection<Network> networks = m_server->networks();
+        QCOMPARE(networks.count(), 2);
+        QCOMPARE(networks.item(1).name(), QStringLiteral("Plant"));
+        QCOMPARE(networks.item(2).name(), QStringLiteral("Remote Site"));
+        QCOMPARE(networks.item(QStringLiteral("Remote Site")).networkId, networks.item(2).networkId);
+        QCOMPARE(networks.item(1).systems().count(), 1);
+        QCOMPARE(errorOf([&] { networks.item(QStringLiteral("plant")); }, errors::UnknownName),
+                 QStringLiteral("The collection holds no item named 'plant'."));
+        for (int index : {0, 3, -1})
+            QVERIFY(errorOf([&] { networks.item(index); }, errors::IndexOutOfRange)
+                        .contains(QStringLiteral("out of range")));
+    }
+
+    void subsystemTreeWithBuiltIns() {
+        const System system = openPlant();
+        const Collection<Subsystem> top = system.subsystems();
+        QCOMPARE(names(top), QStringList({"ALL", "Unassigned", "Building", "Yard"}));
+
+        const Collection<Subsystem> all = top.item(1).subsystems();
+        // The tree scan takes its subsystem total as this count minus 3: five real subsystems.
+        QCOMPARE(all.count() - 3, 5);
+        QCOMPARE(names(all).mid(3), QStringList({"Building", "Floor 1", "Wing", "Yard", "Floor 1"}));
+        QCOMPARE(all.item(QStringLiteral("Floor 1")).parent().name(), QStringLiteral("Building"));
+        QCOMPARE(all.item(QStringLiteral("Wing")).parent().name(), QStringLiteral("Floor 1"));
+        QCOMPARE(all.item(QStringLiteral("Floor 1")).appDevices().item(1).name(), QStringLiteral("Room"));
+        QCOMPARE(all.item(QStringLiteral("ALL")).subsystems().count(), all.count());
+
+        const Subsystem building = top.item(3);
+        QCOMPARE(names(building.subsystems()), QStringList({"Floor 1"}));
+        QCOMPARE(building.appDevices().count(), 1);
+        for (const Subsystem& s : {top.item(1), top.item(2), all.item(3), building}) {
+            QCOMPARE(errorOf([&] { s.parent(); }, errors::PropertyNotHeld),
+                     QStringLiteral("The subsystem '%1' has no enclosing subsystem.").arg(s.name()));
+        }
+        for (int builtIn : {1, 2, 3})
+            QCOMPARE(all.item(builtIn).appDevices().count(), 0);
+    }
+
+    void deviceAndNvProperties() {
+        const Collection<Subsystem> all = openPlant().subsystems().item(1).subsystems();
+        const Device gateway =
+            all.item(QStringLiteral("Building")).appDevices().item(QStringLiteral("Gateway"));
+        QCOMPARE(gateway.programId(), QString::fromLatin1(TavikProgramId));
+        QCOMPARE(gateway.subnetId(), 1);
+        QCOMPARE(gateway.nodeId(), 2);
+
+        const Collection<NetworkVariable> nvs = gateway.interface().networkVariables();
+        QCOMPARE(nvs.count(), 3);
+        const NetworkVariable a = nvs.item(QStringLiteral("nviA")); // first of two equal names
+        QCOMPARE(a.direction(), 0);
+        QCOMPARE(a.selector(), 16383);
+        QCOMPARE(a.dsFormatType(), QStringLiteral("temp_p"));
+        QCOMPARE(a.serviceType(), 1);
+        QCOMPARE(a.index(), 0);
+        QCOMPARE(a.snvtId(), 105);
+        QCOMPARE(a.length(), 2);
+        // Flags come back with their JSON type, so that a boolean reads as "True"/"False".
+        QCOMPARE(a.priority().typeId(), QMetaType::Bool);
+        QCOMPARE(a.priority().toBool(), true);
+        QCOMPARE(nvs.item(3).priority().typeId(), QMetaType::Bool);
+        QCOMPARE(nvs.item(3).priority().toBool(), false);
+        QCOMPARE(a.authenticationFlag().typeId(), QMetaType::QString);
+        QCOMPARE(a.authenticationFlag().toString(), QStringLiteral("maybe"));
+        QCOMPARE(a.syncFlag().toString(), QStringLiteral("3"));
+        QCOMPARE(nvs.item(2).direction(), 7);
+
+        const Collection<CorlexObject> objects = gateway.interface().corlexObjects();
+        QCOMPARE(objects.count(), 2);
+        const Collection<NetworkVariable> blockNvs = objects.item(QStringLiteral("Block")).networkVariables();
+        QCOMPARE(blockNvs.count(), 2);
+        QCOMPARE(blockNvs.item(1).name(), QStringLiteral("nvoB"));
+        QCOMPARE(blockNvs.item(2).direction(), 0); // the object names the device's first "nviA"
+        QCOMPARE(objects.item(2).networkVariables().count(), 0);
+    }
+
+    void propertiesNotHeld_data() {
+        QTest::addColumn<std::function<void(const NetworkVariable&, const Device&)>>("read");
+        QTest::addColumn<QString>("description");
+        using F = std::function<void(const NetworkVariable&, const Device&)>;
+        const QString nv = QStringLiteral("The network database holds no %1 for 'nvoB'.");
+        const QString room = QStringLiteral("The network database holds no %1 for 'Room'.");
+        QTest::newRow("selector") << F([](auto& v, auto&) { v.selector(); }) << nv.arg("selector");
+        QTest::newRow("format") << F([](auto& v, auto&) { v.dsFormatType(); }) << nv.arg("format type");
+        QTest::newRow("service") << F([](auto& v, auto&) { v.serviceType(); }) << nv.arg("service type");
+        QTest::newRow("priority") << F([](auto& v, auto&) { v.priority(); }) << nv.arg("priority");
+        QTest::newRow("auth") << F([](auto& v, auto&) { v.authenticationFlag(); })
+                              << nv.arg("authentication flag");
+        QTest::newRow("sync") << F([](auto& v, auto&) { v.syncFlag(); }) << nv.arg("sync flag");
+        QTest::newRow("index") << F([](auto& v, auto&) { v.index(); }) << nv.arg("index");
+        QTest::newRow("snvt") << F([](auto& v, auto&) { v.snvtId(); }) << nv.arg("SNVT id");
+        QTest::newRow("length") << F([](auto& v, auto&) { v.length(); }) << nv.arg("length");
+        QTest::newRow("subnet") << F([](auto&, auto& d) { d.subnetId(); }) << room.arg("subnet id");
+        QTest::newRow("node") << F([](auto&, auto& d) { d.nodeId(); }) << room.arg("node id");
+    }
+    void propertiesNotHeld() {
+        QFETCH(std::function<void(const NetworkVariable&, const Device&)>, read);
+        QFETCH(QString, description);
+        const Collection<Subsystem> all = openPlant().subsystems().item(1).subsystems();
+        const NetworkVariable nvoB =
+            all.item(QStringLiteral("Building")).appDevices().item(1).interface().networkVariables().item(2);
+        const Device room = all.item(QStringLiteral("Floor 1")).appDevices().item(1);
+        QCOMPARE(errorOf([&] { read(nvoB, room); }, errors::PropertyNotHeld), description);
+    }
+
+    void openStatesAndClosedFailures() {
+        Network plant = m_server->networks().item(1);
+        System system = plant.systems().item(1);
+        QVERIFY(!plant.isOpen());
+        QCOMPARE(errorOf([&] { system.open(); }, errors::NetworkClosed),
+                 QStringLiteral("The network 'Plant' is not open."));
+        QCOMPARE(errorOf([&] { system.networkServiceDevice(); }, errors::NetworkClosed),
+                 QStringLiteral("The network 'Plant' is not open."));
+        plant.open();
+        QVERIFY(plant.isOpen());
+        system.networkServiceDevice().setNetworkInterfaceNone(); // works before the system opens
+        QCOMPARE(errorOf([&] { system.subsystems(); }, errors::SystemClosed),
+                 QStringLiteral("The system of the network 'Plant' is not open."));
+        QCOMPARE(errorOf([&] { system.componentApps(); }, errors::SystemClosed),
+                 QStringLiteral("The system of the network 'Plant' is not open."));
+        system.open();
+        QVERIFY(system.isOpen());
+        const Subsystem building = system.subsystems().item(3);
+
+        // Open states belong to one server instance.
+        ObjectServer other(m_db->path);
+        other.open();
+        QVERIFY(!other.networks().item(1).isOpen());
+
+        system.close();
+        QVERIFY(!system.isOpen());
+        QVERIFY(plant.isOpen());
+        QCOMPARE(errorOf([&] { building.appDevices(); }, errors::SystemClosed),
+                 QStringLiteral("The system of the network 'Plant' is not open."));
+        system.open();
+        plant.close();
+        QVERIFY(!system.isOpen());
+
+        plant.open();
+        system.open();
+        m_server->close();
+        QVERIFY(!m_server->isOpen());
+        QVERIFY(!plant.isOpen());
+        QVERIFY(!system.isOpen());
+        const QString closed = QStringLiteral("The object server is not open.");
+        QCOMPARE(errorOf([&] { m_server->networks(); }, errors::ServerClosed), closed);
+        QCOMPARE(errorOf([&] { plant.open(); }, errors::ServerClosed), closed);
+        QCOMPARE(errorOf([&] { plant.systems(); }, errors::ServerClosed), closed);
+        QCOMPARE(errorOf([&] { m_server->networkInterfaces(); }, errors::ServerClosed), closed);
+        m_server->open();
+        QCOMPARE(m_server->networks().count(), 2);
+    }
+
+    void engineeredModeRequest() {
+        for (const char* name : {"Plant", "Remote Site"})
+            Network(m_server->networks().item(QLatin1String(name))).open();
+        m_server->networks().item(1).systems().item(1).networkServiceDevice().setNetworkInterfaceNone();
+        const NetworkServiceDevice remote =
+            m_server->networks().item(2).systems().item(1).networkServiceDevice();
+        QCOMPARE(
+            errorOf([&] { NetworkServiceDevice(remote).setNetworkInterfaceNone(); }, errors::ModeConflict),
+            QStringLiteral("The Network Interface, database directory, or NSS type, conflicts with the "
+                           "already active network. (Subsystem:  NS, #149)"));
+        QCOMPARE(errors::ModeConflict, qint32(0x8004047D));
+    }
+
+    void connectionSettingsPerInstance() {
+        ObjectServer other(m_db->path);
+        QCOMPARE(m_server->remoteAccess(), false);
+        m_server->setRemoteAccess(true);
+        m_server->setAutoReconnect(false);
+        m_server->setTransportFlags(0xFFFFFFEFu);
+        QCOMPARE(m_server->remoteAccess(), true);
+        QCOMPARE(m_server->autoReconnect(), false);
+        QCOMPARE(m_server->transportFlags(), 0xFFFFFFEFu);
+        QCOMPARE(other.remoteAccess(), false);
+        QCOMPARE(other.transportFlags(), 0u);
+
+        const Collection<NetworkInterface> interfaces = m_server->networkInterfaces();
+        QCOMPARE(interfaces.count(), 2);
+        QCOMPARE(interfaces.item(QStringLiteral("Internet")).name(), QStringLiteral("Internet"));
+        m_server->setActiveNetworkInterface(QStringLiteral("FW1"));
+        QCOMPARE(m_server->activeNetworkInterface(), QStringLiteral("FW1"));
+        QCOMPARE(errorOf([&] { m_server->setActiveNetworkInterface(QStringLiteral("fw1")); },
+                         errors::UnknownInterface),
+                 QStringLiteral("The network interface 'fw1' is not listed in the network database."));
+        QCOMPARE(m_server->activeNetworkInterface(), QStringLiteral("FW1"));
+
+        System system = openPlant();
+        system.setInternetSwitch(true);
+        system.setInternetValue(-5);
+        system.setPluginSetting(200);
+        const System again = m_server->networks().item(1).systems().item(1);
+        QCOMPARE(again.internetSwitch(), true);
+        QCOMPARE(again.internetValue(), -5);
+        QCOMPARE(again.pluginSetting(), 200);
+    }
+
+    void componentAppsWrittenAtOnce() {
+        ComponentApps apps = openPlant().componentApps();
+        QCOMPARE(apps.count(), 0);
+        ComponentApp app = apps.add(QStringLiteral("Launch Tool"), QStringLiteral("Vendor.Tool"), 3);
+        app.setCommand(23);
+        app.setText1(QStringLiteral("0"));
+        app.setText2(QStringLiteral("6"));
+        apps.add(QStringLiteral("Second"), QStringLiteral("Vendor.Other"), 4);
+
+        ObjectServer other(m_db->path);
+        other.open();
+        Network plant = other.networks().item(QStringLiteral("Plant"));
+        plant.open();
+        System system = plant.systems().item(1);
+        system.open();
+        const ComponentApps seen = system.componentApps();
+        QCOMPARE(seen.count(), 2);
+        const ComponentApp first = seen.item(1);
+        QCOMPARE(first.name(), QStringLiteral("Launch Tool"));
+        QCOMPARE(first.progId(), QStringLiteral("Vendor.Tool"));
+        QCOMPARE(first.number(), 3);
+        QCOMPARE(first.command(), 23);
+        QCOMPARE(first.text1(), QStringLiteral("0"));
+        QCOMPARE(first.text2(), QStringLiteral("6"));
+        QCOMPARE(seen.item(2).name(), QStringLiteral("Second"));
+        QVERIFY(
+            errorOf([&] { seen.item(3); }, errors::IndexOutOfRange).contains(QStringLiteral("out of range")));
+        // Another network's list stays apart.
+        Network remote = other.networks().item(2);
+        remote.open();
+        System remoteSystem = remote.systems().item(1);
+        remoteSystem.open();
+        QCOMPARE(remoteSystem.componentApps().count(), 0);
+    }
+
+    void changeEventFromAnotherInstance() {
+        QSignalSpy changed(m_server.get(), &ObjectServer::databaseChanged);
+        QTest::qWait(400);
+        QCOMPARE(changed.count(), 0);
+        // The server's own write is no change "under" it.
+        openPlant().componentApps().add(QStringLiteral("Own"), QStringLiteral("Own.Tool"), 3);
+        QTest::qWait(400);
+        QCOMPARE(changed.count(), 0);
+
+        ObjectServer other(m_db->path);
+        other.open();
+        Network plant = other.networks().item(1);
+        plant.open();
+        System system = plant.systems().item(1);
+        system.open();
+        system.componentApps().add(QStringLiteral("Launch Tool"), QStringLiteral("Vendor.Tool"), 3);
+        QVERIFY(changed.wait(2000));
+    }
+
+    void newNetworksAppearWhileOpen() {
+        const System system = openPlant();
+        const Subsystem before = system.subsystems().item(3);
+        m_db->import(R"({"networks": [{"name": "Annex", "subsystems": [{"name": "Hall"}]}]})");
+        QCOMPARE(m_server->networks().count(), 3);
+        QCOMPARE(m_server->networks().item(3).name(), QStringLiteral("Annex"));
+        QCOMPARE(system.subsystems().item(3).name(), QStringLiteral("Building"));
+        QCOMPARE(before.name(), QStringLiteral("Building")); // handles outlive a reread
+    }
+
+    void refusesFilesThatAreNoNetworkDatabase_data() {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<int>("userVersion");
+        QTest::addColumn<QString>("problem");
+        QTest::newRow("missing") << QByteArray() << -1 << QStringLiteral("does not exist.");
+        QTest::newRow("empty file") << QByteArray("") << 0
+                                    << QStringLiteral("is an empty file, not a network database.");
+        QTest::newRow("text file") << QByteArray("name,value\nPlant,1\n") << 0
+                                   << QStringLiteral("is not a network database");
+        QTest::newRow("other schema")
+            << QByteArray() << 7
+            << QStringLiteral("is a network database of schema version 7; this program reads version 1.");
+    }
+    void refusesFilesThatAreNoNetworkDatabase() {
+        QFETCH(QByteArray, content);
+        QFETCH(int, userVersion);
+        QFETCH(QString, problem);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("other.db"));
+        if (userVersion > 0) {
+            QVERIFY(importDescription(path, fixture).ok);
+            {
+                QSqlDatabase db =
+                    QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bump"));
+                db.setDatabaseName(path);
+                QVERIFY(db.open());
+                QSqlQuery(db).exec(QStringLiteral("PRAGMA user_version = %1").arg(userVersion));
+            }
+            QSqlDatabase::removeDatabase(QStringLiteral("bump"));
+        } else if (userVersion == 0) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(content);
+        }
+        ObjectServer server(path);
+        const QString description = errorOf([&] { server.open(); }, errors::DatabaseInvalid);
+        QVERIFY2(description.startsWith(QLatin1Char('\'') + path + QLatin1Char('\'')),
+                 qPrintable(description));
+        QVERIFY2(description.contains(problem), qPrintable(description));
+        QVERIFY(!server.isOpen());
+        if (userVersion == 0)
+            QCOMPARE(importDescription(path, fixture).ok, content.isEmpty()); // an empty file may become one
+    }
+
+    void globalDatabaseFromEnvironmentOrSample() {
+        qputenv("ZERVO_DATABASE", m_db->path.toUtf8());
+        QCOMPARE(globalDatabasePath(), m_db->path);
+        QCOMPARE(ObjectServer().databasePath(), m_db->path);
+
+        qunsetenv("ZERVO_DATABASE");
+        QStandardPaths::setTestModeEnabled(true);
+        const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+        QFile::remove(folder + QStringLiteral("/network.db"));
+        const QString path = globalDatabasePath();
+        QCOMPARE(path, folder + QStringLiteral("/network.db"));
+        QCOMPARE(listNetworks(path), QStringList({"Harbour Office", "Riverside Warehouse"}));
+        QFile::remove(path);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestObjectModel)
+#include "tst_objectmodel.moc"
