@@ -1,0 +1,223 @@
+// zervo-netdb: imports, exports, lists and generates networks in a network database.
+
+#include "networkgenerator.h"
+#include "objectserver.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFile>
+
+#include <cstdio>
+#include <functional>
+
+using namespace objectserver;
+
+namespace {
+
+constexpr int Failed = 1;
+constexpr int Usage = 2;
+
+// The database is only looked up (and the global one created) once a command really runs.
+using Database = std::function<QString()>;
+
+void printError(const QString& text) {
+    std::fprintf(stderr, "zervo-netdb: %s\n", qPrintable(text));
+}
+
+// Help as the user typed the program, not as the kernel started it.
+void printHelp(const QCommandLineParser& parser, const QString& command) {
+    QString text = parser.helpText();
+    const QString program = QCoreApplication::arguments().constFirst();
+    const QString shown =
+        command.isEmpty() ? QStringLiteral("zervo-netdb") : QStringLiteral("zervo-netdb ") + command;
+    text.replace(QStringLiteral("Usage: ") + program, QStringLiteral("Usage: ") + shown);
+    std::fputs(qPrintable(text), stdout);
+}
+
+int usageError(const QString& text, const QString& command) {
+    printError(text);
+    std::fprintf(stderr, "Try 'zervo-netdb %s--help' for more information.\n",
+                 qPrintable(command.isEmpty() ? QString() : command + QLatin1Char(' ')));
+    return Usage;
+}
+
+// Parses a command's own arguments; returns false after printing the problem.
+bool parseCommand(QCommandLineParser& parser, const QStringList& arguments, const QString& command,
+                  int expectedPositionals, int& status) {
+    parser.addHelpOption();
+    if (!parser.parse(arguments)) {
+        status = usageError(parser.errorText(), command);
+        return false;
+    }
+    if (parser.isSet(QStringLiteral("help"))) {
+        printHelp(parser, command);
+        status = 0;
+        return false;
+    }
+    if (parser.positionalArguments().size() != expectedPositionals) {
+        status = usageError(parser.positionalArguments().size() < expectedPositionals
+                                ? QStringLiteral("%1: missing argument").arg(command)
+                                : QStringLiteral("%1: too many arguments").arg(command),
+                            command);
+        return false;
+    }
+    return true;
+}
+
+int runImport(const Database& database, const QStringList& arguments) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Adds the networks of a JSON network description to the database. A network whose name the\n"
+        "database holds already is refused. All or nothing: on any error the database is unchanged."));
+    parser.addPositionalArgument(QStringLiteral("FILE.json"), QStringLiteral("The network description."));
+    int status = 0;
+    if (!parseCommand(parser, arguments, QStringLiteral("import"), 1, status))
+        return status;
+    const QString fileName = parser.positionalArguments().at(0);
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        printError(QStringLiteral("%1: %2").arg(fileName, file.errorString()));
+        return Failed;
+    }
+    const ImportResult result = importDescription(database(), file.readAll());
+    if (!result.ok) {
+        printError(QStringLiteral("%1: %2").arg(fileName, result.error));
+        return Failed;
+    }
+    return 0;
+}
+
+int runExport(const Database& database, const QStringList& arguments) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Prints the description of one network, with the database's network interfaces."));
+    parser.addPositionalArgument(QStringLiteral("NAME"), QStringLiteral("The network's name (exact)."));
+    int status = 0;
+    if (!parseCommand(parser, arguments, QStringLiteral("export"), 1, status))
+        return status;
+    const QByteArray json = exportNetwork(database(), parser.positionalArguments().at(0));
+    std::fwrite(json.constData(), 1, size_t(json.size()), stdout);
+    return 0;
+}
+
+int runList(const Database& database, const QStringList& arguments) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Prints the network names in the object server's order, one a line."));
+    int status = 0;
+    if (!parseCommand(parser, arguments, QStringLiteral("list"), 0, status))
+        return status;
+    for (const QString& name : listNetworks(database()))
+        std::printf("%s\n", qPrintable(name));
+    return 0;
+}
+
+int runGenerate(const Database& database, const QStringList& arguments) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Adds a synthetic network: S top-level subsystems, each with a chain of L nested ones, D devices in\n"
+        "every subsystem, each device with N NVs shared out among O Corlex objects, and every K-th device\n"
+        "a Tavik device."));
+    parser.addPositionalArgument(QStringLiteral("NAME"), QStringLiteral("The new network's name."));
+    const QCommandLineOption subsystems(QStringLiteral("subsystems"), QStringLiteral("Top-level subsystems."),
+                                        QStringLiteral("S"));
+    const QCommandLineOption devices(QStringLiteral("devices"), QStringLiteral("Devices in each subsystem."),
+                                     QStringLiteral("D"));
+    const QCommandLineOption objects(QStringLiteral("objects"), QStringLiteral("Corlex objects per device."),
+                                     QStringLiteral("O"));
+    const QCommandLineOption nvs(QStringLiteral("nvs"), QStringLiteral("NVs per device."),
+                                 QStringLiteral("N"));
+    const QCommandLineOption tavikEvery(
+        QStringLiteral("tavik-every"), QStringLiteral("Every K-th device is a Tavik device (default: none)."),
+        QStringLiteral("K"), QStringLiteral("0"));
+    const QCommandLineOption depth(QStringLiteral("depth"),
+                                   QStringLiteral("Nested subsystems below each top-level one (default: 0)."),
+                                   QStringLiteral("L"), QStringLiteral("0"));
+    parser.addOptions({subsystems, devices, objects, nvs, tavikEvery, depth});
+    int status = 0;
+    if (!parseCommand(parser, arguments, QStringLiteral("generate"), 1, status))
+        return status;
+
+    GenerateOptions options;
+    options.name = parser.positionalArguments().at(0);
+    const std::pair<const QCommandLineOption*, int*> counts[] = {
+        {&subsystems, &options.subsystems}, {&devices, &options.devices},
+        {&objects, &options.objects},       {&nvs, &options.nvs},
+        {&tavikEvery, &options.tavikEvery}, {&depth, &options.depth}};
+    for (const auto& [option, target] : counts) {
+        const QString name = option->names().constFirst();
+        const bool required = option->defaultValues().isEmpty();
+        if (required && !parser.isSet(*option))
+            return usageError(QStringLiteral("generate: --%1 is required").arg(name),
+                              QStringLiteral("generate"));
+        bool ok = false;
+        *target = parser.value(*option).toInt(&ok);
+        if (!ok || *target < 0)
+            return usageError(QStringLiteral("generate: --%1 needs a whole number of 0 or more, not '%2'")
+                                  .arg(name, parser.value(*option)),
+                              QStringLiteral("generate"));
+    }
+    const ImportResult result = generateNetwork(database(), options);
+    if (!result.ok) {
+        printError(result.error);
+        return Failed;
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("zervo-netdb"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Manages a network database.\n\n"
+        "Commands:\n"
+        "  import FILE.json   add the networks of a description\n"
+        "  export NAME        print a network's description\n"
+        "  list               print the network names\n"
+        "  generate NAME ...  add a synthetic network\n\n"
+        "'zervo-netdb COMMAND --help' describes a command. Without --database the global network\n"
+        "database is used: $ZERVO_DATABASE, else network.db in the per-user data folder."));
+    const QCommandLineOption databaseOption(
+        QStringLiteral("database"), QStringLiteral("The network database file."), QStringLiteral("FILE"));
+    parser.addOption(databaseOption);
+    parser.addHelpOption();
+    parser.addPositionalArgument(QStringLiteral("command"),
+                                 QStringLiteral("import, export, list or generate."));
+    parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
+    if (!parser.parse(QCoreApplication::arguments()))
+        return usageError(parser.errorText(), {});
+    const QStringList positionals = parser.positionalArguments();
+    if (positionals.isEmpty()) {
+        if (parser.isSet(QStringLiteral("help"))) {
+            printHelp(parser, {});
+            return 0;
+        }
+        return usageError(QStringLiteral("no command given"), {});
+    }
+
+    const QString command = positionals.first();
+    // A command's parser expects the program name first.
+    const QStringList commandArguments =
+        QStringList{QCoreApplication::arguments().constFirst()} + positionals.mid(1);
+    const Database database = [&] {
+        return parser.isSet(databaseOption) ? parser.value(databaseOption) : globalDatabasePath();
+    };
+    try {
+        if (command == QLatin1String("import"))
+            return runImport(database, commandArguments);
+        if (command == QLatin1String("export"))
+            return runExport(database, commandArguments);
+        if (command == QLatin1String("list"))
+            return runList(database, commandArguments);
+        if (command == QLatin1String("generate"))
+            return runGenerate(database, commandArguments);
+    } catch (const Error& e) {
+        printError(e.description());
+        return Failed;
+    }
+    return usageError(QStringLiteral("unknown command '%1'").arg(command), {});
+}
