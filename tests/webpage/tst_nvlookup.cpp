@@ -1,0 +1,154 @@
+// NV lookup through the real object server, in the preview's and the page generator's forms.
+
+#include <QtTest>
+
+#include "fixturenetwork.h"
+#include "nvtaginfo.h"
+#include "webtag.h"
+
+using namespace webpage;
+
+namespace {
+
+// The names and direction of a record; address fields are added by withAddress.
+NvTagInfo names(const char* subsystem, const char* device, const char* object, const char* nv, bool elsewhere,
+                bool isOutput, const char* selector) {
+    NvTagInfo info;
+    info.subsystemName = QLatin1String(subsystem);
+    info.deviceName = QLatin1String(device);
+    info.corlexObjectName = QLatin1String(object);
+    info.nvName = QLatin1String(nv);
+    info.isElsewhere = elsewhere;
+    info.isOutput = isOutput;
+    info.nvSelector = QLatin1String(selector);
+    return info;
+}
+
+// Format, subnet, node, service, priority, authentication, sync, index, type, length.
+NvTagInfo withAddress(NvTagInfo info, const QStringList& f) {
+    info.formatType = f[0];
+    info.subnetId = f[1];
+    info.nodeId = f[2];
+    info.service = f[3];
+    info.priorityBit = f[4];
+    info.authenticationBit = f[5];
+    info.syncBit = f[6];
+    info.nvIndex = f[7];
+    info.snvtId = f[8];
+    info.nvLength = f[9];
+    info.ryValue = QStringLiteral("3");
+    info.txValue = QStringLiteral("300");
+    return info;
+}
+
+} // namespace
+
+class TestNvLookup : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void lookups_data();
+    void lookups();
+    void previewTagOfUnreachableNv();
+
+private:
+    std::unique_ptr<FixtureNetwork> m_fixture;
+};
+
+void TestNvLookup::initTestCase() {
+    m_fixture = std::make_unique<FixtureNetwork>(webpageTestData(QStringLiteral("fixture-network.json")),
+                                                 QStringLiteral("Fixture"));
+}
+
+void TestNvLookup::lookups_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("elsewhere");
+    QTest::addColumn<NvTagInfo>("expected");
+    QTest::addColumn<bool>("generatorStops"); // the page generator's form ends the program
+
+    // The search runs from the right: the device's own subsystem, not the outer one.
+    QTest::newRow("nested subsystem, Corlex object")
+        << "Site\\Wing\\Controller\\Thermostat\\nviSetpoint" << true
+        << withAddress(names("Wing", "Controller", "Thermostat", "nviSetpoint", true, false, "A"),
+                       {"temp_p", "2", "12", "UA", "1", "1", "0", "0", "105", "2"})
+        << false;
+    QTest::newRow("all-NV node, flags that are neither True nor False")
+        << "Site\\Wing\\Controller\\[All Network Variables]\\nvoTemp" << true
+        << withAddress(names("Wing", "Controller", "[All Network Variables]", "nvoTemp", true, true, "FFFF"),
+                       {"temp_p", "2", "12", "UR", "", "", "0", "4", "105", "2"})
+        << false;
+    QTest::newRow("device without objects")
+        << "Site\\Plain\\nvoFlow" << true
+        << withAddress(names("Site", "Plain", "", "nvoFlow", true, true, "FFFF"),
+                       {"flow", "1", "3", "AK", "1", "0", "1", "7", "15", "2"})
+        << false;
+    QTest::newRow("direction and service outside their tables")
+        << "Site\\Plain\\nviOdd" << true
+        << withAddress(names("Site", "Plain", "", "nviOdd", true, false, ""),
+                       {"raw", "1", "3", "", "", "", "0", "8", "0", "31"})
+        << false;
+    QTest::newRow("NV whose properties cannot be read")
+        << "Site\\Plain\\nviBare" << true
+        << withAddress(names("Site", "Plain", "", "nviBare", true, true, "FFFF"),
+                       {"", "1", "3", "AK", "", "", "", "", "", ""})
+        << false;
+    QTest::newRow("Tavik location keeps names and direction only")
+        << "Site\\Wing\\Controller\\Thermostat\\nviSetpoint" << false
+        << names("Wing", "Controller", "Thermostat", "nviSetpoint", false, false, "A") << false;
+    // The Tavik tree lists NVs straight under the device: the NV name is taken as the object.
+    QTest::newRow("Tavik path on a device with objects")
+        << "Site\\Tavik\\nviTemp" << false
+        << names("Site", "Tavik", "nviTemp", "nviTemp", false, true, "FFFF") << true;
+    // The device "Site" in Wing is taken for the subsystem of that name.
+    QTest::newRow("device named like a subsystem")
+        << "Site\\Wing\\Site\\nvoLevel" << true
+        << withAddress(names("Site", "nvoLevel", "", "nvoLevel", true, true, "FFFF"),
+                       {"", "", "", "AK", "", "", "", "", "", ""})
+        << true;
+    QTest::newRow("no segment names a subsystem")
+        << "Nowhere\\Plain\\nvoFlow" << true
+        << withAddress(names("Nowhere", "Plain", "nvoFlow", "nvoFlow", true, true, "FFFF"),
+                       {"", "", "", "AK", "", "", "", "", "", ""})
+        << true;
+}
+
+void TestNvLookup::lookups() {
+    QFETCH(QString, path);
+    QFETCH(bool, elsewhere);
+    QFETCH(NvTagInfo, expected);
+    QFETCH(bool, generatorStops);
+
+    objectserver::ObjectServer& server = *m_fixture->server;
+    QCOMPARE(getNvInfo(server, m_fixture->network, elsewhere, path), expected);
+
+    const objectserver::Subsystem all = m_fixture->allSubsystem();
+    if (!generatorStops) {
+        QCOMPARE(getNvInfo(server, m_fixture->network, elsewhere, path, all), expected);
+        return;
+    }
+    try {
+        getNvInfo(server, m_fixture->network, elsewhere, path, all);
+        QFAIL("the generator's lookup went on past an unreachable NV");
+    } catch (const NvLookupFailure& failure) {
+        QCOMPARE(failure.number, objectserver::errors::UnknownName);
+        QVERIFY(!failure.description.isEmpty());
+    }
+}
+
+void TestNvLookup::previewTagOfUnreachableNv() {
+    // A network that is not there: nothing can be read, and the preview still shows a tag.
+    QCOMPARE(
+        previewTag(*m_fixture->server, QStringLiteral("Elsewhere"), true, QStringLiteral("A\\B\\nvoX")),
+        QStringLiteral("<OrvaneWeb FUNC=ShowValue "
+                       "SYMBOL=NVE_AS:SN.DM:0.SU:.NO:.ST:AK.PR:.AU:.SY:.NI:.NS:FFFF.RY:3.TX:300.TY:.SZ:></"
+                       "OrvaneWeb>"));
+    QCOMPARE(previewTag(*m_fixture->server, m_fixture->network, true,
+                        QStringLiteral("Site\\Wing\\Controller\\Thermostat\\nviSetpoint")),
+             QStringLiteral(
+                 "<OrvaneWeb FUNC=TextField TYPE=text "
+                 "SYMBOL=NVE_AS:SN.DM:0.SU:2.NO:12.ST:UA.PR:1.AU:1.SY:0.NI:0.NS:A.RY:3.TX:300.TY:105.SZ:2></"
+                 "OrvaneWeb>"));
+}
+
+QTEST_GUILESS_MAIN(TestNvLookup)
+#include "tst_nvlookup.moc"

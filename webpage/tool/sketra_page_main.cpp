@@ -1,0 +1,224 @@
+// sketra-page: the wizard's page generation without a window, for scripts and for regenerating
+// pages after a network changes.
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFile>
+#include <QTextStream>
+
+#include <objectserver.h>
+#include <services.h>
+
+#include <cstdio>
+
+#include "networkopener.h"
+#include "pagefile.h"
+#include "pagegenerator.h"
+#include "plainopeningview.h"
+#include "verifiedpaths.h"
+
+namespace {
+
+enum ExitCode { Success = 0, Failed = 1, Usage = 2 };
+
+// The generator's view of the wizard: the options and the verified list come from the command line.
+class HeadlessHost : public OutputWindowHost {
+public:
+    HeadlessHost(objectserver::ObjectServer& server, QString network, bool elsewhere, bool formatted,
+                 QStringList verified)
+        : m_server(server)
+        , m_network(std::move(network))
+        , m_elsewhere(elsewhere)
+        , m_formatted(formatted)
+        , m_verified(std::move(verified)) {}
+
+    objectserver::ObjectServer& objectServer() override { return m_server; }
+    QString currentNetworkName() const override { return m_network; }
+    bool elsewhereSelected() const override { return m_elsewhere; }
+    bool formattedSelected() const override { return m_formatted; }
+    QStringList verifiedNVs() const override { return m_verified; }
+    void setGenerationBar(GenerationBar, int) override {}
+    void processEvents() override {}
+    void returnToVerification() override {}
+    void requestExit() override {}
+
+private:
+    objectserver::ObjectServer& m_server;
+    QString m_network;
+    bool m_elsewhere;
+    bool m_formatted;
+    QStringList m_verified;
+};
+
+void printError(const QString& text) {
+    QTextStream(stderr) << "sketra-page: " << text << Qt::endl;
+}
+
+// The opening reports its failures in message boxes; here they are collected instead of shown and
+// printed on standard error.
+bool openNetwork(objectserver::ObjectServer& server, const QString& network, PlainOpeningView& view) {
+    try {
+        server.open();
+    } catch (const objectserver::Error& error) {
+        printError(QStringLiteral("cannot open the network database \"%1\": %2 (#%3)")
+                       .arg(server.databasePath(), error.description(), QString::number(error.number())));
+        return false;
+    }
+    try {
+        server.networks().item(network);
+    } catch (const objectserver::Error&) {
+        printError(QStringLiteral("no network named \"%1\" in \"%2\"").arg(network, server.databasePath()));
+        return false;
+    }
+
+    services::TestHooks boxes;
+    NetworkOpener opener(
+        server, view, [] { return false; }, [&] { return network; });
+    bool opened = false;
+    try {
+        opened = opener.openSelectedNetwork();
+    } catch (const services::ProcessExit&) {
+        opened = false;
+    }
+    for (const services::MessageRecord& box : boxes.messages)
+        printError(box.text);
+    if (!opened && boxes.messages.empty())
+        printError(QStringLiteral("the network \"%1\" could not be opened").arg(network));
+    return opened;
+}
+
+std::optional<QStringList> readNvFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        printError(QStringLiteral("cannot read \"%1\": %2").arg(path, file.errorString()));
+        return std::nullopt;
+    }
+    QStringList paths;
+    QTextStream in(&file);
+    while (!in.atEnd()) {
+        const QString line = in.readLine();
+        if (!line.isEmpty())
+            paths.append(line);
+    }
+    return paths;
+}
+
+bool writeStdout(const QByteArray& bytes) {
+    return std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout) == size_t(bytes.size()) &&
+           std::fflush(stdout) == 0;
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("sketra-page"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Generates the Orvane web page for NVs of a Zervo network, as the wizard does, without a window.\n"
+        "\n"
+        "  sketra-page [--database FILE] --network NAME --list-paths [--location tavik|elsewhere]\n"
+        "      prints the NV paths of the network's tree, one a line, in tree order.\n"
+        "  sketra-page [--database FILE] --network NAME [--location tavik|elsewhere]\n"
+        "              [--kind raw|formatted] (--nv PATH)... [--nv-file FILE] [--output FILE]\n"
+        "      writes the page for the given NV paths (sorted and without duplicates, as the\n"
+        "      verified list holds them) to standard output in ISO-8859-1, or saves it to FILE\n"
+        "      as the output window's Save As does.\n"
+        "\n"
+        "Exit status: 0 on success, 1 when the network or the page fails (the reason is printed\n"
+        "on standard error and nothing is written), 2 for a wrong command line."));
+    parser.addHelpOption();
+    const QCommandLineOption database(QStringLiteral("database"),
+                                      QStringLiteral("The network database (default: the global one)."),
+                                      QStringLiteral("FILE"));
+    const QCommandLineOption network(QStringLiteral("network"), QStringLiteral("The network to open."),
+                                     QStringLiteral("NAME"));
+    const QCommandLineOption listPaths(QStringLiteral("list-paths"),
+                                       QStringLiteral("Print the NV paths of the network's tree."));
+    const QCommandLineOption location(
+        QStringLiteral("location"),
+        QStringLiteral("Where the target NVs live: tavik or elsewhere (default)."),
+        QStringLiteral("tavik|elsewhere"), QStringLiteral("elsewhere"));
+    const QCommandLineOption kind(QStringLiteral("kind"),
+                                  QStringLiteral("The kind of page: raw or formatted (default)."),
+                                  QStringLiteral("raw|formatted"), QStringLiteral("formatted"));
+    const QCommandLineOption nv(QStringLiteral("nv"), QStringLiteral("An NV path for the page (repeatable)."),
+                                QStringLiteral("PATH"));
+    const QCommandLineOption nvFile(QStringLiteral("nv-file"),
+                                    QStringLiteral("A UTF-8 file of NV paths, one a line."),
+                                    QStringLiteral("FILE"));
+    const QCommandLineOption output(QStringLiteral("output"),
+                                    QStringLiteral("Save the page to FILE instead of writing it out."),
+                                    QStringLiteral("FILE"));
+    parser.addOptions({database, network, listPaths, location, kind, nv, nvFile, output});
+    parser.process(app);
+
+    auto usageError = [&](const QString& text) {
+        printError(text + QStringLiteral(" (see --help)"));
+        return Usage;
+    };
+    if (!parser.positionalArguments().isEmpty())
+        return usageError(
+            QStringLiteral("unexpected argument \"%1\"").arg(parser.positionalArguments().first()));
+    if (!parser.isSet(network))
+        return usageError(QStringLiteral("--network is required"));
+    const QString locationValue = parser.value(location);
+    if (locationValue != u"tavik" && locationValue != u"elsewhere")
+        return usageError(QStringLiteral("--location must be tavik or elsewhere"));
+    const QString kindValue = parser.value(kind);
+    if (kindValue != u"raw" && kindValue != u"formatted")
+        return usageError(QStringLiteral("--kind must be raw or formatted"));
+    const bool listing = parser.isSet(listPaths);
+    if (listing && (parser.isSet(nv) || parser.isSet(nvFile) || parser.isSet(output) || parser.isSet(kind)))
+        return usageError(QStringLiteral("--list-paths takes no --nv, --nv-file, --kind or --output"));
+
+    QStringList requested = parser.values(nv);
+    if (parser.isSet(nvFile)) {
+        const auto fromFile = readNvFile(parser.value(nvFile));
+        if (!fromFile)
+            return Failed;
+        requested += *fromFile;
+    }
+    const VerifiedPaths verified(requested);
+    if (!listing && verified.isEmpty())
+        return usageError(QStringLiteral("no NV path given (--nv or --nv-file)"));
+
+    const QString networkName = parser.value(network);
+    const bool elsewhere = locationValue == u"elsewhere";
+    objectserver::ObjectServer server(parser.value(database));
+    PlainOpeningView view;
+    view.tavikLocation = !elsewhere;
+    if (!openNetwork(server, networkName, view))
+        return Failed;
+
+    if (listing) {
+        QByteArray text;
+        for (const QString& path : view.tree.nvPaths())
+            text += path.toUtf8() + '\n';
+        return writeStdout(text) ? Success : Failed;
+    }
+
+    HeadlessHost host(server, networkName, elsewhere, kindValue == u"formatted", verified.paths());
+    webpage::GeneratedPage page;
+    try {
+        page = webpage::generateFromHost(host);
+    } catch (const webpage::GenerationFailure& failure) {
+        printError(failure.message);
+        return Failed;
+    }
+
+    if (parser.isSet(output)) {
+        const webpage::SaveOutcome saved = webpage::savePage(page, parser.value(output));
+        if (!saved.ok) {
+            printError(saved.message);
+            return Failed;
+        }
+        return Success;
+    }
+    if (const auto reason = webpage::unencodableReason(page, page.pageText, QString())) {
+        printError(*reason);
+        return Failed;
+    }
+    return writeStdout(page.pageText.toLatin1()) ? Success : Failed;
+}
