@@ -1,0 +1,303 @@
+// The output window on the offscreen platform: generation from the object server, Save As, Copy,
+// Back, Exit and the layout, with the desktop reached through the service hooks.
+
+#include <QListWidget>
+#include <QPushButton>
+#include <QtTest>
+
+#include <services.h>
+#include <twips.h>
+
+#include "fhtmloutput.h"
+#include "fixturenetwork.h"
+#include "outputwindowhost.h"
+
+using Bar = OutputWindowHost::GenerationBar;
+
+namespace {
+
+class FakeHost : public OutputWindowHost {
+public:
+    explicit FakeHost(FixtureNetwork& fixture)
+        : network(fixture.network)
+        , m_fixture(fixture) {}
+
+    objectserver::ObjectServer& objectServer() override { return *m_fixture.server; }
+    QString currentNetworkName() const override { return network; }
+    bool elsewhereSelected() const override { return elsewhere; }
+    bool formattedSelected() const override { return formatted; }
+    QStringList verifiedNVs() const override { return verified; }
+    void setGenerationBar(GenerationBar bar, int value) override { bars[bar] = value; }
+    void processEvents() override { ++eventRuns; }
+    void returnToVerification() override { ++returns; }
+    void requestExit() override { ++exitRequests; }
+
+    QString network;
+    bool elsewhere = true;
+    bool formatted = true;
+    // In the verified list's order.
+    QStringList verified{QStringLiteral("Site\\Plain\\nviBare"), QStringLiteral("Site\\Plain\\nviOdd"),
+                         QStringLiteral("Site\\Plain\\nviTempé"),
+                         QStringLiteral("Site\\Wing\\Controller\\[All Network Variables]\\nvoTemp"),
+                         QStringLiteral("Site\\Wing\\Controller\\Thermostat\\nviSetpoint")};
+    QHash<Bar, int> bars;
+    int eventRuns = 0;
+    int returns = 0;
+    int exitRequests = 0;
+
+private:
+    FixtureNetwork& m_fixture;
+};
+
+QStringList listLines(const fHTMLOutput& window) {
+    const auto* list = window.findChild<QListWidget*>(QStringLiteral("txtHTMLOutput"));
+    QStringList lines;
+    for (int i = 0; i < list->count(); ++i)
+        lines << list->item(i)->text();
+    return lines;
+}
+
+void click(fHTMLOutput& window, const char* button) {
+    auto* b = window.findChild<QPushButton*>(QLatin1String(button));
+    QVERIFY(b);
+    b->click();
+}
+
+QByteArray readFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+} // namespace
+
+class TestHtmlOutput : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void generatesAndSavesPages_data();
+    void generatesAndSavesPages();
+    void regeneratesFromScratch();
+    void saveDialogRemembersPathAndCancelWritesNothing();
+    void saveFailuresAreReportedAndKeepTheEarlierFile();
+    void copyBackExitAndClose();
+    void fatalFailuresEndTheProgram_data();
+    void fatalFailuresEndTheProgram();
+    void layoutFollowsTheWindow();
+
+private:
+    std::unique_ptr<FixtureNetwork> m_fixture;
+    std::unique_ptr<services::TestHooks> m_hooks;
+    QTemporaryDir m_dir;
+};
+
+void TestHtmlOutput::init() {
+    m_fixture = std::make_unique<FixtureNetwork>(webpageTestData(QStringLiteral("fixture-network.json")),
+                                                 QStringLiteral("Fixture"));
+    m_hooks = std::make_unique<services::TestHooks>();
+}
+
+void TestHtmlOutput::cleanup() {
+    m_hooks.reset();
+    m_fixture.reset();
+}
+
+void TestHtmlOutput::generatesAndSavesPages_data() {
+    QTest::addColumn<bool>("formatted");
+    QTest::addColumn<QString>("golden");
+    QTest::addColumn<QByteArray>("savedEnd");
+    QTest::newRow("raw") << false << "fixture-elsewhere-raw.html" << QByteArray("</HTML>\r\n");
+    QTest::newRow("formatted") << true << "fixture-elsewhere-formatted.html" << QByteArray("</HTML>\r\n\r\n");
+}
+
+void TestHtmlOutput::generatesAndSavesPages() {
+    QFETCH(bool, formatted);
+    QFETCH(QString, golden);
+    QFETCH(QByteArray, savedEnd);
+
+    FakeHost host(*m_fixture);
+    host.formatted = formatted;
+    fHTMLOutput window(host);
+    window.generateHTML();
+
+    const QByteArray page = webpageTestData(golden);
+    QCOMPARE(window.pageText().toLatin1(), page);
+    QString joined = listLines(window).join(QStringLiteral("\r\n"));
+    if (formatted)
+        joined += QStringLiteral("\r\n");
+    QCOMPARE(joined, window.pageText());
+    for (Bar bar : {Bar::GetNvInfo, Bar::InputNVs, Bar::OutputNVs, Bar::BuildingStrings})
+        QCOMPARE(host.bars.value(bar), 100);
+    QCOMPARE(host.eventRuns, 2 * host.verified.size());
+
+    const QString path = m_dir.filePath(QStringLiteral("floor.html"));
+    m_hooks->fileNames.push_back(path);
+    click(window, "cmdSaveAs");
+    QCOMPARE(m_hooks->messages.size(), size_t(0));
+    QByteArray expected = page;
+    expected.replace("<FORM action=\"your_webpage_here.html\" method=\"get\">",
+                     "<FORM action=\"floor.html\" method=\"get\">");
+    QCOMPARE(expected.count("floor.html"), 1);
+    QCOMPARE(readFile(path), expected + "\r\n");
+    QVERIFY(readFile(path).endsWith(savedEnd));
+    QCOMPARE(window.pageText().toLatin1(), page); // the window keeps the form target
+}
+
+void TestHtmlOutput::regeneratesFromScratch() {
+    FakeHost host(*m_fixture);
+    fHTMLOutput window(host);
+    window.generateHTML();
+    const int formattedLines = int(listLines(window).size());
+
+    host.formatted = false;
+    host.verified = {QStringLiteral("Site\\Plain\\nvoFlow")};
+    window.generateHTML();
+    QCOMPARE(listLines(window).size(), 4 + 2 + 3 + 4);
+    QVERIFY(formattedLines > 4 + 2 + 3 + 4);
+    QVERIFY(
+        window.pageText().contains(u"SYMBOL=NVE_AS:SN.DM:0.SU:1.NO:3.ST:AK.PR:1.AU:0.SY:1.NI:7.NS:FFFF."));
+    QVERIFY(window.pageText().endsWith(u"</FORM>\r\n</BODY>\r\n</HTML>"));
+}
+
+void TestHtmlOutput::saveDialogRemembersPathAndCancelWritesNothing() {
+    FakeHost host(*m_fixture);
+    fHTMLOutput window(host);
+    window.generateHTML();
+
+    const QTemporaryDir dir;
+    const QString first = dir.filePath(QStringLiteral("first.html"));
+    m_hooks->fileNames = {first, std::nullopt};
+    click(window, "cmdSaveAs");
+    click(window, "cmdSaveAs");
+
+    QCOMPARE(m_hooks->saveRequests.size(), size_t(2));
+    QCOMPARE(m_hooks->saveRequests[0].title, QStringLiteral("Save As..."));
+    QCOMPARE(m_hooks->saveRequests[0].fileName, QStringLiteral("webpage.html"));
+    QCOMPARE(m_hooks->saveRequests[0].filter, QStringLiteral("*.html"));
+    QCOMPARE(m_hooks->saveRequests[1].fileName, first);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("first.html")});
+    QCOMPARE(m_hooks->messages.size(), size_t(0));
+}
+
+void TestHtmlOutput::saveFailuresAreReportedAndKeepTheEarlierFile() {
+    FakeHost host(*m_fixture);
+    fHTMLOutput window(host);
+    window.generateHTML();
+
+    const QString missingFolder = m_dir.filePath(QStringLiteral("no-such-folder/page.html"));
+    m_hooks->fileNames.push_back(missingFolder);
+    click(window, "cmdSaveAs");
+    QCOMPARE(m_hooks->messages.size(), size_t(1));
+    const services::MessageRecord& box = m_hooks->messages[0];
+    QCOMPARE(box.title, QStringLiteral("Orvane Sketra Utility"));
+    QCOMPARE(box.icon, services::Icon::Error);
+    QVERIFY2(box.text.contains(missingFolder), qPrintable(box.text));
+    QVERIFY(!QFile::exists(missingFolder));
+
+    // A name ISO-8859-1 cannot carry: the NV is named and the earlier file stays.
+    const QString earlier = m_dir.filePath(QStringLiteral("earlier.html"));
+    {
+        QFile file(earlier);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("earlier page");
+    }
+    host.verified << QStringLiteral("Site\\Plain\\nvoČas");
+    window.generateHTML();
+    QVERIFY(window.pageText().contains(u"nvoČas"));
+    m_hooks->fileNames.push_back(earlier);
+    click(window, "cmdSaveAs");
+    QCOMPARE(m_hooks->messages.size(), size_t(2));
+    QVERIFY2(m_hooks->messages[1].text.contains(u"Site\\Plain\\nvoČas"),
+             qPrintable(m_hooks->messages[1].text));
+    QVERIFY(m_hooks->messages[1].text.contains(u"U+010C"));
+    QCOMPARE(readFile(earlier), QByteArray("earlier page"));
+}
+
+void TestHtmlOutput::copyBackExitAndClose() {
+    FakeHost host(*m_fixture);
+    fHTMLOutput window(host);
+    window.generateHTML();
+    window.show();
+
+    click(window, "cmdCopyToClipboard");
+    QCOMPARE(services::clipboardText(), window.pageText());
+    QVERIFY(services::clipboardText().contains(u"your_webpage_here.html"));
+
+    click(window, "cmdExit");
+    QCOMPARE(host.exitRequests, 1);
+    QVERIFY(window.isVisible());
+
+    click(window, "cmdBack");
+    QCOMPARE(host.returns, 1);
+    QVERIFY(!window.isVisible());
+    QVERIFY(!window.pageText().isEmpty()); // the page stays for Finish
+
+    window.show();
+    QVERIFY(window.close()); // closes even though the host declined to exit
+    QCOMPARE(host.exitRequests, 2);
+    QVERIFY(!window.isVisible());
+}
+
+void TestHtmlOutput::fatalFailuresEndTheProgram_data() {
+    QTest::addColumn<QString>("network");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("network not there") << "Elsewhere"
+                                       << "Site\\Plain\\nvoFlow"
+                                       << "Error in generateHTML(): The collection holds no item named "
+                                          "'Elsewhere'. (#-2147220479)   Exiting...";
+    QTest::newRow("NV not there")
+        << "Fixture"
+        << "Site\\Plain\\nvoGone"
+        << "Error in generateHTML().getNvInfo(): The collection holds no item named "
+           "'nvoGone'. (#-2147220479)   Exiting...";
+}
+
+void TestHtmlOutput::fatalFailuresEndTheProgram() {
+    QFETCH(QString, network);
+    QFETCH(QString, path);
+    QFETCH(QString, message);
+
+    FakeHost host(*m_fixture);
+    host.network = network;
+    host.verified = {QStringLiteral("Site\\Plain\\nvoFlow"), path};
+    fHTMLOutput window(host);
+    QVERIFY_THROWS_EXCEPTION(services::ProcessExit, window.generateHTML());
+    QCOMPARE(m_hooks->exits, std::vector<int>{1});
+    QCOMPARE(m_hooks->messages.size(), size_t(1));
+    QCOMPARE(m_hooks->messages[0].text, message);
+    QCOMPARE(m_hooks->messages[0].title, QStringLiteral("Orvane Sketra Utility"));
+    QCOMPARE(m_hooks->messages[0].icon, services::Icon::Error);
+}
+
+void TestHtmlOutput::layoutFollowsTheWindow() {
+    FakeHost host(*m_fixture);
+    fHTMLOutput window(host);
+    QCOMPARE(window.windowTitle(), QStringLiteral("Orvane Sketra Utility - HTML WebPage Output"));
+    window.show();
+
+    auto geometry = [&](const char* name) {
+        return window.findChild<QWidget*>(QLatin1String(name))->geometry();
+    };
+    auto checkButtons = [&](int w, int h) {
+        const int left = (w - 5950) / 2;
+        QCOMPARE(geometry("cmdBack"), twips::toPixels(left, h - 780, 1455, 315));
+        QCOMPARE(geometry("cmdCopyToClipboard"), twips::toPixels(left + 1445, h - 780, 1455, 315));
+        QCOMPARE(geometry("cmdSaveAs"), twips::toPixels(left + 1445 + 1435, h - 780, 1455, 315));
+        QCOMPARE(geometry("cmdExit"), twips::toPixels(left + 1445 + 2 * 1435, h - 780, 1455, 315));
+    };
+
+    window.resize(twips::toPixelsX(12000), twips::toPixelsY(9000));
+    QCoreApplication::processEvents();
+    QCOMPARE(geometry("txtHTMLOutput"), twips::toPixels(30, 60, 12000 - 250, 9000 - 1000));
+    checkButtons(twips::fromPixelsX(window.width()), twips::fromPixelsY(window.height()));
+
+    // Too low to give the list a height: it keeps the last one, the buttons still follow.
+    window.resize(twips::toPixelsX(9000), twips::toPixelsY(900));
+    QCoreApplication::processEvents();
+    QCOMPARE(geometry("txtHTMLOutput"), twips::toPixels(30, 60, 9000 - 250, 9000 - 1000));
+    checkButtons(twips::fromPixelsX(window.width()), twips::fromPixelsY(window.height()));
+}
+
+QTEST_MAIN(TestHtmlOutput)
+#include "tst_htmloutput.moc"
