@@ -2,6 +2,7 @@
 // locations, key numbers across scans, a failure confined to its top-level subsystem, progress.
 
 #include <QTest>
+#include <QThread>
 
 #include <networktreescan.h>
 #include <objectserver.h>
@@ -82,6 +83,21 @@ public:
         : refusing(tree, refused) {}
     NetworkTreeSink& treeSink() override { return refusing; }
     RefusingSink refusing;
+};
+
+// Every node costs a few milliseconds, as a large tree view's may.
+class SlowSink : public PathListSink {
+public:
+    void addNode(const QString& relativeKey, const QString& key, const QString& text) override {
+        QThread::msleep(2);
+        PathListSink::addNode(relativeKey, key, text);
+    }
+};
+
+class SlowView : public PlainOpeningView {
+public:
+    NetworkTreeSink& treeSink() override { return slow; }
+    SlowSink slow;
 };
 
 const QStringList elsewhereTree = {
@@ -229,6 +245,15 @@ private slots:
         NetworkTreeScan(tavik).buildNetworkTree(open.system);
         QCOMPARE(tavik.barValues[Bar::Subsystems], (std::vector<int>(5, 100)));
         QCOMPARE(tavik.barValues[Bar::Devices], view.barValues[Bar::Devices]);
+    }
+
+    // Work that takes long still lets the window in, time and again, not once per scan.
+    void eventsKeepComingDuringALongScan() {
+        OpenSystem open;
+        SlowView view;
+        NetworkTreeScan(view).buildNetworkTree(open.system);
+        QVERIFY2(view.eventRuns >= 3, qPrintable(QString::number(view.eventRuns)));
+        QVERIFY(view.pauses.empty());
     }
 
     void progressStaysOnTheBar_data() {
