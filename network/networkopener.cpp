@@ -81,7 +81,8 @@ template <class Step> void NetworkOpener::attempt(Step&& step) {
 
 bool NetworkOpener::openSelectedNetwork() {
     using Bar = OpeningView::Bar;
-    // Each step below is skipped when it fails; its failure stays pending for steps 9 and 11.
+    // Each step below is skipped when it fails; its failure stays pending until the engineered-mode
+    // check or the system check looks at it.
     m_pending.reset();
 
     attempt([&] { m_view.setEngineeredMarkVisible(false); });

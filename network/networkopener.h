@@ -46,14 +46,14 @@ public:
     // The scan state of the last opening (tavikCount, tavikOnly, progress counters).
     const NetworkTreeScan& treeScan() const { return m_scan; }
 
-    // What openSelectedNetwork's steps left pending: a skipped step's failure until a later one
-    // replaces it or step 9 clears it.
+private:
+    // A skipped step's failure, pending until a later failure replaces it or the engineered-mode
+    // check clears it.
     struct Failure {
         qint32 number = 0;
         QString description;
     };
 
-private:
     template <class Step> void attempt(Step&& step);
 
     objectserver::ObjectServer& m_server;
