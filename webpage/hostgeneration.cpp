@@ -28,7 +28,7 @@ GeneratedPage generateFromHost(OutputWindowHost& host) {
     }
     const NvLookup lookup = [&](const QString& nvPath) {
         try {
-            return getNvInfo(server, networkName, options.elsewhere, nvPath, allSubsystem);
+            return getNvInfo(options.elsewhere, nvPath, allSubsystem);
         } catch (const NvLookupFailure& error) {
             throw failure("Error in generateHTML().getNvInfo(): ", error.number, error.description);
         }

@@ -2,6 +2,7 @@
 
 #include <objectserver.h>
 
+#include <functional>
 #include <optional>
 
 #include "nvpath.h"
@@ -28,6 +29,8 @@ Subsystem allSubsystemOf(const ObjectServer& server, const QString& networkName)
     return server.networks().item(networkName).systems().item(1).subsystems().item(QStringLiteral("ALL"));
 }
 
+using AllSubsystem = std::function<Subsystem()>;
+
 Device deviceOf(const Subsystem& all, const NvTagInfo& info) {
     return all.subsystems().item(info.subsystemName).appDevices().item(info.deviceName);
 }
@@ -50,8 +53,7 @@ QString flagBit(const std::optional<QVariant>& value) {
 
 // Steps 1 to 7 of the lookup: the names, up to the device. Returns the path position after the
 // device name.
-int splitNames(const ObjectServer& server, const QString& networkName, bool elsewhere, const QString& nvPath,
-               NvTagInfo& info) {
+int splitNames(const AllSubsystem& allFrom, bool elsewhere, const QString& nvPath, NvTagInfo& info) {
     info.isElsewhere = elsewhere;
     int position = int(nvPath.size());
     info.nvName = parseBackwards(nvPath, nvPathSeparator, position);
@@ -59,9 +61,7 @@ int splitNames(const ObjectServer& server, const QString& networkName, bool else
     while (position > 0) {
         const QString segment = parseBackwards(nvPath, nvPathSeparator, position);
         const bool isSubsystem =
-            guarded([&] {
-                return allSubsystemOf(server, networkName).subsystems().item(segment).appDevices().count();
-            }).has_value();
+            guarded([&] { return allFrom().subsystems().item(segment).appDevices().count(); }).has_value();
         if (isSubsystem)
             break;
     }
@@ -97,8 +97,7 @@ NetworkVariable findNv(const Subsystem& all, const QString& nvPath, int position
 
 // Steps 10 and 11: direction and address fields, every read guarded. nv is empty when the NV
 // could not be reached, which reads like a failing property.
-void readFields(const ObjectServer& server, const QString& networkName,
-                const std::optional<NetworkVariable>& nv, NvTagInfo& info) {
+void readFields(const AllSubsystem& allFrom, const std::optional<NetworkVariable>& nv, NvTagInfo& info) {
     auto read = [&](auto member) -> std::optional<decltype(((*nv).*member)())> {
         if (!nv)
             return std::nullopt;
@@ -120,7 +119,7 @@ void readFields(const ObjectServer& server, const QString& networkName,
 
     if (const auto format = read(&NetworkVariable::dsFormatType))
         info.formatType = *format;
-    const auto device = [&] { return deviceOf(allSubsystemOf(server, networkName), info); };
+    const auto device = [&] { return deviceOf(allFrom(), info); };
     if (const auto subnet = guarded([&] { return device().subnetId(); }))
         info.subnetId = QString::number(*subnet);
     if (const auto node = guarded([&] { return device().nodeId(); }))
@@ -154,28 +153,33 @@ void readFields(const ObjectServer& server, const QString& networkName,
 
 NvTagInfo getNvInfo(ObjectServer& server, const QString& networkName, bool elsewhere, const QString& nvPath) {
     NvTagInfo info;
-    const int position = splitNames(server, networkName, elsewhere, nvPath, info);
+    // Every access walks from the server anew, as the preview shows the network as it is now.
+    const AllSubsystem fromServer = [&] { return allSubsystemOf(server, networkName); };
+    const int position = splitNames(fromServer, elsewhere, nvPath, info);
     std::optional<NetworkVariable> nv;
     try {
-        nv = findNv(allSubsystemOf(server, networkName), nvPath, position, info, true);
+        nv = findNv(fromServer(), nvPath, position, info, true);
     } catch (const objectserver::Error&) {
         // The preview shows what could be read; the NV's own fields read as failures.
     }
-    readFields(server, networkName, nv, info);
+    readFields(fromServer, nv, info);
     return info;
 }
 
-NvTagInfo getNvInfo(ObjectServer& server, const QString& networkName, bool elsewhere, const QString& nvPath,
-                    const Subsystem& allSubsystem) {
+NvTagInfo getNvInfo(bool elsewhere, const QString& nvPath, const Subsystem& allSubsystem) {
     NvTagInfo info;
-    const int position = splitNames(server, networkName, elsewhere, nvPath, info);
+    // The page's "ALL" subsystem serves the subsystem probes and the device reads too: the lookup
+    // pass lets no event run, so the network cannot change under it, and each walk from the server
+    // would cost a database round trip.
+    const AllSubsystem fromPage = [&] { return allSubsystem; };
+    const int position = splitNames(fromPage, elsewhere, nvPath, info);
     std::optional<NetworkVariable> nv;
     try {
         nv = findNv(allSubsystem, nvPath, position, info, false);
     } catch (const objectserver::Error& error) {
         throw NvLookupFailure{error.number(), error.description()};
     }
-    readFields(server, networkName, nv, info);
+    readFields(fromPage, nv, info);
     return info;
 }
 

@@ -49,11 +49,10 @@ struct NvLookupFailure {
 NvTagInfo getNvInfo(objectserver::ObjectServer& server, const QString& networkName, bool elsewhere,
                     const QString& nvPath);
 
-// The page generator's lookup: the walk to the device's interface and the NV starts from
-// allSubsystem (the system's "ALL" subsystem, fetched once per page). Throws NvLookupFailure, with
-// the server's number and description, when the device, its Corlex objects or the NV cannot be
-// reached; the direction and address reads stay guarded.
-NvTagInfo getNvInfo(objectserver::ObjectServer& server, const QString& networkName, bool elsewhere,
-                    const QString& nvPath, const objectserver::Subsystem& allSubsystem);
+// The page generator's lookup: every walk starts from allSubsystem (the system's "ALL" subsystem,
+// fetched once per page). Throws NvLookupFailure, with the server's number and description, when
+// the device, its Corlex objects or the NV cannot be reached; the direction and address reads stay
+// guarded.
+NvTagInfo getNvInfo(bool elsewhere, const QString& nvPath, const objectserver::Subsystem& allSubsystem);
 
 } // namespace webpage

@@ -123,11 +123,11 @@ void TestNvLookup::lookups() {
 
     const objectserver::Subsystem all = m_fixture->allSubsystem();
     if (!generatorStops) {
-        QCOMPARE(getNvInfo(server, m_fixture->network, elsewhere, path, all), expected);
+        QCOMPARE(getNvInfo(elsewhere, path, all), expected);
         return;
     }
     try {
-        getNvInfo(server, m_fixture->network, elsewhere, path, all);
+        getNvInfo(elsewhere, path, all);
         QFAIL("the generator's lookup went on past an unreachable NV");
     } catch (const NvLookupFailure& failure) {
         QCOMPARE(failure.number, objectserver::errors::UnknownName);
