@@ -1,6 +1,6 @@
 #pragma once
-// Splitting an NV path ("Floor1\Gateway\SpaceTemp") into its names. Positions are 1-based like the
-// old list and text controls; -1 marks a text that is used up, and splitting from -1 yields nothing.
+// Splitting an NV path ("Floor1\Gateway\SpaceTemp") into its names. Positions are 1-based, as in the
+// wizard's text controls; -1 marks a text that is used up, and splitting from -1 yields nothing.
 
 #include <QChar>
 #include <QString>

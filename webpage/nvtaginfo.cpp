@@ -15,8 +15,8 @@ using objectserver::NetworkVariable;
 using objectserver::ObjectServer;
 using objectserver::Subsystem;
 
-// A read that may fail: the failure is dropped and nothing comes back, as the old
-// continue-on-error code did.
+// A read that may fail: the failure is dropped and nothing comes back, so the field it would
+// fill keeps what it held.
 template <class F> auto guarded(F&& read) -> std::optional<decltype(read())> {
     try {
         return read();
@@ -51,7 +51,7 @@ QString flagBit(const std::optional<QVariant>& value) {
     return {};
 }
 
-// Steps 1 to 7 of the lookup: the names, up to the device. Returns the path position after the
+// The names, up to the device. Returns the path position after the
 // device name.
 int splitNames(const AllSubsystem& allFrom, bool elsewhere, const QString& nvPath, NvTagInfo& info) {
     info.isElsewhere = elsewhere;
@@ -71,7 +71,7 @@ int splitNames(const AllSubsystem& allFrom, bool elsewhere, const QString& nvPat
     return position;
 }
 
-// Step 8: the NV, through the Corlex object segment when the device lists objects (or, in the
+// The NV, through the Corlex object segment when the device lists objects (or, in the
 // preview, when their count cannot be read). Throws objectserver::Error when something on the way
 // cannot be reached; the generator stops already at a count that cannot be read.
 NetworkVariable findNv(const Subsystem& all, const QString& nvPath, int position, NvTagInfo& info,
@@ -95,7 +95,7 @@ NetworkVariable findNv(const Subsystem& all, const QString& nvPath, int position
     return deviceOf(all, info).interface().networkVariables().item(info.nvName);
 }
 
-// Steps 10 and 11: direction and address fields, every read guarded. nv is empty when the NV
+// The direction and the address fields, every read guarded. nv is empty when the NV
 // could not be reached, which reads like a failing property.
 void readFields(const AllSubsystem& allFrom, const std::optional<NetworkVariable>& nv, NvTagInfo& info) {
     auto read = [&](auto member) -> std::optional<decltype(((*nv).*member)())> {
@@ -125,8 +125,8 @@ void readFields(const AllSubsystem& allFrom, const std::optional<NetworkVariable
     if (const auto node = guarded([&] { return device().nodeId(); }))
         info.nodeId = QString::number(*node);
 
-    // Each comparison reads the property anew; a failing read takes that branch, as the
-    // continue-on-error code did.
+    // Each comparison reads the property anew, and a failing read takes the branch it was
+    // compared for: an unreadable service type gives "AK".
     static const char* const services[] = {"AK", "UR", "UA"};
     for (int value = 0; value < 3; ++value) {
         const auto type = read(&NetworkVariable::serviceType);
