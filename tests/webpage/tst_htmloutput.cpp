@@ -194,6 +194,15 @@ void TestHtmlOutput::saveFailuresAreReportedAndKeepTheEarlierFile() {
     QVERIFY2(box.text.contains(missingFolder), qPrintable(box.text));
     QVERIFY(!QFile::exists(missingFolder));
 
+    // The form posts back to the file by name, so the name must fit the page's character set too.
+    const QString foreignName = m_dir.filePath(QStringLiteral("Čas.html"));
+    m_hooks->fileNames.push_back(foreignName);
+    click(window, "cmdSaveAs");
+    QCOMPARE(m_hooks->messages.size(), size_t(2));
+    QVERIFY2(m_hooks->messages[1].text.contains(u"file name \"Čas.html\""),
+             qPrintable(m_hooks->messages[1].text));
+    QVERIFY(!QFile::exists(foreignName));
+
     // A name ISO-8859-1 cannot carry: the NV is named and the earlier file stays.
     const QString earlier = m_dir.filePath(QStringLiteral("earlier.html"));
     {
@@ -206,10 +215,10 @@ void TestHtmlOutput::saveFailuresAreReportedAndKeepTheEarlierFile() {
     QVERIFY(window.pageText().contains(u"nvoČas"));
     m_hooks->fileNames.push_back(earlier);
     click(window, "cmdSaveAs");
-    QCOMPARE(m_hooks->messages.size(), size_t(2));
-    QVERIFY2(m_hooks->messages[1].text.contains(u"Site\\Plain\\nvoČas"),
-             qPrintable(m_hooks->messages[1].text));
-    QVERIFY(m_hooks->messages[1].text.contains(u"U+010C"));
+    QCOMPARE(m_hooks->messages.size(), size_t(3));
+    QVERIFY2(m_hooks->messages[2].text.contains(u"Site\\Plain\\nvoČas"),
+             qPrintable(m_hooks->messages[2].text));
+    QVERIFY(m_hooks->messages[2].text.contains(u"U+010C"));
     QCOMPARE(readFile(earlier), QByteArray("earlier page"));
 }
 
