@@ -44,6 +44,11 @@ void TestSketraPage::initTestCase() {
     QVERIFY(sample.open(QIODevice::ReadOnly));
     const objectserver::ImportResult imported = objectserver::importDescription(m_database, sample.readAll());
     QVERIFY2(imported.ok, qPrintable(imported.error));
+
+    QFile list(m_dir.filePath(QStringLiteral("nvs.txt")));
+    QVERIFY(list.open(QIODevice::WriteOnly));
+    list.write("Building\\Floor 1\\Room Controller 101\\Thermostat\\nviSetpoint\n\n"
+               "Building\\Web Gateway\\[All Network Variables]\\nviAlarmText\n");
 }
 
 Run TestSketraPage::run(const QStringList& arguments) const {
@@ -84,6 +89,10 @@ void TestSketraPage::writesPages_data() {
                           "--nv", "Building\\Floor 1\\Room Controller 101\\Thermostat\\nviSetpoint",
                           "--nv", "Building\\Floor 1\\Room Controller 101\\Thermostat\\nvoSpaceTemp"};
     QTest::newRow("elsewhere, formatted") << nvs << "sample-elsewhere-formatted.html";
+    QTest::newRow("paths from a file")
+        << QStringList{"--nv-file", m_dir.filePath("nvs.txt"), "--nv",
+                       "Building\\Floor 1\\Room Controller 101\\Thermostat\\nvoSpaceTemp"}
+        << "sample-elsewhere-formatted.html";
     QTest::newRow("elsewhere, raw") << (nvs + QStringList{"--kind", "raw"}) << "sample-elsewhere-raw.html";
     QTest::newRow("tavik, formatted")
         << QStringList{"--location", "tavik",
