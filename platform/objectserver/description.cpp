@@ -238,8 +238,7 @@ struct Writer {
                     " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     QSqlQuery object =
         prepare(db, "INSERT INTO corlex_object (network_id, device_id, name) VALUES (?, ?, ?)");
-    QSqlQuery objectNv =
-        prepare(db, "INSERT INTO object_nv (object_id, position, network_id, nv_id) VALUES (?, ?, ?, ?)");
+    QSqlQuery objectNv = prepare(db, "INSERT INTO object_nv (object_id, position, nv_id) VALUES (?, ?, ?)");
 
     void write(const SubsystemDescription& s, const QVariant& parentId) {
         subsystem.bindValue(0, networkId);
@@ -292,8 +291,7 @@ struct Writer {
             for (int position = 0; position < int(o.nvs.size()); ++position) {
                 objectNv.bindValue(0, objectId);
                 objectNv.bindValue(1, position);
-                objectNv.bindValue(2, networkId);
-                objectNv.bindValue(3, nvIds[size_t(o.nvs[size_t(position)])]);
+                objectNv.bindValue(2, nvIds[size_t(o.nvs[size_t(position)])]);
                 exec(objectNv);
             }
         }
@@ -566,8 +564,8 @@ Description readNetworkDescription(QSqlDatabase& db, const QString& networkName)
         objectSlots.insert(q.value(0).toLongLong(), {q.value(1).toLongLong(), d.objects.size()});
         d.objects.push_back(ObjectDescription{q.value(2).toString(), {}});
     }
-    q.prepare(QStringLiteral("SELECT object_id, nv_id FROM object_nv WHERE network_id = ?"
-                             " ORDER BY object_id, position"));
+    q.prepare(QStringLiteral("SELECT l.object_id, l.nv_id FROM corlex_object o JOIN object_nv l"
+                             " ON l.object_id = o.id WHERE o.network_id = ? ORDER BY o.id, l.position"));
     q.bindValue(0, networkId);
     exec(q);
     while (q.next()) {

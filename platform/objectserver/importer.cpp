@@ -46,6 +46,9 @@ ImportResult importParsed(const QString& databasePath, const Description& descri
             db.rollback();
             return {false, QStringLiteral("%1: %2").arg(databasePath, problem)};
         }
+        noteLocalWrite();
+        // Fresh statistics keep the query planner on the name indexes as networks grow.
+        QSqlQuery(db).exec(QStringLiteral("ANALYZE"));
         return {true, {}};
     } catch (const DescriptionError& e) {
         return {false, e.text()};

@@ -447,6 +447,9 @@ void ObjectServer::setActiveNetworkInterface(const QString& name) {
 
 Collection<Network> ObjectServer::networks() const {
     m_session->requireOpen();
+    const qint64 version = m_session->stateVersion();
+    if (m_session->networksCache && m_session->networksVersion == version)
+        return *m_session->networksCache;
     QSqlQuery query(m_session->db());
     query.prepare(QStringLiteral("SELECT id, name, attached_other_mode FROM network ORDER BY id"));
     exec(query);
@@ -456,7 +459,9 @@ Collection<Network> ObjectServer::networks() const {
         m_session->networkInfo.insert(id, NetworkInfo{query.value(1).toString(), query.value(2).toBool()});
         items.push_back(Network{id, m_session});
     }
-    return Collection<Network>(std::move(items));
+    m_session->networksCache.emplace(std::move(items));
+    m_session->networksVersion = version;
+    return *m_session->networksCache;
 }
 
 } // namespace objectserver

@@ -8,6 +8,8 @@
 #include <QSqlQuery>
 #include <QStringList>
 
+#include <atomic>
+
 namespace objectserver::detail {
 
 namespace {
@@ -30,10 +32,8 @@ const char* const schemaStatements[] = {
     " sync TEXT, nv_index INTEGER, snvt_id INTEGER, length INTEGER)",
     "CREATE TABLE corlex_object (id INTEGER PRIMARY KEY, network_id INTEGER NOT NULL REFERENCES network(id),"
     " device_id INTEGER NOT NULL REFERENCES device(id), name TEXT NOT NULL)",
-    "CREATE TABLE object_nv (object_id INTEGER NOT NULL REFERENCES corlex_object(id), position INTEGER NOT "
-    "NULL,"
-    " network_id INTEGER NOT NULL, nv_id INTEGER NOT NULL REFERENCES nv(id), PRIMARY KEY (object_id, "
-    "position))"
+    "CREATE TABLE object_nv (object_id INTEGER NOT NULL REFERENCES corlex_object(id),"
+    " position INTEGER NOT NULL, nv_id INTEGER NOT NULL REFERENCES nv(id), PRIMARY KEY (object_id, position))"
     " WITHOUT ROWID",
     "CREATE TABLE component_app (id INTEGER PRIMARY KEY, network_id INTEGER NOT NULL REFERENCES network(id),"
     " name TEXT NOT NULL, prog_id TEXT NOT NULL, number INTEGER NOT NULL, command INTEGER NOT NULL DEFAULT 0,"
@@ -42,8 +42,12 @@ const char* const schemaStatements[] = {
     "CREATE INDEX device_network ON device (network_id, id)",
     "CREATE INDEX nv_network ON nv (network_id, id)",
     "CREATE INDEX object_network ON corlex_object (network_id, id)",
-    "CREATE INDEX object_nv_network ON object_nv (network_id)",
     "CREATE INDEX component_app_network ON component_app (network_id, id)",
+    // Lookups by name straight from SQL (tools, comparisons) go through these.
+    "CREATE INDEX subsystem_name ON subsystem (network_id, name)",
+    "CREATE INDEX device_name ON device (subsystem_id, name)",
+    "CREATE INDEX nv_name ON nv (device_id, name)",
+    "CREATE INDEX object_name ON corlex_object (device_id, name)",
 };
 
 [[noreturn]] void invalid(const QString& path, const QString& problem) {
@@ -62,6 +66,18 @@ qint64 pragma(QSqlDatabase& db, const QString& path, const char* name) {
 QString uniqueConnectionName(const char* purpose) {
     static QAtomicInteger<quint64> counter;
     return QStringLiteral("objectserver-%1-%2").arg(QLatin1String(purpose)).arg(++counter);
+}
+
+namespace {
+std::atomic<quint64> localWrites{0};
+} // namespace
+
+quint64 localWriteGeneration() {
+    return localWrites.load();
+}
+
+void noteLocalWrite() {
+    ++localWrites;
 }
 
 void dropConnection(const QString& connectionName) {

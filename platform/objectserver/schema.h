@@ -18,6 +18,10 @@ QSqlDatabase openNetworkDatabase(const QString& path, const QString& connectionN
 // A connection name no other connection in this process uses.
 QString uniqueConnectionName(const char* purpose);
 
+// Every import of this process counts here, so that open servers see it at once.
+quint64 localWriteGeneration();
+void noteLocalWrite();
+
 // Closes the connection and forgets its name; every QSqlQuery on it must be gone.
 void dropConnection(const QString& connectionName);
 

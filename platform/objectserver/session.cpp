@@ -48,6 +48,9 @@ void Session::closeDatabase() {
     openNetworks.clear();
     snapshots.clear();
     networkInfo.clear();
+    networksCache.reset();
+    lastCheck.invalidate();
+    checkedDataVersion = -1;
     dataVersionQuery.reset();
     if (!connectionName.isEmpty())
         dropConnection(connectionName);
@@ -62,6 +65,21 @@ qint64 Session::dataVersion() {
     const qint64 version = dataVersionQuery->value(0).toLongLong();
     dataVersionQuery->finish();
     return version;
+}
+
+qint64 Session::stateVersion() {
+    constexpr qint64 recheckAfterMs = 5;
+    const quint64 generation = localWriteGeneration();
+    if (lastCheck.isValid() && lastCheck.elapsed() < recheckAfterMs && generation == checkedGeneration)
+        return state;
+    const qint64 version = dataVersion();
+    if (version != checkedDataVersion || generation != checkedGeneration) {
+        ++state;
+        checkedDataVersion = version;
+        checkedGeneration = generation;
+    }
+    lastCheck.start();
+    return state;
 }
 
 void Session::requireOpen() const {
@@ -121,9 +139,9 @@ private:
     QHash<qint64, Node*> m_nodes;
 };
 
-std::shared_ptr<Snapshot> loadSnapshot(QSqlDatabase db, qint64 networkId, qint64 dataVersion) {
+std::shared_ptr<Snapshot> loadSnapshot(QSqlDatabase db, qint64 networkId, qint64 stateVersion) {
     auto snapshot = std::make_shared<Snapshot>();
-    snapshot->dataVersion = dataVersion;
+    snapshot->stateVersion = stateVersion;
     auto& nodes = snapshot->nodes;
     auto add = [&](Node::Kind kind, QString name) {
         Node& node = nodes.emplace_back();
@@ -201,7 +219,9 @@ std::shared_ptr<Snapshot> loadSnapshot(QSqlDatabase db, qint64 networkId, qint64
         objects.add(q.value(0).toLongLong(), o);
         devices.at(q.value(1).toLongLong())->objects.push_back(o);
     }
-    q = select(db, "SELECT object_id, nv_id FROM object_nv WHERE network_id = ? ORDER BY object_id, position",
+    q = select(db,
+               "SELECT l.object_id, l.nv_id FROM corlex_object o JOIN object_nv l ON l.object_id = o.id"
+               " WHERE o.network_id = ? ORDER BY o.id, l.position",
                networkId);
     while (q.next())
         objects.at(q.value(0).toLongLong())->nvs.push_back(nvs.at(q.value(1).toLongLong()));
@@ -211,9 +231,9 @@ std::shared_ptr<Snapshot> loadSnapshot(QSqlDatabase db, qint64 networkId, qint64
 } // namespace
 
 std::shared_ptr<Snapshot> Session::snapshot(qint64 networkId) {
-    const qint64 version = dataVersion();
+    const qint64 version = stateVersion();
     std::shared_ptr<Snapshot>& cached = snapshots[networkId];
-    if (!cached || cached->dataVersion != version) {
+    if (!cached || cached->stateVersion != version) {
         QSqlDatabase database = db();
         // One read transaction, so that the five queries see the same state of the file.
         database.transaction();

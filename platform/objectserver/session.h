@@ -5,6 +5,7 @@
 #include "objectserver.h"
 #include "systemlock.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QSet>
 #include <QSqlDatabase>
@@ -55,7 +56,7 @@ struct Node {
 struct Snapshot {
     std::deque<Node> nodes;                    // stable addresses: nodes point at each other
     std::vector<const Node*> systemSubsystems; // "ALL", the second built-in, the top-level ones
-    qint64 dataVersion = -1;
+    qint64 stateVersion = -1;
 };
 
 struct NetworkInfo {
@@ -89,6 +90,8 @@ struct Session {
 
     QHash<qint64, NetworkInfo> networkInfo;
     QHash<qint64, std::shared_ptr<Snapshot>> snapshots;
+    std::optional<Collection<Network>> networksCache;
+    qint64 networksVersion = -1;
 
     QSqlDatabase db() const { return QSqlDatabase::database(connectionName, false); }
     std::optional<QSqlQuery> dataVersionQuery;
@@ -97,6 +100,15 @@ struct Session {
     void closeDatabase();
     // PRAGMA data_version of this session's connection: changes when another connection commits.
     qint64 dataVersion();
+    // A number that changes when the database may have changed since the last call: another
+    // connection committed, or this process imported. The file is asked at most every few
+    // milliseconds, since each question takes and drops its file locks; writes of this process
+    // are seen at once, other processes' within that time.
+    qint64 stateVersion();
+    QElapsedTimer lastCheck;
+    qint64 checkedDataVersion = -1;
+    quint64 checkedGeneration = 0;
+    qint64 state = 0;
 
     void requireOpen() const;
     void requireNetworkOpen(qint64 networkId) const;
