@@ -56,6 +56,18 @@ CheckTreeView::CheckTreeView(QWidget* parent)
     setUniformRowHeights(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
     connect(this, &QTreeWidget::itemChanged, this, &CheckTreeView::onItemChanged);
+    // QTreeWidget::clear() is not virtual: follow the model so that no caller leaves stale nodes.
+    connect(model(), &QAbstractItemModel::modelReset, this, [this] {
+        ++m_generation;
+        m_byKey.clear();
+        m_nodes.clear();
+        m_userChecked.clear();
+    });
+}
+
+// The model is deleted after this object's members and still reports its reset.
+CheckTreeView::~CheckTreeView() {
+    disconnect(model(), nullptr, this, nullptr);
 }
 
 int CheckTreeView::addNode(const QString& relativeKey, const QString& key, const QString& text) {
@@ -81,10 +93,6 @@ int CheckTreeView::addNode(const QString& relativeKey, const QString& key, const
 }
 
 void CheckTreeView::clearNodes() {
-    ++m_generation;
-    m_byKey.clear();
-    m_nodes.clear();
-    m_userChecked.clear();
     clear();
 }
 

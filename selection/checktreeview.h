@@ -19,6 +19,7 @@ class CheckTreeView : public QTreeWidget {
     Q_OBJECT
 public:
     explicit CheckTreeView(QWidget* parent = nullptr);
+    ~CheckTreeView() override;
 
     // Adds a node as a root (empty relativeKey) or as the last child of the node keyed
     // relativeKey. Throws TreeKeyError when key is not empty and already taken, or when

@@ -1,6 +1,6 @@
 #pragma once
 // lstVerifiedNVs: the sorted list box of chosen NV paths. Entries change only through
-// addVerifiedNV / removeVerifiedNV / clear, which keep the rows in the order of VerifiedPaths
+// addVerifiedNV / removeVerifiedNV / clear(), which keep the rows in the order of VerifiedPaths
 // (case-insensitive, ties by exact text) and never hold the same path twice; the QListWidget
 // API is for reading and selecting only.
 
@@ -12,10 +12,10 @@ class VerifiedNvList : public QListWidget, public VerifiedNvTarget {
     Q_OBJECT
 public:
     explicit VerifiedNvList(QWidget* parent = nullptr);
+    ~VerifiedNvList() override;
 
     void addVerifiedNV(const QString& path) override;
     void removeVerifiedNV(const QString& path) override;
-    void clear();
     QStringList paths() const { return m_paths.paths(); }
 
 private:

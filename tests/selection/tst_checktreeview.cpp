@@ -62,6 +62,10 @@ void TestCheckTreeView::clearNodesForgetsKeys() {
     QCOMPARE(t.topLevelItemCount(), 0);
     QCOMPARE(t.nodeByKey("Building"), nullptr);
     QCOMPARE(t.addNode({}, "Building", "Building"), 1);
+    // Emptied through the plain tree widget's clear(), too.
+    static_cast<QTreeWidget&>(t).clear();
+    QCOMPARE(t.nodeCount(), 0);
+    QCOMPARE(t.nodeByKey("Building"), nullptr);
 }
 
 void TestCheckTreeView::userChangesRaiseNodeCheck_data() {

@@ -157,7 +157,8 @@ void TestPropagation::listRowsFollowPaths() {
     QCOMPARE(list.count(), int(expected.size()));
     for (int row = 0; row < list.count(); ++row)
         QCOMPARE(list.item(row)->text(), expected[row]);
-    list.clear();
+    // The step machine empties it as a plain list box.
+    static_cast<QListWidget&>(list).clear();
     QCOMPARE(list.count(), 0);
     QVERIFY(list.paths().isEmpty());
     list.addVerifiedNV("a");
