@@ -6,6 +6,7 @@
 #include "testdatabase.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -286,6 +287,15 @@ private slots:
         app.setText2(QStringLiteral("6"));
         apps.add(QStringLiteral("Second"), QStringLiteral("Vendor.Other"), 4);
 
+        // Another process reads the entries while this server is still open.
+        QProcess tool;
+        tool.start(QStringLiteral(SKETRA_BIN_DIR "/zervo-netdb"),
+                   {"--database", m_db->path, "export", "Plant"});
+        QVERIFY(tool.waitForFinished(30000));
+        const QByteArray exported = tool.readAllStandardOutput();
+        QVERIFY(exported.contains(R"("name": "Launch Tool")"));
+        QVERIFY(exported.contains(R"("command": 23)"));
+
         ObjectServer other(m_db->path);
         other.open();
         Network plant = other.networks().item(QStringLiteral("Plant"));
@@ -329,6 +339,19 @@ private slots:
         system.open();
         system.componentApps().add(QStringLiteral("Launch Tool"), QStringLiteral("Vendor.Tool"), 3);
         QVERIFY(changed.wait(2000));
+
+        // A write by another process.
+        changed.clear();
+        const QString json = m_db->dir.filePath(QStringLiteral("annex.json"));
+        QFile file(json);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(R"({"networks": [{"name": "Annex"}]})");
+        file.close();
+        QCOMPARE(QProcess::execute(QStringLiteral(SKETRA_BIN_DIR "/zervo-netdb"),
+                                   {"--database", m_db->path, "import", json}),
+                 0);
+        QVERIFY(changed.wait(2000));
+        QCOMPARE(m_server->networks().count(), 3);
     }
 
     void newNetworksAppearWhileOpen() {
