@@ -127,46 +127,36 @@ void BM_SortedSetNetwork(benchmark::State& state) {
     insertOnce(state, fixture().networkPaths);
 }
 
+// Times the tick (ticked true) or the untick (false) of node; the other half runs untimed.
+void timeTick(benchmark::State& state, CheckTreeView& t, QTreeWidgetItem* node, bool ticked,
+              qsizetype expectedCount) {
+    VerifiedNvList list;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (!ticked)
+            tick(t, node, true, list);
+        state.ResumeTiming();
+        tick(t, node, ticked, list);
+        state.PauseTiming();
+        if (list.count() != (ticked ? expectedCount : 0))
+            state.SkipWithError("wrong list");
+        if (ticked)
+            tick(t, node, false, list);
+        state.ResumeTiming();
+    }
+}
+
 void BM_TickSubsystem(benchmark::State& state) {
     Fixture& f = fixture();
-    QTreeWidgetItem* subsystem = f.network.nodeByKey("Subsystem 1");
-    VerifiedNvList list;
-    for (auto _ : state) {
-        tick(f.network, subsystem, true, list);
-        state.PauseTiming();
-        if (list.count() != f.subsystemPaths.size())
-            state.SkipWithError("wrong list");
-        tick(f.network, subsystem, false, list);
-        state.ResumeTiming();
-    }
+    timeTick(state, f.network, f.network.nodeByKey("Subsystem 1"), true, f.subsystemPaths.size());
 }
-
 void BM_TickDevice(benchmark::State& state) {
     Fixture& f = fixture();
-    QTreeWidgetItem* device = f.bigDevice.nodeByKey(" 0x");
-    VerifiedNvList list;
-    for (auto _ : state) {
-        tick(f.bigDevice, device, true, list);
-        state.PauseTiming();
-        if (list.count() != bigDeviceNvs)
-            state.SkipWithError("wrong list");
-        tick(f.bigDevice, device, false, list);
-        state.ResumeTiming();
-    }
+    timeTick(state, f.bigDevice, f.bigDevice.nodeByKey(" 0x"), true, bigDeviceNvs);
 }
-
 void BM_UntickDevice(benchmark::State& state) {
     Fixture& f = fixture();
-    QTreeWidgetItem* device = f.bigDevice.nodeByKey(" 0x");
-    VerifiedNvList list;
-    for (auto _ : state) {
-        state.PauseTiming();
-        tick(f.bigDevice, device, true, list);
-        state.ResumeTiming();
-        tick(f.bigDevice, device, false, list);
-    }
-    if (list.count() != 0)
-        state.SkipWithError("list not emptied");
+    timeTick(state, f.bigDevice, f.bigDevice.nodeByKey(" 0x"), false, bigDeviceNvs);
 }
 
 // The old design: a scan of the whole list before every insertion, a scan up to the match for
