@@ -47,7 +47,7 @@ void Session::closeDatabase() {
     openSystems.clear(); // releases this session's holds on the system locks
     openNetworks.clear();
     snapshots.clear();
-    networkInfo.clear();
+    // Names stay known, so that failures on old handles can still name their network.
     networksCache.reset();
     lastCheck.invalidate();
     checkedDataVersion = -1;
