@@ -3,6 +3,8 @@
 #include "checktreeview.h"
 #include "verifiedpaths.h"
 
+#include <algorithm>
+
 namespace {
 
 void applyToNv(QTreeWidgetItem* node, VerifiedNvTarget& target) {
@@ -45,11 +47,7 @@ QMetaObject::Connection connectNodeCheck(CheckTreeView& tree, VerifiedNvTarget& 
 }
 
 void copyNodeChecks(const CheckTreeView& source, CheckTreeView& target) {
-    const int count = source.nodeCount();
-    for (int i = 1; i <= count; ++i) {
-        QTreeWidgetItem* to = target.node(i);
-        if (!to)
-            break;
-        CheckTreeView::setChecked(to, CheckTreeView::isChecked(source.node(i)));
-    }
+    const int count = std::min(source.nodeCount(), target.nodeCount());
+    for (int i = 1; i <= count; ++i)
+        CheckTreeView::setChecked(target.node(i), CheckTreeView::isChecked(source.node(i)));
 }

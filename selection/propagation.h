@@ -15,6 +15,6 @@ void propagateNodeCheck(CheckTreeView& tree, QTreeWidgetItem* node, VerifiedNvTa
 // (fMain's list, for both trees). target must outlive the connection.
 QMetaObject::Connection connectNodeCheck(CheckTreeView& tree, VerifiedNvTarget& target);
 
-// Node i of target takes the check state of node i of source, for every node of source (both
-// trees hold the same nodes in the same order). Raises no nodeCheck.
+// Node i of target takes the check state of node i of source (both trees hold the same nodes in
+// the same order; should one hold more, the extra nodes are left alone). Raises no nodeCheck.
 void copyNodeChecks(const CheckTreeView& source, CheckTreeView& target);

@@ -7,6 +7,7 @@
 #include "verifiednvlist.h"
 
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -85,6 +86,9 @@ void TestTreeFloat::floatTickUnfloat() {
     fixture::pressSpace(*wz.mainTree, wz.mainTree->nodeByKey(" 2x")); // Room Controller, docked
 
     wz.floater.floatTree();
+    // Copying states is the program's doing: no node-check handler runs in either tree.
+    QSignalSpy mainChecks(wz.mainTree, &CheckTreeView::nodeCheck);
+    QSignalSpy floatChecks(wz.floatWindow.tree(), &CheckTreeView::nodeCheck);
     QVERIFY(wz.floater.isFloating());
     QVERIFY(wz.mainTree->isHidden());
     QCOMPARE(wz.checks(*wz.floatWindow.tree()), wz.checks(*wz.mainTree));
@@ -112,10 +116,13 @@ void TestTreeFloat::floatTickUnfloat() {
     QCOMPARE(wz.list->paths(), expected);
     QVERIFY(wz.checks(*wz.mainTree) != wz.checks(ft));
 
+    QCOMPARE(floatChecks.count(), 3);
     wz.floater.unfloatTree();
     QVERIFY(!wz.floater.isFloating());
     QVERIFY(wz.mainTree->isVisible());
     QCOMPARE(wz.checks(*wz.mainTree), wz.checks(ft));
+    QCOMPARE(mainChecks.count(), 0);
+    QCOMPARE(floatChecks.count(), 3);
     QCOMPARE(wz.list->paths(), expected); // copying touched no list entry
 
     // Un-float when not floating (Back from the tree page) copies again and is harmless.
