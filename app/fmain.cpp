@@ -155,6 +155,7 @@ fMain::fMain(ProgramState& state, const QString& databasePath, QWidget* parent)
     m_opener = std::make_unique<NetworkOpener>(
         *m_ombrixOS, *this, [this] { return m_state.startedByDirector(); },
         [this] { return currentNetworkName(); });
+    m_opener->setDialogParent(this);
 }
 
 fMain::~fMain() {
@@ -678,8 +679,7 @@ void fMain::setStatus(const QString& text) {
     m_barStatusMsg->showMessage(text);
 }
 
-void fMain::setBar(Bar bar, int value)
-{
+void fMain::setBar(Bar bar, int value) {
     // In the order of OpeningView::Bar.
     QProgressBar* const bars[] = {m_barOpeningSystem, m_barSubsystems, m_barDevices, m_barNVs};
     bars[int(bar)]->setValue(value);
@@ -728,10 +728,10 @@ bool fMain::formattedSelected() const {
     return m_optWebPageType->button(1)->isChecked();
 }
 
-void fMain::setGenerationBar(GenerationBar bar, int value)
-{
+void fMain::setGenerationBar(GenerationBar bar, int value) {
     // In the order of OutputWindowHost::GenerationBar.
-    QProgressBar* const bars[] = {m_barGetNvInfoProgress, m_barInputNVs, m_barOutputNVs, m_barBuildingStrings};
+    QProgressBar* const bars[] = {m_barGetNvInfoProgress, m_barInputNVs, m_barOutputNVs,
+                                  m_barBuildingStrings};
     bars[int(bar)]->setValue(value);
 }
 

@@ -1,0 +1,139 @@
+// Leaving the program: the exit question, EndPlugIn's closing of what the plug-in opened, and
+// the unload of every window with the wizard.
+
+#include <QSignalSpy>
+
+#include "fhtmloutput.h"
+#include "fprogress.h"
+#include "frmabout.h"
+#include "frmtreefloat.h"
+#include "wizardfixture.h"
+
+Q_DECLARE_METATYPE(services::Answer)
+
+class TestShutdown : public QObject {
+    Q_OBJECT
+private slots:
+    void exitQuestion_data();
+    void exitQuestion();
+    void endPlugInClosesEverything_data();
+    void endPlugInClosesEverything();
+    void closeBoxUnloadsEveryWindow();
+};
+
+void TestShutdown::exitQuestion_data() {
+    QTest::addColumn<int>("directors");
+    QTest::addColumn<services::Answer>("answer");
+    QTest::addColumn<QString>("question");
+    QTest::addColumn<bool>("exits");
+    QTest::newRow("no director") << 0 << services::Answer::No << QString() << true;
+    const QString one = QStringLiteral("A director is using this plug-in.  Exiting may cause the director to "
+                                       "experience errors.  Are you sure that you want to exit?");
+    const QString many =
+        QStringLiteral("There are %1 directors using this plug-in.  Exiting may cause the "
+                       "directors to experience errors.  Are you sure that you want to exit?");
+    QTest::newRow("one, No") << 1 << services::Answer::No << one << false;
+    QTest::newRow("one, Yes") << 1 << services::Answer::Yes << one << true;
+    QTest::newRow("two, Yes") << 2 << services::Answer::Yes << many.arg(2) << true;
+    QTest::newRow("twelve, No") << 12 << services::Answer::No << many.arg(12) << false;
+}
+
+void TestShutdown::exitQuestion() {
+    QFETCH(int, directors);
+    QFETCH(services::Answer, answer);
+    QFETCH(QString, question);
+    QFETCH(bool, exits);
+    WizardFixture f;
+    f.window->load();
+    f.window->show();
+    f.state.directorCount = directors;
+    f.hooks.answers.push_back(answer);
+
+    if (exits)
+        QVERIFY_THROWS_EXCEPTION(services::ProcessExit, f.window->cmdExit_Click());
+    else
+        f.window->cmdExit_Click();
+
+    if (question.isEmpty()) {
+        QVERIFY(f.hooks.messages.empty());
+    } else {
+        QCOMPARE(f.hooks.messages.size(), size_t(1));
+        const services::MessageRecord& box = f.hooks.messages.front();
+        QCOMPARE(box.text, question);
+        QCOMPARE(box.title, QStringLiteral("Kalvex Orvane Sketra Utility"));
+        QCOMPARE(box.icon, services::Icon::None);
+        QCOMPARE(box.buttons, services::Buttons::YesNo);
+        QCOMPARE(box.defaultAnswer, services::Answer::No);
+    }
+    QCOMPARE(f.hooks.exits, exits ? std::vector<int>{0} : std::vector<int>{});
+    QCOMPARE(f.window->isVisible(), !exits);
+    QCOMPARE(f.state.directorCount, directors);
+}
+
+void TestShutdown::endPlugInClosesEverything_data() {
+    QTest::addColumn<bool>("serverBound");
+    QTest::newRow("plug-in object bound the server") << true;
+    // Without a plug-in object the server step fails and is skipped; the rest still runs.
+    QTest::newRow("no server reference") << false;
+}
+
+void TestShutdown::endPlugInClosesEverything() {
+    QFETCH(bool, serverBound);
+    WizardFixture f(true);
+    objectserver::ObjectServer& server = f.window->objectServer();
+    server.open();
+    const objectserver::Network network = server.networks().item(QStringLiteral("Plant"));
+    const objectserver::System system = network.systems().item(1);
+    f.state.objectServer = serverBound ? &server : nullptr;
+    f.state.openNetwork = network;
+    f.state.openNetwork->open();
+    f.state.openSystem = system;
+    f.state.openSystem->open();
+    f.state.networkName = QStringLiteral("Plant");
+    f.state.serverOpened = f.state.networkOpened = true;
+    f.window->load();
+    f.window->show();
+    f.window->showAbout();
+    QPointer<frmAbout> about = f.window->aboutBox();
+    QPointer<fProgress> progress = &f.window->progressWindow();
+    QPointer<FrmTreeFloat> floating = &f.window->treeFloat();
+    QPointer<fHTMLOutput> output = &f.window->outputWindow();
+    progress->show();
+    QSignalSpy unloaded(f.window.get(), &fMain::unloaded);
+
+    QVERIFY_THROWS_EXCEPTION(services::ProcessExit, f.window->EndPlugIn());
+    QVERIFY(!system.isOpen());
+    QVERIFY(!network.isOpen());
+    QCOMPARE(server.isOpen(), !serverBound);
+    QVERIFY(!f.state.openSystem && !f.state.openNetwork);
+    QVERIFY(!f.state.serverOpened && !f.state.networkOpened);
+    QVERIFY(about.isNull() && progress.isNull() && floating.isNull() && output.isNull());
+    QVERIFY(!f.window->isVisible());
+    QCOMPARE(unloaded.count(), 1);
+    QCOMPARE(f.hooks.exits, std::vector<int>{0});
+    QVERIFY(!services::busyPointerShown());
+}
+
+void TestShutdown::closeBoxUnloadsEveryWindow() {
+    WizardFixture f;
+    f.window->load();
+    f.window->show();
+    f.window->showAbout();
+    QPointer<frmAbout> about = f.window->aboutBox();
+    QPointer<fProgress> progress = &f.window->progressWindow();
+    QPointer<FrmTreeFloat> floating = &f.window->treeFloat();
+    floating->show();
+    QPointer<fHTMLOutput> output = &f.window->outputWindow();
+    output->show();
+    QSignalSpy unloaded(f.window.get(), &fMain::unloaded);
+
+    QVERIFY(f.window->close());
+    QVERIFY(about.isNull() && progress.isNull() && floating.isNull() && output.isNull());
+    QCOMPARE(unloaded.count(), 1);
+    // Neither the question nor EndPlugIn.
+    QVERIFY(f.hooks.messages.empty());
+    QVERIFY(f.hooks.exits.empty());
+}
+
+QTEST_MAIN(TestShutdown)
+#include "tst_shutdown.moc"

@@ -1,0 +1,367 @@
+// The wizard's step machine: every forward and backward move with its page and button states,
+// stand-alone and for a director, on a real network database.
+
+#include <QAbstractButton>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTimer>
+
+#include "checktreeview.h"
+#include "fhtmloutput.h"
+#include "frmabout.h"
+#include "frmtreefloat.h"
+#include "twips.h"
+#include "wizardfixture.h"
+
+namespace {
+
+struct Expected {
+    int step;
+    bool back, next, finish, floatShown;
+};
+
+// The page shown is always the page of the step; the buttons as the step machine left them.
+void expectState(WizardFixture& f, const Expected& e, int line) {
+    const auto where = [line](const char* what, int value = 0) {
+        return QByteArray("at line " + QByteArray::number(line) + ": " + what + " " +
+                          QByteArray::number(value));
+    };
+    QVERIFY2(f.state.wizardStep == e.step, where("step", f.state.wizardStep).constData());
+    QVERIFY2(f.window->currentPage() == e.step, where("page", f.window->currentPage()).constData());
+    QVERIFY2(f.child<QPushButton>("cmdBack")->isEnabled() == e.back, where("cmdBack").constData());
+    QVERIFY2(f.child<QPushButton>("cmdNext")->isEnabled() == e.next, where("cmdNext").constData());
+    QVERIFY2(f.child<QPushButton>("cmdFinish")->isEnabled() == e.finish, where("cmdFinish").constData());
+    QVERIFY2(!f.child<QPushButton>("cmdFloat")->isHidden() == e.floatShown, where("cmdFloat").constData());
+}
+#define EXPECT(...)                                                                                          \
+    do {                                                                                                     \
+        expectState(f, Expected{__VA_ARGS__}, __LINE__);                                                     \
+        if (QTest::currentTestFailed())                                                                      \
+            return;                                                                                          \
+    } while (false)
+
+QTreeWidgetItem* nodeWithText(CheckTreeView* tree, const QString& text) {
+    const QList<QTreeWidgetItem*> found = tree->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
+    return found.isEmpty() ? nullptr : found.first();
+}
+
+// A tick made by the user: the check box changes and the tree reports it.
+void userTick(CheckTreeView* tree, const QString& text, bool checked = true) {
+    QTreeWidgetItem* node = nodeWithText(tree, text);
+    QVERIFY2(node, qPrintable(text));
+    CheckTreeView::setChecked(node, checked);
+    emit tree->nodeCheck(node);
+}
+
+void loadAndShow(WizardFixture& f) {
+    f.window->load();
+    f.window->show();
+}
+
+} // namespace
+
+class TestWizard : public QObject {
+    Q_OBJECT
+private slots:
+    void loadCentresAndActivationFixesSize();
+    void standAloneForwardAndBack();
+    void backFromOpeningHidesEngineeredMark();
+    void verifiedListEmptiedOnlyEnteringTreePage();
+    void nextWithEmptyListStays();
+    void floatedTreeComesBackOnNextAndBack();
+    void directorRunSkipsNetworkList();
+    void noTavikReturnsToOptions();
+    void backIgnoredAtStepZero();
+    void pauseRunsQueuedEvents();
+    void pictureOpensOneAboutBox();
+    void captionsFit();
+};
+
+void TestWizard::loadCentresAndActivationFixesSize() {
+    WizardFixture f;
+    f.window->load();
+    const QRect screen = f.window->screen()->geometry();
+    QCOMPARE(f.window->frameGeometry().center().x() / 2, screen.center().x() / 2);
+    QCOMPARE(f.window->windowTitle(), QStringLiteral("Orvane Sketra Utility 7.0"));
+    f.window->show();
+
+    // Whatever size it had, activation gives it its outer size of 6930 x 4005 twips again.
+    f.window->setFixedSize(600, 400);
+    QEvent activate(QEvent::WindowActivate);
+    QApplication::sendEvent(f.window.get(), &activate);
+    const QSize outer = f.window->frameGeometry().size();
+    QCOMPARE(outer, QSize(twips::toPixelsX(6930), twips::toPixelsY(4005)));
+    QVERIFY(qAbs(twips::fromPixelsX(outer.width()) - 6930) <= 15);
+    QVERIFY(qAbs(twips::fromPixelsY(outer.height()) - 4005) <= 15);
+    // The status bar sits along the bottom.
+    QCOMPARE(f.child<QStatusBar>("barStatusMsg")->geometry().bottom(), f.window->height() - 1);
+}
+
+void TestWizard::standAloneForwardAndBack() {
+    WizardFixture f;
+    loadAndShow(f);
+    EXPECT(0, false, true, false, false);
+
+    f.window->cmdNext_Click();
+    EXPECT(1, true, true, false, false);
+
+    f.child<QListWidget>("lstNetworks")->setCurrentRow(0);
+    f.window->cmdNext_Click();
+    EXPECT(2, true, true, false, false);
+    QCOMPARE(f.state.chosenNetworkIndex, 0);
+    QCOMPARE(f.window->statusText(), QStringLiteral("Scanning Plant database... Done."));
+
+    f.window->cmdNext_Click();
+    EXPECT(3, true, true, false, true);
+    QCOMPARE(f.window->focusWidget(), f.child<QPushButton>("cmdDummyFocus"));
+
+    userTick(f.child<CheckTreeView>("tvwZervoNetwork"), QStringLiteral("Gateway"));
+    QCOMPARE(f.window->verifiedNVs(), QStringList({QStringLiteral("Hall\\Gateway\\nviSetpoint"),
+                                                   QStringLiteral("Hall\\Gateway\\nvoTemp")}));
+
+    f.window->cmdNext_Click();
+    EXPECT(4, true, true, false, false);
+    // The first entry is selected and its tag previewed, text and tooltip alike.
+    auto* tag = f.child<QLineEdit>("txtCurrentWebTag");
+    QCOMPARE(f.child<QListWidget>("lstVerifiedNVs")->currentRow(), 0);
+    QVERIFY(!tag->text().isEmpty());
+    QCOMPARE(tag->toolTip(), tag->text());
+    QVERIFY(tag->isReadOnly());
+
+    f.window->cmdNext_Click();
+    EXPECT(5, true, false, true, false);
+    QCOMPARE(f.window->statusText(), QStringLiteral("Generating HTML for webpage... Done."));
+    fHTMLOutput* output = f.window->outputWindowIfLoaded();
+    QVERIFY(output && !output->isVisible());
+    QVERIFY(output->pageText().contains(QStringLiteral("nviSetpoint")));
+
+    // Step 5: Next does nothing.
+    f.window->cmdNext_Click();
+    EXPECT(5, true, false, true, false);
+
+    f.window->cmdFinish_Click();
+    QVERIFY(!f.window->isVisible());
+    QVERIFY(output->isVisible());
+
+    // The output window's Back returns to the verification page.
+    output->cmdBack_Click();
+    QVERIFY(f.window->isVisible() && !output->isVisible());
+    EXPECT(4, true, true, false, false);
+
+    f.window->cmdNext_Click();
+    EXPECT(5, true, false, true, false);
+    // Back from 5 keeps Finish enabled.
+    f.window->cmdBack_Click();
+    EXPECT(4, true, true, true, false);
+    f.window->cmdBack_Click();
+    EXPECT(3, true, true, true, true);
+    QCOMPARE(f.window->focusWidget(), f.child<QPushButton>("cmdDummyFocus"));
+    // From the tree page Back skips the opening page. Back never hides Float: it stays on its
+    // page, which is not shown.
+    f.window->cmdBack_Click();
+    EXPECT(1, true, true, true, true);
+    f.window->cmdBack_Click();
+    EXPECT(0, false, true, true, true);
+    QCOMPARE(f.window->statusText(), QString());
+    QVERIFY(f.hooks.messages.empty());
+}
+
+void TestWizard::backFromOpeningHidesEngineeredMark() {
+    WizardFixture f;
+    loadAndShow(f);
+    auto* mark = f.child<QLabel>("lblAreWeInEngineeredMode");
+    QCOMPARE(mark->text(), QStringLiteral("E"));
+    f.window->cmdNext_Click();
+    f.window->cmdNext_Click();
+    QVERIFY(!mark->isHidden());
+    f.window->cmdBack_Click();
+    EXPECT(1, true, true, false, false);
+    QVERIFY(mark->isHidden());
+}
+
+void TestWizard::verifiedListEmptiedOnlyEnteringTreePage() {
+    WizardFixture f;
+    loadAndShow(f);
+    for (int i = 0; i < 3; ++i)
+        f.window->cmdNext_Click();
+    userTick(f.child<CheckTreeView>("tvwZervoNetwork"), QStringLiteral("nvoFlow"));
+    f.window->cmdNext_Click();
+    auto* tag = f.child<QLineEdit>("txtCurrentWebTag");
+    QVERIFY(!tag->text().isEmpty());
+
+    // 4 -> 3 -> 4 keeps the list.
+    f.window->cmdBack_Click();
+    f.window->cmdNext_Click();
+    EXPECT(4, true, true, false, false);
+    QCOMPARE(f.window->verifiedNVs(), QStringList{QStringLiteral("Hall\\Pump\\nvoFlow")});
+
+    // Going round through the opening again empties list and preview on the way into step 3.
+    f.window->cmdBack_Click();
+    f.window->cmdBack_Click();
+    EXPECT(1, true, true, false, true);
+    f.window->cmdNext_Click();
+    EXPECT(2, true, true, false, false);
+    QCOMPARE(f.window->verifiedNVs().size(), 1);
+    f.window->cmdNext_Click();
+    EXPECT(3, true, true, false, true);
+    QVERIFY(f.window->verifiedNVs().isEmpty());
+    QVERIFY(tag->text().isEmpty() && tag->toolTip().isEmpty());
+}
+
+void TestWizard::nextWithEmptyListStays() {
+    WizardFixture f;
+    loadAndShow(f);
+    for (int i = 0; i < 4; ++i)
+        f.window->cmdNext_Click();
+    EXPECT(4, true, true, false, false);
+    f.window->cmdNext_Click();
+    EXPECT(4, true, true, false, false);
+    QCOMPARE(f.hooks.messages.size(), size_t(1));
+    const services::MessageRecord& box = f.hooks.messages.front();
+    QCOMPARE(box.text,
+             QStringLiteral("Please select a subsystem, device, or Corlex object with at least one network "
+                            "variable."));
+    QCOMPARE(box.icon, services::Icon::Error);
+    QCOMPARE(box.title, QStringLiteral("Orvane Sketra Utility"));
+    QCOMPARE(box.buttons, services::Buttons::Ok);
+    QVERIFY(!f.window->outputWindowIfLoaded());
+}
+
+void TestWizard::floatedTreeComesBackOnNextAndBack() {
+    WizardFixture f;
+    loadAndShow(f);
+    for (int i = 0; i < 3; ++i)
+        f.window->cmdNext_Click();
+    auto* mainTree = f.child<CheckTreeView>("tvwZervoNetwork");
+    f.child<QPushButton>("cmdFloat")->click();
+    FrmTreeFloat* floating = f.window->treeFloatIfLoaded();
+    QVERIFY(floating && floating->isVisible());
+    QVERIFY(mainTree->isHidden());
+
+    // A tick in the floating tree reaches the one list at once.
+    userTick(floating->tree(), QStringLiteral("nviSetpoint"));
+    QCOMPARE(f.window->verifiedNVs(), QStringList{QStringLiteral("Hall\\Gateway\\nviSetpoint")});
+
+    f.window->cmdNext_Click();
+    EXPECT(4, true, true, false, false);
+    QVERIFY(!floating->isVisible());
+    QVERIFY(!mainTree->isHidden());
+    QVERIFY(CheckTreeView::isChecked(nodeWithText(mainTree, QStringLiteral("nviSetpoint"))));
+    QCOMPARE(f.window->verifiedNVs(), QStringList{QStringLiteral("Hall\\Gateway\\nviSetpoint")});
+
+    // Back from a floated tree docks it and lands on the network list.
+    f.window->cmdBack_Click();
+    f.child<QPushButton>("cmdFloat")->click();
+    userTick(floating->tree(), QStringLiteral("nvoFlow"));
+    f.window->cmdBack_Click();
+    EXPECT(1, true, true, false, true);
+    QVERIFY(!floating->isVisible());
+    QVERIFY(!mainTree->isHidden());
+    QVERIFY(CheckTreeView::isChecked(nodeWithText(mainTree, QStringLiteral("nvoFlow"))));
+}
+
+void TestWizard::directorRunSkipsNetworkList() {
+    WizardFixture f(true);
+    // What the director's plug-in object did before the wizard loaded: open its network.
+    objectserver::ObjectServer& server = f.window->objectServer();
+    server.open();
+    f.state.objectServer = &server;
+    f.state.openNetwork = server.networks().item(QStringLiteral("Plant"));
+    f.state.openNetwork->open();
+    f.state.openSystem = f.state.openNetwork->systems().item(1);
+    f.state.openSystem->open();
+    f.state.networkName = QStringLiteral("Plant");
+    loadAndShow(f);
+    QCOMPARE(f.child<QListWidget>("lstNetworks")->count(), 0);
+    QCOMPARE(f.window->currentNetworkName(), QStringLiteral("Plant"));
+    EXPECT(0, false, true, false, false);
+
+    // Next on the options page opens the director's network straight away.
+    f.window->cmdNext_Click();
+    EXPECT(2, true, true, false, false);
+    QCOMPARE(f.state.chosenNetworkIndex, -1);
+    QCOMPARE(f.window->currentNetworkName(), QStringLiteral("Plant"));
+    QVERIFY(f.child<CheckTreeView>("tvwZervoNetwork")->nodeCount() > 0);
+
+    f.window->cmdBack_Click();
+    EXPECT(0, false, true, false, false);
+    QCOMPARE(f.window->focusWidget(), f.child<QPushButton>("cmdNext"));
+
+    f.window->cmdNext_Click();
+    f.window->cmdNext_Click();
+    EXPECT(3, true, true, false, true);
+    f.window->cmdBack_Click();
+    EXPECT(0, false, true, false, true); // the Float button is left as it was
+    QVERIFY(f.hooks.messages.empty());
+}
+
+void TestWizard::noTavikReturnsToOptions() {
+    WizardFixture f;
+    loadAndShow(f);
+    f.child<QRadioButton>("optNVLocation0")->setChecked(true);
+    f.window->cmdNext_Click();
+    f.child<QListWidget>("lstNetworks")->setCurrentRow(1); // Annex: no Tavik device
+    f.window->cmdNext_Click();
+    EXPECT(0, false, true, false, false);
+    QCOMPARE(f.hooks.messages.size(), size_t(1));
+    QCOMPARE(f.hooks.messages.front().icon, services::Icon::Information);
+    QCOMPARE(f.window->currentNetworkName(), QStringLiteral("Annex"));
+}
+
+void TestWizard::backIgnoredAtStepZero() {
+    WizardFixture f;
+    loadAndShow(f);
+    // As after a director's command 23: step 0 shown with the buttons of an earlier step.
+    f.child<QPushButton>("cmdBack")->setEnabled(true);
+    f.window->cmdBack_Click();
+    QCOMPARE(f.state.wizardStep, 0);
+    QCOMPARE(f.window->currentPage(), 0);
+}
+
+void TestWizard::pauseRunsQueuedEvents() {
+    WizardFixture f;
+    bool ran = false;
+    QTimer::singleShot(0, [&ran] { ran = true; });
+    f.window->pauseWithEvents(10);
+    QVERIFY(ran);
+    auto* timer = f.window->findChild<QTimer*>(QStringLiteral("tmrGeneral"));
+    QVERIFY(!timer->isActive());
+}
+
+void TestWizard::pictureOpensOneAboutBox() {
+    WizardFixture f;
+    loadAndShow(f);
+    QTest::mouseClick(f.child<QLabel>("Picture4"), Qt::LeftButton);
+    QPointer<frmAbout> first = f.window->aboutBox();
+    QVERIFY(first && first->isVisible());
+    QCOMPARE(first->windowTitle(), QStringLiteral("About Sketra"));
+    QTest::mouseClick(f.child<QWidget>("Picture1"), Qt::LeftButton, {}, QPoint(1, 1));
+    QCOMPARE(f.window->aboutBox(), first.data());
+}
+
+void TestWizard::captionsFit() {
+    WizardFixture f;
+    for (QLabel* label : f.window->findChildren<QLabel*>()) {
+        if (!label->text().isEmpty())
+            QVERIFY2(label->sizeHint().width() <= label->width(), qPrintable(label->text()));
+    }
+    for (QRadioButton* option : f.window->findChildren<QRadioButton*>())
+        QVERIFY2(option->sizeHint().width() <= option->width(), qPrintable(option->text()));
+    for (QPushButton* button : f.window->findChildren<QPushButton*>()) {
+        const int text =
+            button->fontMetrics().horizontalAdvance(QString(button->text()).remove(QLatin1Char('&')));
+        QVERIFY2(text + 8 <= button->width(), qPrintable(button->text()));
+    }
+    for (QGroupBox* frame : f.window->findChildren<QGroupBox*>())
+        QVERIFY2(frame->fontMetrics().horizontalAdvance(frame->title()) + 16 <= frame->width(),
+                 qPrintable(frame->title()));
+}
+
+QTEST_MAIN(TestWizard)
+#include "tst_wizard.moc"
