@@ -1,5 +1,7 @@
 #include "appresources.h"
 
+#include <QFont>
+#include <QStringList>
 #include <QtGlobal>
 
 void loadAppResources() {
@@ -8,4 +10,11 @@ void loadAppResources() {
         return true;
     }();
     Q_UNUSED(loaded);
+}
+
+QFont compactFont() {
+    QFont font;
+    font.setFamilies({QStringLiteral("Nimbus Sans"), QStringLiteral("DejaVu Sans")});
+    font.setPixelSize(11);
+    return font;
 }

@@ -132,11 +132,7 @@ fMain::fMain(ProgramState& state, const QString& databasePath, QWidget* parent)
     setObjectName(QStringLiteral("fMain"));
     setWindowTitle(QStringLiteral("Orvane Sketra Utility 7.0"));
     setWindowIcon(QIcon(QStringLiteral(":/sketra/icon.png")));
-    // A compact sans face so that every caption fits the window's fixed 462 x 267 pixels.
-    QFont font;
-    font.setFamilies({QStringLiteral("Nimbus Sans"), QStringLiteral("DejaVu Sans")});
-    font.setPixelSize(11);
-    setFont(font);
+    setFont(compactFont());
     setFixedSize(twips::toPixelsX(windowWidth), twips::toPixelsY(windowHeight));
 
     m_ombrixOS = named(new objectserver::ObjectServer(databasePath, this), "ombrixOS");
@@ -512,6 +508,7 @@ void fMain::lstVerifiedNVs_Click() {
     const QString tag =
         webpage::previewTag(*m_ombrixOS, currentNetworkName(), elsewhereSelected(), item->text());
     m_txtCurrentWebTag->setText(tag);
+    m_txtCurrentWebTag->setCursorPosition(0); // the tag's start, not its end
     m_txtCurrentWebTag->setToolTip(tag);
 }
 

@@ -14,6 +14,7 @@ fProgress::fProgress(QWidget* parent)
     loadAppResources();
     setObjectName(QStringLiteral("fProgress"));
     setWindowTitle(QStringLiteral("Progress"));
+    setFont(compactFont());
     const QSize size(twips::toPixelsX(6495), twips::toPixelsY(960));
     setFixedSize(size);
 

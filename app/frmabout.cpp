@@ -71,6 +71,7 @@ frmAbout::frmAbout(QWidget* parent)
     loadAppResources();
     setObjectName(QStringLiteral("frmAbout"));
     setWindowTitle(QStringLiteral("About Sketra"));
+    setFont(compactFont());
     setAttribute(Qt::WA_DeleteOnClose);
     const QSize size(twips::toPixelsX(windowWidth), twips::toPixelsY(windowHeight));
     setFixedSize(size);

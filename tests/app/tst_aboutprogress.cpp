@@ -17,6 +17,7 @@ private slots:
     void clickAnywhereCloses_data();
     void clickAnywhereCloses();
     void progressWindowCaptionAndPointer();
+    void labelsFit();
 };
 
 void TestAboutProgress::seeSawSwingsBetweenBounds() {
@@ -81,6 +82,23 @@ void TestAboutProgress::progressWindowCaptionAndPointer() {
         QVERIFY(services::busyPointerShown());
     }
     QVERIFY(!services::busyPointerShown());
+}
+
+void TestAboutProgress::labelsFit() {
+    frmAbout about;
+    fProgress progress;
+    for (const QWidget* window :
+         {static_cast<const QWidget*>(&about), static_cast<const QWidget*>(&progress)}) {
+        for (const QLabel* label : window->findChildren<QLabel*>()) {
+            if (!label->text().isEmpty())
+                QVERIFY2(label->sizeHint().width() <= label->width(), qPrintable(label->text()));
+        }
+    }
+    QCOMPARE(about.findChild<QLabel*>(QStringLiteral("Label1"))->text(),
+             QStringLiteral("Kalvex Orvane Sketra Utility"));
+    QVERIFY(about.findChild<QLabel*>(QStringLiteral("Label2"))
+                ->text()
+                .endsWith(QStringLiteral("Version 7.0.002")));
 }
 
 QTEST_MAIN(TestAboutProgress)

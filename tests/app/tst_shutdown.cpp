@@ -11,6 +11,30 @@
 
 Q_DECLARE_METATYPE(services::Answer)
 
+namespace {
+// Every other window of the program, loaded and shown.
+struct OtherWindows {
+    explicit OtherWindows(fMain& window) {
+        window.showAbout();
+        about = window.aboutBox();
+        progress = &window.progressWindow();
+        floating = &window.treeFloat();
+        output = &window.outputWindow();
+        for (QWidget* other : {static_cast<QWidget*>(progress), static_cast<QWidget*>(floating),
+                               static_cast<QWidget*>(output)})
+            other->show();
+    }
+    bool allGone() const {
+        return about.isNull() && progress.isNull() && floating.isNull() && output.isNull();
+    }
+
+    QPointer<frmAbout> about;
+    QPointer<fProgress> progress;
+    QPointer<FrmTreeFloat> floating;
+    QPointer<fHTMLOutput> output;
+};
+} // namespace
+
 class TestShutdown : public QObject {
     Q_OBJECT
 private slots:
@@ -93,12 +117,7 @@ void TestShutdown::endPlugInClosesEverything() {
     f.state.serverOpened = f.state.networkOpened = true;
     f.window->load();
     f.window->show();
-    f.window->showAbout();
-    QPointer<frmAbout> about = f.window->aboutBox();
-    QPointer<fProgress> progress = &f.window->progressWindow();
-    QPointer<FrmTreeFloat> floating = &f.window->treeFloat();
-    QPointer<fHTMLOutput> output = &f.window->outputWindow();
-    progress->show();
+    const OtherWindows others(*f.window);
     QSignalSpy unloaded(f.window.get(), &fMain::unloaded);
 
     QVERIFY_THROWS_EXCEPTION(services::ProcessExit, f.window->EndPlugIn());
@@ -107,7 +126,7 @@ void TestShutdown::endPlugInClosesEverything() {
     QCOMPARE(server.isOpen(), !serverBound);
     QVERIFY(!f.state.openSystem && !f.state.openNetwork);
     QVERIFY(!f.state.serverOpened && !f.state.networkOpened);
-    QVERIFY(about.isNull() && progress.isNull() && floating.isNull() && output.isNull());
+    QVERIFY(others.allGone());
     QVERIFY(!f.window->isVisible());
     QCOMPARE(unloaded.count(), 1);
     QCOMPARE(f.hooks.exits, std::vector<int>{0});
@@ -118,17 +137,11 @@ void TestShutdown::closeBoxUnloadsEveryWindow() {
     WizardFixture f;
     f.window->load();
     f.window->show();
-    f.window->showAbout();
-    QPointer<frmAbout> about = f.window->aboutBox();
-    QPointer<fProgress> progress = &f.window->progressWindow();
-    QPointer<FrmTreeFloat> floating = &f.window->treeFloat();
-    floating->show();
-    QPointer<fHTMLOutput> output = &f.window->outputWindow();
-    output->show();
+    const OtherWindows others(*f.window);
     QSignalSpy unloaded(f.window.get(), &fMain::unloaded);
 
     QVERIFY(f.window->close());
-    QVERIFY(about.isNull() && progress.isNull() && floating.isNull() && output.isNull());
+    QVERIFY(others.allGone());
     QCOMPARE(unloaded.count(), 1);
     // Neither the question nor EndPlugIn.
     QVERIFY(f.hooks.messages.empty());
