@@ -150,6 +150,27 @@ void BM_TickSubsystem(benchmark::State& state) {
     Fixture& f = fixture();
     timeTick(state, f.network, f.network.nodeByKey("Subsystem 1"), true, f.subsystemPaths.size());
 }
+// The same tick with every other subsystem already ticked: the list holds about 125,000 paths and
+// the new ones go in near its front.
+void BM_TickSubsystemIntoFullList(benchmark::State& state) {
+    Fixture& f = fixture();
+    VerifiedNvList list;
+    for (int s = 2; s <= subsystemCount; ++s)
+        tick(f.network, f.network.nodeByKey(QStringLiteral("Subsystem %1").arg(s)), true, list);
+    const qsizetype before = list.count();
+    QTreeWidgetItem* first = f.network.nodeByKey("Subsystem 1");
+    for (auto _ : state) {
+        tick(f.network, first, true, list);
+        state.PauseTiming();
+        if (list.count() != before + f.subsystemPaths.size())
+            state.SkipWithError("wrong list");
+        tick(f.network, first, false, list);
+        state.ResumeTiming();
+    }
+    for (int s = 2; s <= subsystemCount; ++s)
+        tick(f.network, f.network.nodeByKey(QStringLiteral("Subsystem %1").arg(s)), false, list);
+}
+
 void BM_TickDevice(benchmark::State& state) {
     Fixture& f = fixture();
     timeTick(state, f.bigDevice, f.bigDevice.nodeByKey(" 0x"), true, bigDeviceNvs);
@@ -236,6 +257,7 @@ void BM_AddNetworkNodes(benchmark::State& state) {
 
 BENCHMARK(BM_SortedSetSubsystem)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TickSubsystem)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TickSubsystemIntoFullList)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SortedSetDevice)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TickDevice)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UntickDevice)->Unit(benchmark::kMillisecond);
@@ -279,6 +301,8 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\nratios (goal 3 or less against the sorted container)\n");
     reporter.ratio("tick a top-level subsystem / sorted set", "BM_TickSubsystem", "BM_SortedSetSubsystem");
+    reporter.ratio("tick a top-level subsystem into a full list / sorted set", "BM_TickSubsystemIntoFullList",
+                   "BM_SortedSetSubsystem");
     reporter.ratio("tick the 10,000-NV device / sorted set", "BM_TickDevice", "BM_SortedSetDevice");
     reporter.ratio("untick the 10,000-NV device / sorted set", "BM_UntickDevice", "BM_SortedSetDevice");
     reporter.ratio("float + un-float the network / sorted set of its paths", "BM_FloatUnfloat",

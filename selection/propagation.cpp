@@ -7,37 +7,41 @@
 
 namespace {
 
-void applyToNv(QTreeWidgetItem* node, VerifiedNvTarget& target) {
-    if (!CheckTreeView::key(node).isEmpty())
-        return;
-    const QString path = CheckTreeView::fullPath(node);
-    if (CheckTreeView::isChecked(node))
-        target.addVerifiedNV(path);
-    else
-        target.removeVerifiedNV(path);
+void collectNv(const QTreeWidgetItem* node, QStringList& nvPaths) {
+    if (CheckTreeView::key(node).isEmpty())
+        nvPaths.append(CheckTreeView::fullPath(node));
 }
 
-// Sets the children of node to node's state, and so on until levelsLeft levels are done.
-void passDown(QTreeWidgetItem* node, int levelsLeft, VerifiedNvTarget& target) {
+// Sets the nodes below node, levelsLeft levels deep, to checked, collecting the NV nodes set.
+void passDown(QTreeWidgetItem* node, int levelsLeft, bool checked, QStringList& nvPaths) {
     if (levelsLeft == 0)
         return;
-    const bool checked = CheckTreeView::isChecked(node);
     const int count = node->childCount();
     for (int i = 0; i < count; ++i) {
         QTreeWidgetItem* child = node->child(i);
         CheckTreeView::setChecked(child, checked);
-        applyToNv(child, target);
-        passDown(child, levelsLeft - 1, target);
+        collectNv(child, nvPaths);
+        passDown(child, levelsLeft - 1, checked, nvPaths);
     }
 }
 
 } // namespace
 
+// Every node set by one tick takes the ticked node's state, so its NV paths are all added or all
+// removed, and the list can take them in one go.
 void propagateNodeCheck(CheckTreeView&, QTreeWidgetItem* node, VerifiedNvTarget& target) {
     if (!node)
         return;
-    applyToNv(node, target);
-    passDown(node, 3, target);
+    const bool checked = CheckTreeView::isChecked(node);
+    QStringList nvPaths;
+    collectNv(node, nvPaths);
+    passDown(node, 3, checked, nvPaths);
+    if (nvPaths.isEmpty())
+        return;
+    if (checked)
+        target.addVerifiedNVs(nvPaths);
+    else
+        target.removeVerifiedNVs(nvPaths);
 }
 
 QMetaObject::Connection connectNodeCheck(CheckTreeView& tree, VerifiedNvTarget& target) {

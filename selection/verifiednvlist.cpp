@@ -25,3 +25,27 @@ void VerifiedNvList::removeVerifiedNV(const QString& path) {
     if (row >= 0)
         delete takeItem(int(row));
 }
+
+void VerifiedNvList::addVerifiedNVs(const QStringList& paths) {
+    const QList<qsizetype> rows = m_paths.insertAll(paths);
+    // Final rows, ascending: every run goes where the rows before it are already in place.
+    for (qsizetype i = 0; i < rows.size();) {
+        qsizetype end = i + 1;
+        while (end < rows.size() && rows[end] == rows[end - 1] + 1)
+            ++end;
+        insertItems(int(rows[i]), m_paths.paths().mid(rows[i], end - i));
+        i = end;
+    }
+}
+
+void VerifiedNvList::removeVerifiedNVs(const QStringList& paths) {
+    const QList<qsizetype> rows = m_paths.removeAll(paths);
+    // Former rows, ascending: the runs go from the last, so that the earlier rows stay put.
+    for (qsizetype end = rows.size(); end > 0;) {
+        qsizetype start = end - 1;
+        while (start > 0 && rows[start - 1] == rows[start] - 1)
+            --start;
+        model()->removeRows(int(rows[start]), int(end - start));
+        end = start;
+    }
+}

@@ -16,6 +16,9 @@ public:
 
     void addVerifiedNV(const QString& path) override;
     void removeVerifiedNV(const QString& path) override;
+    // One tick's paths: rows go in and out in runs of neighbours, not one by one.
+    void addVerifiedNVs(const QStringList& paths) override;
+    void removeVerifiedNVs(const QStringList& paths) override;
     QStringList paths() const { return m_paths.paths(); }
 
 private:

@@ -9,9 +9,77 @@ bool verifiedOrderLess(const QString& a, const QString& b) {
     return QString::compare(a, b, Qt::CaseSensitive) < 0;
 }
 
-VerifiedPaths::VerifiedPaths(const QStringList& paths) {
-    for (const QString& path : paths)
-        insert(path);
+namespace {
+
+// Below this many paths, inserting or removing one by one is cheaper than rebuilding the list.
+constexpr qsizetype SmallBatch = 8;
+
+QStringList sortedUnique(QStringList paths) {
+    std::sort(paths.begin(), paths.end(), verifiedOrderLess);
+    paths.erase(std::unique(paths.begin(), paths.end()), paths.end());
+    return paths;
+}
+
+} // namespace
+
+VerifiedPaths::VerifiedPaths(const QStringList& paths)
+    : m_paths(sortedUnique(paths)) {}
+
+QList<qsizetype> VerifiedPaths::insertAll(const QStringList& paths) {
+    const QStringList batch = sortedUnique(paths);
+    QList<qsizetype> rows;
+    if (batch.size() <= SmallBatch) {
+        // Ascending, so that a later insertion never moves an earlier one.
+        for (const QString& path : batch) {
+            const qsizetype row = insert(path);
+            if (row >= 0)
+                rows.append(row);
+        }
+        return rows;
+    }
+    // The old entries are moved, not copied: no reference count is touched for them.
+    QStringList merged;
+    merged.reserve(m_paths.size() + batch.size());
+    auto old = m_paths.begin();
+    const auto oldEnd = m_paths.end();
+    for (const QString& path : batch) {
+        while (old != oldEnd && verifiedOrderLess(*old, path))
+            merged.append(std::move(*old++));
+        if (old != oldEnd && *old == path)
+            continue; // already listed; it is moved over with the rest of the old ones
+        rows.append(merged.size());
+        merged.append(path);
+    }
+    while (old != oldEnd)
+        merged.append(std::move(*old++));
+    m_paths = std::move(merged);
+    return rows;
+}
+
+QList<qsizetype> VerifiedPaths::removeAll(const QStringList& paths) {
+    const QStringList batch = sortedUnique(paths);
+    QList<qsizetype> rows;
+    for (const QString& path : batch) {
+        const qsizetype row = indexOf(path);
+        if (row >= 0)
+            rows.append(row); // ascending, as the batch is sorted
+    }
+    if (rows.size() <= SmallBatch) {
+        for (auto row = rows.crbegin(); row != rows.crend(); ++row)
+            m_paths.removeAt(*row);
+        return rows;
+    }
+    QStringList kept;
+    kept.reserve(m_paths.size() - rows.size());
+    auto gone = rows.cbegin();
+    for (qsizetype i = 0; i < m_paths.size(); ++i) {
+        if (gone != rows.cend() && *gone == i)
+            ++gone;
+        else
+            kept.append(std::move(m_paths[i]));
+    }
+    m_paths = std::move(kept);
+    return rows;
 }
 
 qsizetype VerifiedPaths::lowerBound(const QString& path) const {

@@ -14,12 +14,21 @@
 bool verifiedOrderLess(const QString& a, const QString& b);
 
 // Receives the NV paths that tick propagation adds and removes (fMain's addVerifiedNV and
-// removeVerifiedNV).
+// removeVerifiedNV). One tick adds or removes all its paths at once through the plural forms; a
+// target that keeps a sorted list overrides them to merge instead of inserting one by one.
 class VerifiedNvTarget {
 public:
     virtual ~VerifiedNvTarget() = default;
     virtual void addVerifiedNV(const QString& path) = 0;
     virtual void removeVerifiedNV(const QString& path) = 0;
+    virtual void addVerifiedNVs(const QStringList& paths) {
+        for (const QString& path : paths)
+            addVerifiedNV(path);
+    }
+    virtual void removeVerifiedNVs(const QStringList& paths) {
+        for (const QString& path : paths)
+            removeVerifiedNV(path);
+    }
 };
 
 // A sorted list of unique NV paths in the order above.
@@ -31,8 +40,14 @@ public:
     // Both return the row the path has (or had), -1 when nothing changed.
     qsizetype insert(const QString& path);
     qsizetype remove(const QString& path);
+    // Many at once, in any order, duplicates allowed: the rows the new paths have (ascending),
+    // the rows the removed paths had (ascending).
+    QList<qsizetype> insertAll(const QStringList& paths);
+    QList<qsizetype> removeAll(const QStringList& paths);
     void addVerifiedNV(const QString& path) override { insert(path); }
     void removeVerifiedNV(const QString& path) override { remove(path); }
+    void addVerifiedNVs(const QStringList& paths) override { insertAll(paths); }
+    void removeVerifiedNVs(const QStringList& paths) override { removeAll(paths); }
 
     qsizetype indexOf(const QString& path) const; // -1 when absent
     bool contains(const QString& path) const { return indexOf(path) >= 0; }

@@ -3,6 +3,7 @@
 #include "treefixture.h"
 #include "verifiednvlist.h"
 
+#include <QRandomGenerator>
 #include <QTest>
 
 Q_DECLARE_METATYPE(std::vector<bool>)
@@ -25,6 +26,8 @@ private slots:
     void verifiedOrder_data();
     void verifiedOrder();
     void listRowsFollowPaths();
+    void batchesMatchOneByOne_data();
+    void batchesMatchOneByOne();
 
 private:
     // A user's tick: the new state, then the handler.
@@ -163,6 +166,56 @@ void TestPropagation::listRowsFollowPaths() {
     QVERIFY(list.paths().isEmpty());
     list.addVerifiedNV("a");
     QCOMPARE(list.item(0)->text(), QStringLiteral("a"));
+}
+
+void TestPropagation::batchesMatchOneByOne_data() {
+    QTest::addColumn<int>("batchSize");
+    QTest::newRow("a few") << 3;
+    QTest::newRow("many") << 40;
+}
+
+// A tick hands the list all its paths at once; the result must be that of adding or removing them
+// one by one, with the list box's rows equal to the paths.
+void TestPropagation::batchesMatchOneByOne() {
+    QFETCH(int, batchSize);
+    QRandomGenerator random(4711);
+    // Short texts over few letters: many duplicates and many names equal but for case.
+    const auto randomPath = [&] {
+        QString path;
+        const int length = 1 + int(random.bounded(4));
+        for (int i = 0; i < length; ++i)
+            path += QStringLiteral("aAbB\\")[int(random.bounded(5))];
+        return path;
+    };
+    VerifiedNvList list;
+    VerifiedPaths batched;
+    VerifiedPaths oneByOne;
+    for (int round = 0; round < 60; ++round) {
+        QStringList batch;
+        for (int i = 0; i < batchSize; ++i)
+            batch.append(randomPath());
+        const bool add = random.bounded(3) != 0;
+        if (add) {
+            list.addVerifiedNVs(batch);
+            batched.addVerifiedNVs(batch);
+        } else {
+            list.removeVerifiedNVs(batch);
+            batched.removeVerifiedNVs(batch);
+        }
+        for (const QString& p : batch) {
+            if (add)
+                oneByOne.insert(p);
+            else
+                oneByOne.remove(p);
+        }
+        QCOMPARE(list.paths(), oneByOne.paths());
+        QCOMPARE(batched.paths(), oneByOne.paths());
+        QStringList rows;
+        for (int row = 0; row < list.count(); ++row)
+            rows.append(list.item(row)->text());
+        QCOMPARE(rows, oneByOne.paths());
+    }
+    QVERIFY(oneByOne.size() > 10);
 }
 
 QTEST_MAIN(TestPropagation)
