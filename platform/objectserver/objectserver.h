@@ -207,7 +207,10 @@ public:
     int count() const { return int(m_items.size()); }
     const T& item(int index) const;
     const T& item(const QString& name) const;
-    const std::vector<T>& items() const { return m_items; }
+    const std::vector<T>& items() const& { return m_items; }
+    // A temporary collection hands its items over, so a range-for over
+    // `sub.appDevices().items()` does not read a destroyed vector.
+    std::vector<T> items() && { return std::move(m_items); }
 
 private:
     std::vector<T> m_items;
