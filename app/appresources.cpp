@@ -14,7 +14,7 @@ void loadAppResources() {
 
 QFont compactFont() {
     QFont font;
-    font.setFamilies({QStringLiteral("Nimbus Sans"), QStringLiteral("DejaVu Sans")});
-    font.setPixelSize(11);
+    font.setFamilies({QStringLiteral("DejaVu Sans")});
+    font.setPixelSize(10);
     return font;
 }
