@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QStatusBar>
 #include <QTimer>
 
@@ -81,6 +82,8 @@ private slots:
     void pauseRunsQueuedEvents();
     void pictureOpensOneAboutBox();
     void captionsFit();
+    void escapePressesPlugin();
+    void serverEventRepaintsActiveWindow();
 };
 
 void TestWizard::loadCentresAndActivationFixesSize() {
@@ -361,6 +364,39 @@ void TestWizard::captionsFit() {
     for (QGroupBox* frame : f.window->findChildren<QGroupBox*>())
         QVERIFY2(frame->fontMetrics().horizontalAdvance(frame->title()) + 16 <= frame->width(),
                  qPrintable(frame->title()));
+}
+
+void TestWizard::escapePressesPlugin() {
+    WizardFixture f;
+    loadAndShow(f);
+    QApplication::setActiveWindow(f.window.get());
+    QSignalSpy pressed(f.child<QPushButton>("cmdPlugin"), &QPushButton::clicked);
+    QTest::keyClick(f.window.get(), Qt::Key_Escape);
+    QCOMPARE(pressed.count(), 1);
+    EXPECT(0, false, true, false, false);
+}
+
+namespace {
+struct PaintCounter : QObject {
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+} // namespace
+
+void TestWizard::serverEventRepaintsActiveWindow() {
+    WizardFixture f;
+    loadAndShow(f);
+    QApplication::setActiveWindow(f.window.get());
+    QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+    PaintCounter counter;
+    f.window->installEventFilter(&counter);
+    emit f.window->objectServer().databaseChanged();
+    // At once, not at the next turn of the event loop.
+    QVERIFY(counter.paints > 0);
 }
 
 QTEST_MAIN(TestWizard)
