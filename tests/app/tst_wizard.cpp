@@ -6,8 +6,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QStatusBar>
@@ -78,6 +80,7 @@ private slots:
     void floatedTreeComesBackOnNextAndBack();
     void directorRunSkipsNetworkList();
     void noTavikReturnsToOptions();
+    void lockedSystemReturnsToNetworkList();
     void backIgnoredAtStepZero();
     void pauseRunsQueuedEvents();
     void pictureOpensOneAboutBox();
@@ -315,6 +318,27 @@ void TestWizard::noTavikReturnsToOptions() {
     QCOMPARE(f.hooks.messages.size(), size_t(1));
     QCOMPARE(f.hooks.messages.front().icon, services::Icon::Information);
     QCOMPARE(f.window->currentNetworkName(), QStringLiteral("Annex"));
+}
+
+void TestWizard::lockedSystemReturnsToNetworkList() {
+    WizardFixture f;
+    // Another application holds the network's system.
+    QProcess holder;
+    holder.start(QStringLiteral(SKETRA_BIN_DIR "/holdsystem"), {f.databasePath, QStringLiteral("Plant")});
+    QVERIFY(holder.waitForReadyRead(10000));
+    QCOMPARE(holder.readLine().trimmed(), QByteArray("held"));
+    const auto release = qScopeGuard([&holder] {
+        holder.closeWriteChannel();
+        holder.waitForFinished(10000);
+    });
+
+    loadAndShow(f);
+    f.window->cmdNext_Click();
+    f.window->cmdNext_Click();
+    EXPECT(1, true, true, false, false);
+    QCOMPARE(f.hooks.messages.size(), size_t(1));
+    QCOMPARE(f.hooks.messages.front().icon, services::Icon::Warning);
+    QCOMPARE(f.window->statusText(), QStringLiteral("Opening Plant system... Unable to open."));
 }
 
 void TestWizard::backIgnoredAtStepZero() {
