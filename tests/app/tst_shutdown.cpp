@@ -43,6 +43,8 @@ private slots:
     void endPlugInClosesEverything_data();
     void endPlugInClosesEverything();
     void closeBoxUnloadsEveryWindow();
+    void closingOutputWindowAsksToExit_data();
+    void closingOutputWindowAsksToExit();
 };
 
 void TestShutdown::exitQuestion_data() {
@@ -146,6 +148,32 @@ void TestShutdown::closeBoxUnloadsEveryWindow() {
     // Neither the question nor EndPlugIn.
     QVERIFY(f.hooks.messages.empty());
     QVERIFY(f.hooks.exits.empty());
+}
+
+void TestShutdown::closingOutputWindowAsksToExit_data() {
+    QTest::addColumn<int>("directors");
+    QTest::newRow("no director: ends") << 0;
+    QTest::newRow("a director, No: both windows hidden") << 1;
+}
+
+void TestShutdown::closingOutputWindowAsksToExit() {
+    QFETCH(int, directors);
+    WizardFixture f;
+    f.window->load();
+    f.state.directorCount = directors;
+    f.hooks.answers.push_back(services::Answer::No);
+    QPointer<fHTMLOutput> output = &f.window->outputWindow();
+    output->show();
+    if (directors == 0) {
+        QVERIFY_THROWS_EXCEPTION(services::ProcessExit, output->close());
+        QCOMPARE(f.hooks.exits, std::vector<int>{0});
+        return;
+    }
+    output->close();
+    QVERIFY(f.hooks.exits.empty());
+    QCOMPARE(f.hooks.messages.size(), size_t(1));
+    QVERIFY(!output || !output->isVisible());
+    QVERIFY(!f.window->isVisible());
 }
 
 QTEST_MAIN(TestShutdown)
