@@ -287,8 +287,10 @@ QWidget* fMain::buildVerificationPage() {
     m_txtCurrentWebTag = placed(new QLineEdit(frame), "txtCurrentWebTag", 120, 2355, 4815, 285);
     m_txtCurrentWebTag->setReadOnly(true);
     connect(m_lstVerifiedNVs, &QListWidget::itemClicked, this, &fMain::lstVerifiedNVs_Click);
+    // A selection the user moves with the keyboard previews too; one that moves because ticks
+    // add or remove entries does not look anything up.
     connect(m_lstVerifiedNVs, &QListWidget::currentRowChanged, this, [this](int row) {
-        if (row >= 0)
+        if (row >= 0 && m_lstVerifiedNVs->hasFocus())
             lstVerifiedNVs_Click();
     });
     return page;

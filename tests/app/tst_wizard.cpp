@@ -20,6 +20,7 @@
 #include "frmabout.h"
 #include "frmtreefloat.h"
 #include "twips.h"
+#include "webtag.h"
 #include "wizardfixture.h"
 
 namespace {
@@ -76,6 +77,7 @@ private slots:
     void standAloneForwardAndBack();
     void backFromOpeningHidesEngineeredMark();
     void verifiedListEmptiedOnlyEnteringTreePage();
+    void clickAndKeysInListPreview();
     void nextWithEmptyListStays();
     void floatedTreeComesBackOnNextAndBack();
     void directorRunSkipsNetworkList();
@@ -218,6 +220,31 @@ void TestWizard::verifiedListEmptiedOnlyEnteringTreePage() {
     EXPECT(3, true, true, false, true);
     QVERIFY(f.window->verifiedNVs().isEmpty());
     QVERIFY(tag->text().isEmpty() && tag->toolTip().isEmpty());
+}
+
+void TestWizard::clickAndKeysInListPreview() {
+    WizardFixture f;
+    loadAndShow(f);
+    QApplication::setActiveWindow(f.window.get());
+    for (int i = 0; i < 3; ++i)
+        f.window->cmdNext_Click();
+    userTick(f.child<CheckTreeView>("tvwZervoNetwork"), QStringLiteral("Gateway"));
+    f.window->cmdNext_Click();
+    auto* list = f.child<QListWidget>("lstVerifiedNVs");
+    auto* tag = f.child<QLineEdit>("txtCurrentWebTag");
+    const auto expected = [&f](const QString& path) {
+        return webpage::previewTag(f.window->objectServer(), QStringLiteral("Plant"), true, path);
+    };
+    QCOMPARE(tag->text(), expected(list->item(0)->text()));
+
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
+    QCOMPARE(tag->text(), expected(list->item(1)->text()));
+    QVERIFY(tag->text() != expected(list->item(0)->text()));
+    QCOMPARE(tag->toolTip(), tag->text());
+
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Up);
+    QCOMPARE(tag->text(), expected(list->item(0)->text()));
 }
 
 void TestWizard::nextWithEmptyListStays() {
