@@ -156,17 +156,14 @@ fMain::fMain(ProgramState& state, const QString& databasePath, QWidget* parent)
 
 fMain::~fMain() {
     unloadOtherWindows();
-    m_floater.reset();
-    m_sink.reset();
-    delete m_treeFloat;
 }
 
 // ---- controls ------------------------------------------------------------------------------
 
 void fMain::buildControls() {
     m_picture1 = placed(new QLabel(this), "Picture1", 0, 0, 1650, 3360);
-    static_cast<QLabel*>(m_picture1)->setFrameShape(QFrame::Panel);
-    static_cast<QLabel*>(m_picture1)->setFrameShadow(QFrame::Sunken);
+    m_picture1->setFrameShape(QFrame::Panel);
+    m_picture1->setFrameShadow(QFrame::Sunken);
     m_picture4 = named(new QLabel(m_picture1), "Picture4");
     m_picture4->setGeometry(m_picture1->contentsRect());
     m_picture4->setPixmap(QPixmap(QStringLiteral(":/sketra/side.png")));
@@ -564,27 +561,17 @@ void fMain::unload() {
 }
 
 void fMain::unloadOtherWindows() {
-    if (m_floater)
-        m_floater.reset();
-    if (m_treeFloat) {
-        m_sink.reset();
-        m_treeFloat->hide();
-        delete m_treeFloat;
+    m_floater.reset();
+    m_sink.reset();
+    const QList<QWidget*> others = {m_treeFloat.data(), m_output.data(), m_about.data(), m_progress.data()};
+    for (QWidget* window : others) {
+        if (window) {
+            window->hide();
+            delete window;
+        }
     }
-    if (m_output) {
-        m_output->hide();
-        delete m_output;
-    }
-    if (m_about) {
-        m_about->hide();
-        delete m_about;
-    }
-    if (m_progress) {
-        m_progress->hide();
-        delete m_progress;
-    }
-    if (m_tvwZervoNetwork)
-        m_tvwZervoNetwork->show();
+    // A tree that floated is docked again: the floating window is gone.
+    m_tvwZervoNetwork->show();
 }
 
 void fMain::closeEvent(QCloseEvent* event) {

@@ -147,7 +147,7 @@ private:
     QPointer<fProgress> m_progress;
 
     QTimer* m_tmrGeneral = nullptr;
-    QWidget* m_picture1 = nullptr;
+    QLabel* m_picture1 = nullptr;
     QLabel* m_picture4 = nullptr;
     QLabel* m_lblAreWeInEngineeredMode = nullptr;
     QTabWidget* m_tabWizardUI = nullptr;
