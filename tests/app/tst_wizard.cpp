@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProcess>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
@@ -124,6 +125,11 @@ void TestWizard::standAloneForwardAndBack() {
     EXPECT(2, true, true, false, false);
     QCOMPARE(f.state.chosenNetworkIndex, 0);
     QCOMPARE(f.window->statusText(), QStringLiteral("Scanning Plant database... Done."));
+    QCOMPARE(f.child<QProgressBar>("barOpeningSystem")->value(), 100);
+    for (const char* bar : {"barSubsystems", "barDevices", "barNVs"})
+        QCOMPARE(f.child<QProgressBar>(bar)->value(), 100);
+    QCOMPARE(f.child<QLabel>("lblSubsystems")->text(), QStringLiteral("Processing subsystem: Hall"));
+    QCOMPARE(f.child<QLabel>("lblDevices")->text(), QStringLiteral("Processing device: Pump"));
 
     f.window->cmdNext_Click();
     EXPECT(3, true, true, false, true);
@@ -148,6 +154,8 @@ void TestWizard::standAloneForwardAndBack() {
     fHTMLOutput* output = f.window->outputWindowIfLoaded();
     QVERIFY(output && !output->isVisible());
     QVERIFY(output->pageText().contains(QStringLiteral("nviSetpoint")));
+    for (const char* bar : {"barGetNvInfoProgress", "barInputNVs", "barOutputNVs", "barBuildingStrings"})
+        QCOMPARE(f.child<QProgressBar>(bar)->value(), 100);
 
     // Step 5: Next does nothing.
     f.window->cmdNext_Click();
