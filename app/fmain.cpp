@@ -600,6 +600,8 @@ void fMain::showAbout() {
 FrmTreeFloat& fMain::treeFloat() {
     if (!m_treeFloat) {
         m_treeFloat = new FrmTreeFloat(this);
+        // A window of its own does not inherit the wizard's font, and its buttons are sized for it.
+        m_treeFloat->setFont(compactFont());
         CheckTreeView* floating = m_treeFloat->tree();
         connect(floating, &CheckTreeView::nodeCheck, this,
                 [this, floating](QTreeWidgetItem* node) { propagateNodeCheck(*floating, node, *this); });
@@ -610,8 +612,10 @@ FrmTreeFloat& fMain::treeFloat() {
 }
 
 fHTMLOutput& fMain::outputWindow() {
-    if (!m_output)
+    if (!m_output) {
         m_output = new fHTMLOutput(*this);
+        m_output->setFont(compactFont());
+    }
     return *m_output;
 }
 
@@ -642,6 +646,15 @@ void fMain::addVerifiedNV(const QString& path) {
 
 void fMain::removeVerifiedNV(const QString& path) {
     m_lstVerifiedNVs->removeVerifiedNV(path);
+}
+
+// A whole tick reaches the list in one merge instead of one insertion per NV.
+void fMain::addVerifiedNVs(const QStringList& paths) {
+    m_lstVerifiedNVs->addVerifiedNVs(paths);
+}
+
+void fMain::removeVerifiedNVs(const QStringList& paths) {
+    m_lstVerifiedNVs->removeVerifiedNVs(paths);
 }
 
 QStringList fMain::verifiedNVs() const {

@@ -88,6 +88,8 @@ public:
     // VerifiedNvTarget: the one verified list, whichever tree was ticked.
     void addVerifiedNV(const QString& path) override;
     void removeVerifiedNV(const QString& path) override;
+    void addVerifiedNVs(const QStringList& paths) override;
+    void removeVerifiedNVs(const QStringList& paths) override;
 
     // Shared by the opening and the page generation.
     QString currentNetworkName() const override;

@@ -14,6 +14,6 @@ function(sketra_add_test)
     add_test(NAME ${T_NAME} COMMAND ${T_NAME})
   endif()
   set_tests_properties(${T_NAME} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ZERVO_DATABASE=${PROJECT_BINARY_DIR}/tests/no-such-default.db"
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QTEST_DISABLE_STACK_TRACE=1;ZERVO_DATABASE=${PROJECT_BINARY_DIR}/tests/no-such-default.db"
     TIMEOUT 600)
 endfunction()

@@ -42,6 +42,8 @@ fHTMLOutput::fHTMLOutput(OutputWindowHost& host, QWidget* parent)
     m_txtHTMLOutput = new QListWidget(this);
     m_txtHTMLOutput->setObjectName(QStringLiteral("txtHTMLOutput"));
     m_txtHTMLOutput->setUniformItemSizes(true);
+    // Lines run on past the edge as page text does; an ellipsis would read as part of the page.
+    m_txtHTMLOutput->setTextElideMode(Qt::ElideNone);
     m_txtHTMLOutput->setGeometry(twips::toPixels(listLeft, listTop, 10215, 7860));
     m_listHeight = 7860;
 
