@@ -515,8 +515,10 @@ void fMain::lstVerifiedNVs_Click() {
 
 void fMain::cmdExit_Click() {
     const int directors = m_state.directorCount;
-    if (directors == 0)
+    if (directors == 0) {
         EndPlugIn();
+        return;
+    }
     const QString question =
         directors == 1
             ? QStringLiteral(

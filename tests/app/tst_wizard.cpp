@@ -359,9 +359,9 @@ void TestWizard::lockedSystemReturnsToNetworkList() {
     WizardFixture f;
     // Another application holds the network's system.
     QProcess holder;
-    holder.start(QStringLiteral(SKETRA_BIN_DIR "/holdsystem"), {f.databasePath, QStringLiteral("Plant")});
+    holder.start(QStringLiteral(SKETRA_BIN_DIR "/systemholder"), {f.databasePath, QStringLiteral("Plant")});
     QVERIFY(holder.waitForReadyRead(10000));
-    QCOMPARE(holder.readLine().trimmed(), QByteArray("held"));
+    QCOMPARE(holder.readLine().trimmed(), QByteArray("opened"));
     const auto release = qScopeGuard([&holder] {
         holder.closeWriteChannel();
         holder.waitForFinished(10000);

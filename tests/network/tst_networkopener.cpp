@@ -217,10 +217,10 @@ private slots:
     void systemHeldByAnotherProcess() {
         Opening w;
         QProcess holder;
-        holder.start(QStringLiteral(SKETRA_BIN_DIR "/holdsystem"), {w.fixture.databasePath, harbour});
+        holder.start(QStringLiteral(SKETRA_BIN_DIR "/systemholder"), {w.fixture.databasePath, harbour});
         QVERIFY(holder.waitForStarted());
         QVERIFY(holder.waitForReadyRead(10000));
-        QCOMPARE(holder.readLine().trimmed(), QByteArray("held"));
+        QCOMPARE(holder.readLine().trimmed(), QByteArray("opened"));
 
         const bool opened = w.opener.openSelectedNetwork();
         holder.closeWriteChannel();
