@@ -14,8 +14,7 @@ namespace {
 TestHooks* g_hooks = nullptr;
 int g_busyDepth = 0;
 
-QMessageBox::Icon toQt(Icon icon)
-{
+QMessageBox::Icon toQt(Icon icon) {
     switch (icon) {
     case Icon::Information:
         return QMessageBox::Information;
@@ -32,17 +31,19 @@ QMessageBox::Icon toQt(Icon icon)
 }
 } // namespace
 
-TestHooks::TestHooks() { g_hooks = this; }
-TestHooks::~TestHooks()
-{
+TestHooks::TestHooks() {
+    g_hooks = this;
+}
+TestHooks::~TestHooks() {
     if (g_hooks == this)
         g_hooks = nullptr;
 }
-TestHooks* TestHooks::active() { return g_hooks; }
+TestHooks* TestHooks::active() {
+    return g_hooks;
+}
 
 Answer message(QWidget* parent, const QString& text, Icon icon, const QString& title, Buttons buttons,
-               Answer defaultAnswer)
-{
+               Answer defaultAnswer) {
     const QString shownTitle = title.isEmpty() ? QStringLiteral("Sketra7") : title;
     if (g_hooks) {
         g_hooks->messages.push_back({shownTitle, text, icon, buttons, defaultAnswer});
@@ -65,8 +66,7 @@ Answer message(QWidget* parent, const QString& text, Icon icon, const QString& t
     return r == QMessageBox::Yes ? Answer::Yes : Answer::No;
 }
 
-std::optional<QString> saveFileName(QWidget* parent, const SaveDialogRequest& request)
-{
+std::optional<QString> saveFileName(QWidget* parent, const SaveDialogRequest& request) {
     if (g_hooks) {
         g_hooks->saveRequests.push_back(request);
         if (g_hooks->fileNames.empty())
@@ -80,23 +80,24 @@ std::optional<QString> saveFileName(QWidget* parent, const SaveDialogRequest& re
         return name;
     }
     // The platform dialog asks before it replaces an existing file.
-    const QString chosen = QFileDialog::getSaveFileName(parent, request.title, request.fileName, request.filter);
+    const QString chosen =
+        QFileDialog::getSaveFileName(parent, request.title, request.fileName, request.filter);
     if (chosen.isEmpty())
         return std::nullopt;
     return chosen;
 }
 
-void setClipboardText(const QString& text)
-{
+void setClipboardText(const QString& text) {
     QClipboard* clipboard = QGuiApplication::clipboard();
     clipboard->clear();
     clipboard->setText(text);
 }
 
-QString clipboardText() { return QGuiApplication::clipboard()->text(); }
+QString clipboardText() {
+    return QGuiApplication::clipboard()->text();
+}
 
-void exitProcess(int code)
-{
+void exitProcess(int code) {
     if (g_hooks) {
         g_hooks->exits.push_back(code);
         throw ProcessExit{code};
@@ -105,8 +106,7 @@ void exitProcess(int code)
     std::_Exit(code);
 }
 
-void setBusyPointer(bool busy)
-{
+void setBusyPointer(bool busy) {
     if (busy) {
         if (g_busyDepth++ == 0 && qobject_cast<QApplication*>(QCoreApplication::instance()))
             QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -116,6 +116,8 @@ void setBusyPointer(bool busy)
     }
 }
 
-bool busyPointerShown() { return g_busyDepth > 0; }
+bool busyPointerShown() {
+    return g_busyDepth > 0;
+}
 
 } // namespace services

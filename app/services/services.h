@@ -21,7 +21,7 @@ enum class Buttons { Ok, YesNo };
 enum class Answer { Ok, Yes, No };
 
 struct MessageRecord {
-    QString title;  // the title shown (the application title "Sketra7" when none was given)
+    QString title; // the title shown (the application title "Sketra7" when none was given)
     QString text;
     Icon icon = Icon::None;
     Buttons buttons = Buttons::Ok;
@@ -35,7 +35,7 @@ Answer message(QWidget* parent, const QString& text, Icon icon, const QString& t
 // ---- Save dialog ---------------------------------------------------------------------------
 struct SaveDialogRequest {
     QString title;
-    QString fileName;  // proposed file name or full path
+    QString fileName; // proposed file name or full path
     QString filter;
 };
 // Returns the chosen full path, or nothing when the user cancels.
@@ -54,7 +54,7 @@ struct ProcessExit {
 };
 
 // ---- mouse pointer -------------------------------------------------------------------------
-void setBusyPointer(bool busy);  // hourglass on or off
+void setBusyPointer(bool busy); // hourglass on or off
 bool busyPointerShown();
 
 // ---- test hooks ----------------------------------------------------------------------------

@@ -32,17 +32,17 @@ private:
 
 // Error numbers. Each is an HRESULT-style 32-bit value, as the automation world expects.
 namespace errors {
-constexpr qint32 UnknownName = qint32(0x80040401);       // no item of that name
-constexpr qint32 IndexOutOfRange = qint32(0x80040402);   // index outside 1..count
-constexpr qint32 ServerClosed = qint32(0x80040410);      // operation on a closed server
-constexpr qint32 NetworkClosed = qint32(0x80040411);     // operation needing an open network
-constexpr qint32 SystemClosed = qint32(0x80040412);      // operation needing an open system
-constexpr qint32 PropertyNotHeld = qint32(0x80040420);   // the database holds no value for it
-constexpr qint32 SystemLocked = qint32(0x80040430);      // system opened by another process
-constexpr qint32 DatabaseInvalid = qint32(0x80040440);   // missing, not a network database, wrong schema
-constexpr qint32 DatabaseFailure = qint32(0x80040441);   // SQLite reported an error
-constexpr qint32 UnknownInterface = qint32(0x80040450);  // active network interface not listed
-constexpr qint32 ModeConflict = qint32(0x8004047D);      // engineered mode refused
+constexpr qint32 UnknownName = qint32(0x80040401);      // no item of that name
+constexpr qint32 IndexOutOfRange = qint32(0x80040402);  // index outside 1..count
+constexpr qint32 ServerClosed = qint32(0x80040410);     // operation on a closed server
+constexpr qint32 NetworkClosed = qint32(0x80040411);    // operation needing an open network
+constexpr qint32 SystemClosed = qint32(0x80040412);     // operation needing an open system
+constexpr qint32 PropertyNotHeld = qint32(0x80040420);  // the database holds no value for it
+constexpr qint32 SystemLocked = qint32(0x80040430);     // system opened by another process
+constexpr qint32 DatabaseInvalid = qint32(0x80040440);  // missing, not a network database, wrong schema
+constexpr qint32 DatabaseFailure = qint32(0x80040441);  // SQLite reported an error
+constexpr qint32 UnknownInterface = qint32(0x80040450); // active network interface not listed
+constexpr qint32 ModeConflict = qint32(0x8004047D);     // engineered mode refused
 } // namespace errors
 
 // The exact description that comes with errors::ModeConflict.
@@ -52,8 +52,8 @@ QString modeConflictDescription();
 inline constexpr const char* TavikProgramId = "8F02C5A1B3E7D946";
 
 namespace detail {
-struct Session;  // one server instance's connection and state
-struct Node;     // a row of the model, shared by handles
+struct Session; // one server instance's connection and state
+struct Node;    // a row of the model, shared by handles
 } // namespace detail
 
 template <class T> class Collection;
@@ -61,7 +61,7 @@ template <class T> class Collection;
 class NetworkVariable {
 public:
     QString name() const;
-    qint32 direction() const;   // 0 input, 1 output, other values possible
+    qint32 direction() const; // 0 input, 1 output, other values possible
     qint32 selector() const;
     QString dsFormatType() const;
     qint32 serviceType() const; // 0, 1, 2, other values possible
@@ -111,7 +111,7 @@ public:
 class Subsystem {
 public:
     QString name() const;
-    Subsystem parent() const;  // fails for a subsystem without an enclosing one
+    Subsystem parent() const; // fails for a subsystem without an enclosing one
     Collection<Device> appDevices() const;
     Collection<Subsystem> subsystems() const;
 
@@ -121,7 +121,7 @@ public:
 
 class ComponentApp {
 public:
-    QString name() const;  // the entry's default value
+    QString name() const; // the entry's default value
     QString progId() const;
     qint32 number() const;
     qint32 command() const;
@@ -159,7 +159,7 @@ public:
 class System {
 public:
     QString name() const;
-    void open();  // takes the network's lock; fails with errors::SystemLocked if another process holds it
+    void open(); // takes the network's lock; fails with errors::SystemLocked if another process holds it
     void close();
     bool isOpen() const;
     NetworkServiceDevice networkServiceDevice() const;
@@ -172,7 +172,7 @@ public:
     void setInternetSwitch(bool on);
     qint32 internetValue() const;
     void setInternetValue(qint32 value);
-    qint32 pluginSetting() const;  // the 32-bit setting a director's plug-in fixes
+    qint32 pluginSetting() const; // the 32-bit setting a director's plug-in fixes
     void setPluginSetting(qint32 value);
 
     qint64 networkId = 0;
@@ -185,7 +185,7 @@ public:
     bool isOpen() const;
     void open();
     void close();
-    Collection<System> systems() const;  // item 1 is the network's system
+    Collection<System> systems() const; // item 1 is the network's system
 
     qint64 networkId = 0;
     std::shared_ptr<detail::Session> session;
@@ -203,7 +203,8 @@ public:
 template <class T> class Collection {
 public:
     Collection() = default;
-    explicit Collection(std::vector<T> items) : m_items(std::move(items)) {}
+    explicit Collection(std::vector<T> items)
+        : m_items(std::move(items)) {}
     int count() const { return int(m_items.size()); }
     const T& item(int index) const;
     const T& item(const QString& name) const;
@@ -227,21 +228,21 @@ public:
 
     QString databasePath() const;
 
-    void open();   // fails with errors::DatabaseInvalid for a missing or foreign file
+    void open(); // fails with errors::DatabaseInvalid for a missing or foreign file
     void close();
     bool isOpen() const;
 
     bool remoteAccess() const;
     void setRemoteAccess(bool remote);
-    bool autoReconnect() const;  // the boolean a client clears before each opening
+    bool autoReconnect() const; // the boolean a client clears before each opening
     void setAutoReconnect(bool on);
     quint32 transportFlags() const;
     void setTransportFlags(quint32 flags);
     Collection<NetworkInterface> networkInterfaces() const;
     QString activeNetworkInterface() const;
-    void setActiveNetworkInterface(const QString& name);  // errors::UnknownInterface when not listed
+    void setActiveNetworkInterface(const QString& name); // errors::UnknownInterface when not listed
 
-    Collection<Network> networks() const;  // needs an open server
+    Collection<Network> networks() const; // needs an open server
 
 signals:
     // The database changed under the open server (another process or instance wrote to it).
@@ -258,10 +259,11 @@ QString globalDatabasePath();
 // The JSON network description: import (all or nothing) and export.
 struct ImportResult {
     bool ok = false;
-    QString error;  // "<location>: <problem>", e.g. "networks[0].subsystems[2].devices[5].nvs[1].direction: ..."
+    QString
+        error; // "<location>: <problem>", e.g. "networks[0].subsystems[2].devices[5].nvs[1].direction: ..."
 };
 ImportResult importDescription(const QString& databasePath, const QByteArray& json);
-QByteArray exportNetwork(const QString& databasePath, const QString& networkName);  // throws Error
-QStringList listNetworks(const QString& databasePath);                               // throws Error
+QByteArray exportNetwork(const QString& databasePath, const QString& networkName); // throws Error
+QStringList listNetworks(const QString& databasePath);                             // throws Error
 
 } // namespace objectserver
