@@ -71,7 +71,7 @@ bool openNetwork(objectserver::ObjectServer& server, const QString& network, Pla
         return false;
     }
 
-    services::TestHooks boxes;
+    services::Headless boxes;
     NetworkOpener opener(
         server, view, [] { return false; }, [&] { return network; });
     bool opened = false;
