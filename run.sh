@@ -2,7 +2,7 @@
 # Build the program and start the wizard on the bundled sample network.
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")" && pwd)
-SKETRA_CMAKE_ARGS="-DSKETRA_BUILD_BENCH=OFF -DSKETRA_WERROR=OFF" "$ROOT/tools/setup.sh"
+SKETRA_TARGETS="sketra zervo-netdb sketra-page" "$ROOT/tools/setup.sh"
 export ZERVO_DATABASE="${ZERVO_DATABASE:-$ROOT/build/sample-network.db}"
 SAMPLE="$ROOT/data/sample-network.json"
 if [[ "$ZERVO_DATABASE" == "$ROOT/build/sample-network.db" && "$SAMPLE" -nt "$ZERVO_DATABASE" ]]; then
