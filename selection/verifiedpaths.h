@@ -4,7 +4,7 @@
 //
 // Order: paths compare ignoring letter case (QString::compare, Qt::CaseInsensitive); two paths
 // equal but for case are ordered by their exact UTF-16 code units (ordinal, case-sensitive), so
-// "abc" < "aBc" is decided the same way whichever of them was added first. Under this order two
+// "aBc" comes before "abc" whichever of them was added first. Under this order two
 // paths are equal only when they are the same text, so the sorted list is its own index: the
 // duplicate test and the insertion point are one binary search.
 
