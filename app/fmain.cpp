@@ -4,6 +4,7 @@
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -178,6 +179,8 @@ void fMain::buildControls() {
     m_tabWizardUI = placed(new QTabWidget(this), "tabWizardUI", 1600, -60, 5325, 3855);
     m_tabWizardUI->setDocumentMode(true);
     m_tabWizardUI->tabBar()->hide();
+    // The container turns its pages on Ctrl+Tab; only the step machine may.
+    m_tabWizardUI->installEventFilter(this);
     m_tabWizardUI->addTab(buildOptionsPage(), QStringLiteral("Step 0"));
     m_tabWizardUI->addTab(buildNetworkListPage(), QStringLiteral("Step 1"));
     m_tabWizardUI->addTab(buildOpeningPage(), QStringLiteral("Step 2"));
@@ -586,6 +589,12 @@ void fMain::closeEvent(QCloseEvent* event) {
 // ---- other windows ----------------------------------------------------------------------------
 
 bool fMain::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_tabWizardUI && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) &&
+            key->modifiers().testFlag(Qt::ControlModifier))
+            return true;
+    }
     if ((watched == m_picture1 || watched == m_picture4) && event->type() == QEvent::MouseButtonRelease)
         showAbout();
     return QWidget::eventFilter(watched, event);

@@ -89,6 +89,8 @@ private slots:
     void pictureOpensOneAboutBox();
     void captionsFit();
     void escapePressesPlugin();
+    void keysNeverTurnThePage_data();
+    void keysNeverTurnThePage();
     void serverEventRepaintsActiveWindow();
 };
 
@@ -433,6 +435,33 @@ void TestWizard::escapePressesPlugin() {
     QTest::keyClick(f.window.get(), Qt::Key_Escape);
     QCOMPARE(pressed.count(), 1);
     EXPECT(0, false, true, false, false);
+}
+
+void TestWizard::keysNeverTurnThePage_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::newRow("Ctrl+Tab") << int(Qt::Key_Tab) << Qt::KeyboardModifiers(Qt::ControlModifier);
+    QTest::newRow("Ctrl+Shift+Tab") << int(Qt::Key_Backtab)
+                                    << Qt::KeyboardModifiers(Qt::ControlModifier | Qt::ShiftModifier);
+}
+
+// The page follows the step; no key of the page container may show another one.
+void TestWizard::keysNeverTurnThePage() {
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    WizardFixture f;
+    loadAndShow(f);
+    QApplication::setActiveWindow(f.window.get());
+    auto* option = f.child<QRadioButton>("optNVLocation1");
+    option->setFocus();
+    QTest::keyClick(option, Qt::Key(key), modifiers);
+    EXPECT(0, false, true, false, false);
+
+    f.window->cmdNext_Click();
+    auto* list = f.child<QListWidget>("lstNetworks");
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key(key), modifiers);
+    EXPECT(1, true, true, false, false);
 }
 
 namespace {
