@@ -149,6 +149,8 @@ void TestSketraPage::failuresWriteNothing_data() {
     QTest::newRow("bad page kind") << QStringList{"--network", "Harbour Office", "--kind",
                                                   "fancy",     "--nv",           "A"}
                                    << 2 << "--kind must be raw or formatted";
+    QTest::newRow("unknown option") << QStringList{"--network", "Harbour Office", "--nv", "A", "--colour"}
+                                    << 2 << "Unknown option 'colour'";
 }
 
 void TestSketraPage::failuresWriteNothing() {

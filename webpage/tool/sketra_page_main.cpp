@@ -128,7 +128,7 @@ int main(int argc, char* argv[]) {
         "\n"
         "Exit status: 0 on success, 1 when the network or the page fails (the reason is printed\n"
         "on standard error and nothing is written), 2 for a wrong command line."));
-    parser.addHelpOption();
+    const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption database(QStringLiteral("database"),
                                       QStringLiteral("The network database (default: the global one)."),
                                       QStringLiteral("FILE"));
@@ -152,12 +152,16 @@ int main(int argc, char* argv[]) {
                                     QStringLiteral("Save the page to FILE instead of writing it out."),
                                     QStringLiteral("FILE"));
     parser.addOptions({database, network, listPaths, location, kind, nv, nvFile, output});
-    parser.process(app);
 
     auto usageError = [&](const QString& text) {
         printError(text + QStringLiteral(" (see --help)"));
         return Usage;
     };
+    // Parsed here rather than by process(), which ends with status 1 on an unknown option.
+    if (!parser.parse(QCoreApplication::arguments()))
+        return usageError(parser.errorText());
+    if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all")))
+        parser.showHelp(Success);
     if (!parser.positionalArguments().isEmpty())
         return usageError(
             QStringLiteral("unexpected argument \"%1\"").arg(parser.positionalArguments().first()));
