@@ -92,6 +92,12 @@ void TestNvLookup::lookups_data() {
         << withAddress(names("Site", "Plain", "", "nviBare", true, true, "FFFF"),
                        {"", "1", "3", "AK", "", "", "", "", "", ""})
         << false;
+    // The device is there, the NV is not: the preview still reads the device's subnet and node.
+    QTest::newRow("NV missing on a reachable device")
+        << "Site\\Plain\\nvoGone" << true
+        << withAddress(names("Site", "Plain", "", "nvoGone", true, true, "FFFF"),
+                       {"", "1", "3", "AK", "", "", "", "", "", ""})
+        << true;
     QTest::newRow("Tavik location keeps names and direction only")
         << "Site\\Wing\\Controller\\Thermostat\\nviSetpoint" << false
         << names("Wing", "Controller", "Thermostat", "nviSetpoint", false, false, "A") << false;
