@@ -125,6 +125,23 @@ template <class Opened> void closeIfOpen(Opened& object) {
 
 } // namespace
 
+class fMain::WorkGuard {
+public:
+    explicit WorkGuard(fMain& window)
+        : m_window(window) {
+        ++m_window.m_workDepth;
+    }
+    ~WorkGuard() {
+        if (--m_window.m_workDepth == 0 && m_window.m_unloadPending)
+            m_window.unloadOtherWindows();
+    }
+    WorkGuard(const WorkGuard&) = delete;
+    WorkGuard& operator=(const WorkGuard&) = delete;
+
+private:
+    fMain& m_window;
+};
+
 fMain::fMain(ProgramState& state, const QString& databasePath, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
@@ -156,6 +173,7 @@ fMain::fMain(ProgramState& state, const QString& databasePath, QWidget* parent)
 }
 
 fMain::~fMain() {
+    m_workDepth = 0;
     unloadOtherWindows();
 }
 
@@ -414,6 +432,7 @@ void fMain::cmdNext_Click() {
                 services::Icon::Error, messageTitle);
             return;
         }
+        const WorkGuard working(*this);
         m_cmdFloat->hide();
         setWizardButtons(5, false);
         for (QProgressBar* bar :
@@ -436,6 +455,7 @@ void fMain::cmdNext_Click() {
 }
 
 void fMain::nextFromNetworkList() {
+    const WorkGuard working(*this);
     m_cmdFloat->hide();
     const QList<QListWidgetItem*> selected = m_lstNetworks->selectedItems();
     m_state.chosenNetworkIndex = selected.isEmpty() ? -1 : m_lstNetworks->row(selected.first());
@@ -566,9 +586,18 @@ void fMain::unload() {
 }
 
 void fMain::unloadOtherWindows() {
+    const QList<QWidget*> others = {m_treeFloat.data(), m_output.data(), m_about.data(), m_progress.data()};
+    if (m_workDepth > 0) {
+        for (QWidget* window : others) {
+            if (window)
+                window->hide();
+        }
+        m_unloadPending = true;
+        return;
+    }
+    m_unloadPending = false;
     m_floater.reset();
     m_sink.reset();
-    const QList<QWidget*> others = {m_treeFloat.data(), m_output.data(), m_about.data(), m_progress.data()};
     for (QWidget* window : others) {
         if (window) {
             window->hide();

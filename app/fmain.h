@@ -136,6 +136,12 @@ private:
     QWidget* buildCreationPage();
     void nextFromNetworkList();
     void unload();
+    // Opening and generation let events run; an unload that arrives meanwhile hides the other
+    // windows at once and deletes them only when the work is over, since the work still writes
+    // into them.
+    class WorkGuard;
+    int m_workDepth = 0;
+    bool m_unloadPending = false;
 
     ProgramState& m_state;
     objectserver::ObjectServer* m_ombrixOS = nullptr;

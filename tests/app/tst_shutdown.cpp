@@ -1,12 +1,16 @@
 // Leaving the program: the exit question, EndPlugIn's closing of what the plug-in opened, and
 // the unload of every window with the wizard.
 
+#include <QListWidget>
+#include <QProgressBar>
 #include <QSignalSpy>
+#include <QTimer>
 
 #include "fhtmloutput.h"
 #include "fprogress.h"
 #include "frmabout.h"
 #include "frmtreefloat.h"
+#include "networkgenerator.h"
 #include "wizardfixture.h"
 
 Q_DECLARE_METATYPE(services::Answer)
@@ -43,6 +47,7 @@ private slots:
     void endPlugInClosesEverything_data();
     void endPlugInClosesEverything();
     void closeBoxUnloadsEveryWindow();
+    void closeBoxDuringScan();
     void closingOutputWindowAsksToExit_data();
     void closingOutputWindowAsksToExit();
 };
@@ -148,6 +153,33 @@ void TestShutdown::closeBoxUnloadsEveryWindow() {
     // Neither the question nor EndPlugIn.
     QVERIFY(f.hooks.messages.empty());
     QVERIFY(f.hooks.exits.empty());
+}
+
+// The close box clicked while the scan lets events run: the scan finishes into trees that are
+// still there, and the other windows go once it is over.
+void TestShutdown::closeBoxDuringScan() {
+    WizardFixture f;
+    objectserver::GenerateOptions big;
+    big.name = QStringLiteral("Big");
+    big.subsystems = 4;
+    big.devices = 200;
+    big.nvs = 20;
+    QVERIFY(objectserver::generateNetwork(f.databasePath, big).ok);
+    f.window->load();
+    f.window->show();
+    QSignalSpy unloaded(f.window.get(), &fMain::unloaded);
+    auto* devices = f.window->findChild<QProgressBar*>(QStringLiteral("barDevices"));
+    QMetaObject::Connection once;
+    once = connect(devices, &QProgressBar::valueChanged, f.window.get(), [&] {
+        disconnect(once);
+        QTimer::singleShot(0, f.window.get(), [&f] { f.window->close(); });
+    });
+    f.window->cmdNext_Click();
+    f.window->findChild<QListWidget*>(QStringLiteral("lstNetworks"))->setCurrentRow(2);
+    f.window->cmdNext_Click();
+    QCOMPARE(unloaded.count(), 1);
+    QVERIFY(!f.window->isVisible());
+    QTRY_VERIFY(!f.window->treeFloatIfLoaded());
 }
 
 void TestShutdown::closingOutputWindowAsksToExit_data() {
