@@ -256,7 +256,8 @@ struct Writer {
         device.bindValue(0, networkId);
         device.bindValue(1, subsystemId);
         device.bindValue(2, d.name);
-        device.bindValue(3, d.programId);
+        // A left-out program ID reads as empty text; a null QString would bind as SQL NULL.
+        device.bindValue(3, d.programId.isNull() ? QStringLiteral("") : d.programId);
         device.bindValue(4, bindable(d.subnetId));
         device.bindValue(5, bindable(d.nodeId));
         exec(device);

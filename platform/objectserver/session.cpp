@@ -151,11 +151,11 @@ std::shared_ptr<Snapshot> loadSnapshot(QSqlDatabase db, qint64 networkId, qint64
         return &node;
     };
 
-    // "ALL" lists itself, the two other built-ins, then every subsystem depth first.
+    // "ALL" lists every subsystem depth first, then itself and the two other built-ins: a real
+    // subsystem that shares a built-in's name is still the one found by that name.
     Node* all = add(Node::Kind::Subsystem, QStringLiteral("ALL"));
     Node* unassigned = add(Node::Kind::Subsystem, QStringLiteral("Unassigned"));
     Node* infrastructure = add(Node::Kind::Subsystem, QStringLiteral("Infrastructure"));
-    all->subsystems = {all, unassigned, infrastructure};
     snapshot->systemSubsystems = {all, unassigned};
 
     IdMap subsystems;
@@ -173,6 +173,8 @@ std::shared_ptr<Snapshot> loadSnapshot(QSqlDatabase db, qint64 networkId, qint64
             parent->subsystems.push_back(s);
         }
     }
+
+    all->subsystems.insert(all->subsystems.end(), {all, unassigned, infrastructure});
 
     IdMap devices;
     q = select(

@@ -232,7 +232,7 @@ private slots:
         int devices = 0;
         int taviks = 0;
         const Collection<Subsystem> all = top.item(1).subsystems();
-        for (int i = 4; i <= all.count(); ++i) {
+        for (int i = 1; i <= all.count() - 3; ++i) { // the three built-ins come last
             const Collection<Device> appDevices = all.item(i).appDevices();
             QCOMPARE(appDevices.count(), 2);
             for (const Device& d : appDevices.items()) {

@@ -102,7 +102,8 @@ private slots:
         const Collection<Subsystem> all = top.item(1).subsystems();
         // The tree scan takes its subsystem total as this count minus 3: five real subsystems.
         QCOMPARE(all.count() - 3, 5);
-        QCOMPARE(names(all).mid(3), QStringList({"Building", "Floor 1", "Wing", "Yard", "Floor 1"}));
+        QCOMPARE(names(all), QStringList({"Building", "Floor 1", "Wing", "Yard", "Floor 1", "ALL",
+                                          "Unassigned", "Infrastructure"}));
         QCOMPARE(all.item(QStringLiteral("Floor 1")).parent().name(), QStringLiteral("Building"));
         QCOMPARE(all.item(QStringLiteral("Wing")).parent().name(), QStringLiteral("Floor 1"));
         QCOMPARE(all.item(QStringLiteral("Floor 1")).appDevices().item(1).name(), QStringLiteral("Room"));
@@ -111,12 +112,29 @@ private slots:
         const Subsystem building = top.item(3);
         QCOMPARE(names(building.subsystems()), QStringList({"Floor 1"}));
         QCOMPARE(building.appDevices().count(), 1);
-        for (const Subsystem& s : {top.item(1), top.item(2), all.item(3), building}) {
+        for (const Subsystem& s : {top.item(1), top.item(2), all.item(all.count()), building}) {
             QCOMPARE(errorOf([&] { s.parent(); }, errors::PropertyNotHeld),
                      QStringLiteral("The subsystem '%1' has no enclosing subsystem.").arg(s.name()));
         }
-        for (int builtIn : {1, 2, 3})
-            QCOMPARE(all.item(builtIn).appDevices().count(), 0);
+        for (int builtIn : {0, 1, 2})
+            QCOMPARE(all.item(all.count() - builtIn).appDevices().count(), 0);
+    }
+
+    void realSubsystemNamedLikeBuiltInIsFoundThroughAll() {
+        TestDatabase db(R"({"networks": [{"name": "Depot", "subsystems": [
+            {"name": "Unassigned", "devices": [{"name": "Pump"}]},
+            {"name": "Infrastructure", "subsystems": [{"name": "ALL", "devices": [{"name": "Fan"}]}]}]}]})");
+        ObjectServer server(db.path);
+        server.open();
+        Network depot = server.networks().item(QStringLiteral("Depot"));
+        depot.open();
+        System system = depot.systems().item(1);
+        system.open();
+        const Collection<Subsystem> all = system.subsystems().item(1).subsystems();
+        QCOMPARE(all.count() - 3, 3);
+        QCOMPARE(all.item(QStringLiteral("Unassigned")).appDevices().item(1).name(), QStringLiteral("Pump"));
+        QCOMPARE(all.item(QStringLiteral("ALL")).appDevices().item(1).name(), QStringLiteral("Fan"));
+        QCOMPARE(all.item(QStringLiteral("Infrastructure")).subsystems().count(), 1);
     }
 
     void deviceAndNvProperties() {
