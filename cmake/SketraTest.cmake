@@ -4,6 +4,7 @@ function(sketra_add_test)
   cmake_parse_arguments(T "BUS" "NAME" "SOURCES;LIBS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE Qt6::Test ${T_LIBS})
+  target_include_directories(${T_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/tests/common)
   target_compile_definitions(${T_NAME} PRIVATE
     SKETRA_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     SKETRA_BIN_DIR="${CMAKE_RUNTIME_OUTPUT_DIRECTORY}")

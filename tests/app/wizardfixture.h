@@ -8,20 +8,14 @@
 
 #include <memory>
 
+#include "fixturedatabase.h"
 #include "fmain.h"
 #include "objectserver.h"
 #include "programstate.h"
 #include "services.h"
 
 inline QString makeWizardDatabase(const QTemporaryDir& dir) {
-    const QString path = dir.filePath(QStringLiteral("wizard.db"));
-    QFile file(QStringLiteral(SKETRA_SOURCE_DIR "/tests/app/data/wizard.json"));
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("fixture %s missing", qPrintable(file.fileName()));
-    const objectserver::ImportResult result = objectserver::importDescription(path, file.readAll());
-    if (!result.ok)
-        qFatal("fixture import failed: %s", qPrintable(result.error));
-    return path;
+    return importFixture(dir, testData(QStringLiteral("app/data/wizard.json")), QStringLiteral("wizard.db"));
 }
 
 struct WizardFixture {

@@ -1,6 +1,7 @@
 #pragma once
 // Shared by the object server's suites: a database file in a temporary folder, filled from JSON.
 
+#include "fixturedatabase.h"
 #include "objectserver.h"
 
 #include <QTemporaryDir>
@@ -14,11 +15,7 @@ struct TestDatabase {
         if (!json.isEmpty())
             import(json);
     }
-    void import(const QByteArray& json) const {
-        const objectserver::ImportResult result = objectserver::importDescription(path, json);
-        if (!result.ok)
-            qFatal("fixture import failed: %s", qPrintable(result.error));
-    }
+    void import(const QByteArray& json) const { importFixture(dir, json); }
 };
 
 // Runs the call and checks that it throws objectserver::Error with that number; gives the description.

@@ -10,13 +10,11 @@
 
 #include <memory>
 
+#include "fixturedatabase.h"
 #include "nvtaginfo.h"
 
 inline QByteArray webpageTestData(const QString& name) {
-    QFile file(QStringLiteral(SKETRA_SOURCE_DIR "/tests/webpage/data/") + name);
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("missing test data %s", qPrintable(name));
-    return file.readAll();
+    return testData(QStringLiteral("webpage/data/") + name);
 }
 
 class FixtureNetwork {
@@ -24,12 +22,7 @@ public:
     // Imports the description and opens networkName with its first system.
     FixtureNetwork(const QByteArray& json, const QString& networkName)
         : network(networkName) {
-        if (!dir.isValid())
-            qFatal("no temporary folder");
-        databasePath = dir.filePath(QStringLiteral("network.db"));
-        const objectserver::ImportResult imported = objectserver::importDescription(databasePath, json);
-        if (!imported.ok)
-            qFatal("fixture import failed: %s", qPrintable(imported.error));
+        databasePath = importFixture(dir, json);
         server = std::make_unique<objectserver::ObjectServer>(databasePath);
         server->open();
         objectserver::Network net = server->networks().item(networkName);
