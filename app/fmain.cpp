@@ -41,7 +41,6 @@ namespace {
 constexpr int windowWidth = 6930;
 constexpr int windowHeight = 4005;
 constexpr int statusBarHeight = 300;
-const QString messageTitle = QStringLiteral("Orvane Sketra Utility");
 const QString exitTitle = QStringLiteral("Kalvex Orvane Sketra Utility");
 
 template <class W> W* named(W* widget, const char* name) {
@@ -124,23 +123,6 @@ template <class Opened> void closeIfOpen(Opened& object) {
 }
 
 } // namespace
-
-class fMain::WorkGuard {
-public:
-    explicit WorkGuard(fMain& window)
-        : m_window(window) {
-        ++m_window.m_workDepth;
-    }
-    ~WorkGuard() {
-        if (--m_window.m_workDepth == 0 && m_window.m_unloadPending)
-            m_window.unloadOtherWindows();
-    }
-    WorkGuard(const WorkGuard&) = delete;
-    WorkGuard& operator=(const WorkGuard&) = delete;
-
-private:
-    fMain& m_window;
-};
 
 fMain::fMain(ProgramState& state, const QString& databasePath, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -370,10 +352,7 @@ void fMain::processEvents() {
 // ---- the step machine ------------------------------------------------------------------------
 
 void fMain::setWizardButtons(int step, bool enabled) {
-    m_state.wizardStep = step;
-    m_cmdBack->setEnabled(enabled);
-    m_cmdNext->setEnabled(enabled);
-    m_cmdFinish->setEnabled(false);
+    m_steps.setWizardButtons(step, enabled);
 }
 
 void fMain::showPage(int page) {
@@ -385,133 +364,19 @@ int fMain::currentPage() const {
 }
 
 void fMain::cmdNext_Click() {
-    switch (m_state.wizardStep) {
-    case 0:
-        if (m_state.startedByDirector()) {
-            // The director's network is the one opened; the list page is never shown.
-            m_state.wizardStep = 1;
-            nextFromNetworkList();
-            return;
-        }
-        setWizardButtons(1, true);
-        m_cmdFloat->hide();
-        showPage(1);
-        return;
-    case 1:
-        nextFromNetworkList();
-        return;
-    case 2:
-        m_lstVerifiedNVs->clear();
-        m_txtCurrentWebTag->setText(QString());
-        m_txtCurrentWebTag->setToolTip(QString());
-        m_cmdFloat->show();
-        m_cmdDummyFocus->setFocus();
-        setWizardButtons(3, true);
-        showPage(3);
-        return;
-    case 3:
-        if (m_lstVerifiedNVs->count() > 0) {
-            {
-                const QSignalBlocker blocker(m_lstVerifiedNVs);
-                m_lstVerifiedNVs->setCurrentRow(0);
-            }
-            lstVerifiedNVs_Click();
-        }
-        if (m_treeFloat && m_treeFloat->isVisible() && m_floater)
-            m_floater->unfloatTree();
-        m_cmdFloat->hide();
-        setWizardButtons(4, true);
-        showPage(4);
-        return;
-    case 4: {
-        if (m_lstVerifiedNVs->count() == 0) {
-            services::message(
-                this,
-                QStringLiteral("Please select a subsystem, device, or Corlex object with at least "
-                               "one network variable."),
-                services::Icon::Error, messageTitle);
-            return;
-        }
-        const WorkGuard working(*this);
-        m_cmdFloat->hide();
-        setWizardButtons(5, false);
-        for (QProgressBar* bar :
-             {m_barGetNvInfoProgress, m_barInputNVs, m_barOutputNVs, m_barBuildingStrings})
-            bar->setValue(0);
-        showPage(5);
-        pauseWithEvents(10);
-        setStatus(QStringLiteral("Generating HTML for webpage..."));
-        fHTMLOutput& output = outputWindow();
-        output.generateHTML();
-        centreOnScreen(output);
-        setStatus(QStringLiteral("Generating HTML for webpage... Done."));
-        m_cmdBack->setEnabled(true);
-        m_cmdFinish->setEnabled(true);
-        return;
-    }
-    default:
-        return;
-    }
-}
-
-void fMain::nextFromNetworkList() {
-    const WorkGuard working(*this);
-    m_cmdFloat->hide();
-    const QList<QListWidgetItem*> selected = m_lstNetworks->selectedItems();
-    m_state.chosenNetworkIndex = selected.isEmpty() ? -1 : m_lstNetworks->row(selected.first());
-    showPage(2);
-    pauseWithEvents(10);
-    m_cmdBack->setEnabled(false);
-    m_cmdNext->setEnabled(false);
-    if (!m_opener->openSelectedNetwork())
-        return;
-    setWizardButtons(2, true);
+    m_steps.next();
 }
 
 void fMain::cmdBack_Click() {
-    int& step = m_state.wizardStep;
-    // There is no page below the options page: Back at step 0 (possible after a director showed
-    // the wizard again with the buttons of an earlier run) changes nothing.
-    if (step <= 0)
-        return;
-    if (m_state.startedByDirector() && (step == 2 || step == 3)) {
-        step = 0;
-        showPage(0);
-        m_cmdBack->setEnabled(false);
-        m_cmdNext->setFocus();
-        return;
-    }
-    if (!m_state.startedByDirector() && step == 2)
-        m_lblAreWeInEngineeredMode->hide();
-    if (step == 1)
-        m_cmdBack->setEnabled(false);
-    setStatus(QString());
-    const int left = step;
-    --step;
-    if (left == 3) {
-        // The opening page is skipped; the ticks come back from the floating tree as it was left.
-        step = 1;
-        if (m_floater)
-            m_floater->unfloatTree();
-    }
-    showPage(step);
-    if (step == 3) {
-        m_cmdFloat->show();
-        m_cmdDummyFocus->setFocus();
-    }
-    m_cmdNext->setEnabled(true);
+    m_steps.back();
 }
 
 void fMain::cmdFinish_Click() {
-    hide();
-    if (m_output) {
-        m_output->show();
-        m_output->raise();
-    }
+    m_steps.finish();
 }
 
 void fMain::cmdCancel_Click() {
-    cmdExit_Click();
+    m_steps.cancel();
 }
 
 // The registration window comes with the plug-in's registration; until then the button does
@@ -742,8 +607,7 @@ void fMain::setNextEnabled(bool enabled) {
 }
 
 void fMain::returnToStep(int step) {
-    m_state.wizardStep = step;
-    showPage(step);
+    m_steps.returnToStep(step);
 }
 
 bool fMain::tavikLocationSelected() const {
@@ -775,13 +639,104 @@ void fMain::setGenerationBar(GenerationBar bar, int value) {
 }
 
 void fMain::returnToVerification() {
-    showPage(4);
-    m_cmdNext->setEnabled(true);
-    m_cmdFinish->setEnabled(false);
-    m_state.wizardStep = 4;
-    show();
+    m_steps.returnToVerification();
 }
 
 void fMain::requestExit() {
     cmdExit_Click();
+}
+
+// ---- the step machine's view ---------------------------------------------------------------------
+
+void fMain::setBackEnabled(bool enabled) {
+    m_cmdBack->setEnabled(enabled);
+}
+
+void fMain::setFinishEnabled(bool enabled) {
+    m_cmdFinish->setEnabled(enabled);
+}
+
+void fMain::setFloatVisible(bool visible) {
+    m_cmdFloat->setVisible(visible);
+}
+
+void fMain::setFocusTo(Focus target) {
+    (target == Focus::Next ? m_cmdNext : m_cmdDummyFocus)->setFocus();
+}
+
+int fMain::selectedNetworkIndex() const {
+    const QList<QListWidgetItem*> selected = m_lstNetworks->selectedItems();
+    return selected.isEmpty() ? -1 : m_lstNetworks->row(selected.first());
+}
+
+int fMain::verifiedCount() const {
+    return m_lstVerifiedNVs->count();
+}
+
+void fMain::clearVerification() {
+    m_lstVerifiedNVs->clear();
+    m_txtCurrentWebTag->setText(QString());
+    m_txtCurrentWebTag->setToolTip(QString());
+}
+
+void fMain::selectFirstVerified() {
+    {
+        // The preview runs once, here, not again from the row change.
+        const QSignalBlocker blocker(m_lstVerifiedNVs);
+        m_lstVerifiedNVs->setCurrentRow(0);
+    }
+    lstVerifiedNVs_Click();
+}
+
+bool fMain::treeFloats() const {
+    return m_treeFloat && m_treeFloat->isVisible();
+}
+
+void fMain::unfloatTree() {
+    // The floater comes with the floating window; before that there is nothing to dock.
+    if (m_floater)
+        m_floater->unfloatTree();
+}
+
+void fMain::resetGenerationBars() {
+    for (QProgressBar* bar : {m_barGetNvInfoProgress, m_barInputNVs, m_barOutputNVs, m_barBuildingStrings})
+        bar->setValue(0);
+}
+
+void fMain::beginWork() {
+    ++m_workDepth;
+}
+
+void fMain::endWork() {
+    if (--m_workDepth == 0 && m_unloadPending)
+        unloadOtherWindows();
+}
+
+bool fMain::openSelectedNetwork() {
+    return m_opener->openSelectedNetwork();
+}
+
+void fMain::generatePage() {
+    fHTMLOutput& output = outputWindow();
+    output.generateHTML();
+    centreOnScreen(output);
+}
+
+void fMain::showError(const QString& text, const QString& title) {
+    services::message(this, text, services::Icon::Error, title);
+}
+
+void fMain::showWizard() {
+    show();
+}
+
+void fMain::hideWizard() {
+    hide();
+}
+
+void fMain::showOutputWindow() {
+    if (m_output) {
+        m_output->show();
+        m_output->raise();
+    }
 }

@@ -1,7 +1,7 @@
 #pragma once
-// fMain: the wizard window and its step machine. Every step's real work belongs to the network,
-// selection and page code; this window decides when it runs and how the window looks before
-// and after. It owns the object server control and unloads every other window with itself.
+// fMain: the wizard window. It holds the controls and hands every button of the step machine
+// to WizardSteps, which decides what each step shows and when its work runs. It owns the object
+// server control and unloads every other window with itself.
 
 #include <QPointer>
 #include <QWidget>
@@ -11,6 +11,7 @@
 #include "openingview.h"
 #include "outputwindowhost.h"
 #include "verifiedpaths.h"
+#include "wizardsteps.h"
 
 class CheckTreeView;
 class FrmTreeFloat;
@@ -38,7 +39,11 @@ namespace objectserver {
 class ObjectServer;
 }
 
-class fMain : public QWidget, public OpeningView, public OutputWindowHost, public VerifiedNvTarget {
+class fMain : public QWidget,
+              public OpeningView,
+              public OutputWindowHost,
+              public VerifiedNvTarget,
+              public WizardView {
     Q_OBJECT
 public:
     // databasePath: the network database; empty means the global one.
@@ -51,9 +56,10 @@ public:
     // The activation behaviour: the outer size is set to 6930 x 4005 twips.
     void applyActivationSize();
 
-    // The step machine.
+    // The step machine's buttons; WizardSteps does the work.
+    WizardSteps& steps() { return m_steps; }
     void setWizardButtons(int step, bool enabled);
-    void showPage(int page);
+    void showPage(int page) override;
     int currentPage() const;
     void cmdNext_Click();
     void cmdBack_Click();
@@ -116,6 +122,28 @@ public:
     void returnToVerification() override;
     void requestExit() override;
 
+    // WizardView (showPage, setStatus, setNextEnabled, setEngineeredMarkVisible, pauseWithEvents
+    // and requestExit are shared with the interfaces above)
+    void setBackEnabled(bool enabled) override;
+    void setFinishEnabled(bool enabled) override;
+    void setFloatVisible(bool visible) override;
+    void setFocusTo(Focus target) override;
+    int selectedNetworkIndex() const override;
+    int verifiedCount() const override;
+    void clearVerification() override;
+    void selectFirstVerified() override;
+    bool treeFloats() const override;
+    void unfloatTree() override;
+    void resetGenerationBars() override;
+    void beginWork() override;
+    void endWork() override;
+    bool openSelectedNetwork() override;
+    void generatePage() override;
+    void showError(const QString& text, const QString& title) override;
+    void showWizard() override;
+    void hideWizard() override;
+    void showOutputWindow() override;
+
 signals:
     // fMain and every other window have unloaded.
     void unloaded();
@@ -134,16 +162,15 @@ private:
     QWidget* buildTreePage();
     QWidget* buildVerificationPage();
     QWidget* buildCreationPage();
-    void nextFromNetworkList();
     void unload();
     // Opening and generation let events run; an unload that arrives meanwhile hides the other
     // windows at once and deletes them only when the work is over, since the work still writes
     // into them.
-    class WorkGuard;
     int m_workDepth = 0;
     bool m_unloadPending = false;
 
     ProgramState& m_state;
+    WizardSteps m_steps{m_state, *this};
     objectserver::ObjectServer* m_ombrixOS = nullptr;
     std::unique_ptr<NetworkOpener> m_opener;
     std::unique_ptr<TreeViewsSink> m_sink;
