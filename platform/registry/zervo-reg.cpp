@@ -1,0 +1,405 @@
+// zervo-reg: lists, reads, writes, deletes and protects keys of the registry hive. It goes through
+// the same registry functions the program uses, so what it shows is what the program sees.
+
+#include "registry.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QtEndian>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+using namespace registry;
+
+namespace {
+
+constexpr int Failed = 1;
+constexpr int Usage = 2;
+
+void printError(const QString& text) {
+    std::fprintf(stderr, "zervo-reg: %s\n", qPrintable(text));
+}
+
+int failed() {
+    printError(lastErrorMessage());
+    return Failed;
+}
+
+// Help as the user typed the program, not as the kernel started it.
+void printHelp(const QCommandLineParser& parser, const QString& command) {
+    QString text = parser.helpText();
+    const QString shown =
+        command.isEmpty() ? QStringLiteral("zervo-reg") : QStringLiteral("zervo-reg ") + command;
+    text.replace(QStringLiteral("Usage: ") + QCoreApplication::arguments().constFirst(),
+                 QStringLiteral("Usage: ") + shown);
+    std::fputs(qPrintable(text), stdout);
+}
+
+int usageError(const QString& text, const QString& command) {
+    printError(text);
+    std::fprintf(stderr, "Try 'zervo-reg %s--help' for more information.\n",
+                 qPrintable(command.isEmpty() ? QString() : command + QLatin1Char(' ')));
+    return Usage;
+}
+
+// One command's parser: its help, its arguments and their count. parse() returns false once the
+// command has nothing more to do (help shown, or a wrong command line reported in status); after
+// it, at(i) is the i-th argument as the registry's bytes (ISO-8859-1).
+class Command {
+public:
+    Command(QString name, const char* description, const QStringList& arguments)
+        : m_name(std::move(name))
+        , m_arguments(arguments) {
+        m_parser.setApplicationDescription(QLatin1String(description));
+        m_parser.addHelpOption();
+    }
+    QCommandLineParser& parser() { return m_parser; }
+    void argument(const char* name, const char* description) {
+        m_parser.addPositionalArgument(QLatin1String(name), QLatin1String(description));
+        ++m_expected;
+    }
+    void keyArgument() { argument("KEY", "A backslash path below HKEY_LOCAL_MACHINE (\"\" for itself)."); }
+    void nameArgument() { argument("NAME", "The value's name (\"\" for the default value)."); }
+
+    bool parse(int& status) {
+        if (!m_parser.parse(m_arguments)) {
+            status = usageError(m_parser.errorText(), m_name);
+            return false;
+        }
+        if (m_parser.isSet(QStringLiteral("help"))) {
+            printHelp(m_parser, m_name);
+            status = 0;
+            return false;
+        }
+        const QStringList given = m_parser.positionalArguments();
+        if (given.size() != m_expected) {
+            status = usage(given.size() < m_expected ? QStringLiteral("missing argument")
+                                                     : QStringLiteral("too many arguments"));
+            return false;
+        }
+        for (const QString& text : given) {
+            const bool latin1 =
+                std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() <= 0xff; });
+            if (!latin1) {
+                status = usage(QStringLiteral("'%1' has characters outside ISO-8859-1").arg(text));
+                return false;
+            }
+            m_bytes.append(text.toLatin1());
+        }
+        return true;
+    }
+    const QByteArray& at(int index) const { return m_bytes.at(index); }
+
+    int usage(const QString& problem) const {
+        return usageError(m_name + QStringLiteral(": ") + problem, m_name);
+    }
+
+private:
+    QString m_name;
+    QStringList m_arguments;
+    QCommandLineParser m_parser;
+    qsizetype m_expected = 0;
+    QList<QByteArray> m_bytes;
+};
+
+// Closes the key however the command ends.
+struct OpenKey {
+    HKEY handle = 0;
+    ~OpenKey() {
+        if (handle)
+            RegCloseKey(handle);
+    }
+};
+
+// A failed write to standard output (a full disk, a closed pipe) is a failed command.
+int writeOut(const QByteArray& bytes) {
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        printError(
+            QStringLiteral("cannot write the output: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+        return Failed;
+    }
+    return 0;
+}
+
+// The key's subkeys in enumeration order; false after reporting the problem.
+bool subkeys(HKEY key, QList<QByteArray>& names) {
+    std::vector<char> buffer(256);
+    for (quint32 index = 0;;) {
+        const LONG result = RegEnumKeyA(key, index, buffer.data(), quint32(buffer.size()));
+        if (result == ERROR_NO_MORE_ITEMS)
+            return true;
+        if (result == ERROR_MORE_DATA) {
+            buffer.resize(buffer.size() * 2);
+            continue;
+        }
+        if (result != ERROR_SUCCESS) {
+            failed();
+            return false;
+        }
+        names.append(QByteArray(buffer.data()));
+        ++index;
+    }
+}
+
+QByteArray withoutTrailingBackslash(QByteArray path) {
+    if (path.endsWith('\\'))
+        path.chop(1);
+    return path;
+}
+
+int runList(const QStringList& arguments) {
+    Command command(QStringLiteral("list"),
+                    "Prints the key's subkeys, one line 'key NAME' each in the order they were created,\n"
+                    "then its values, one line 'value<TAB>NAME<TAB>TYPE<TAB>HEX' each in the order they\n"
+                    "were first written: TYPE is the type number, HEX the data in lower-case hexadecimal.",
+                    arguments);
+    command.keyArgument();
+    int status = 0;
+    if (!command.parse(status))
+        return status;
+    const QByteArray& path = command.at(0);
+    OpenKey key;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.constData(), 0, KEY_READ, &key.handle) != ERROR_SUCCESS)
+        return failed();
+    QList<QByteArray> names;
+    if (!subkeys(key.handle, names))
+        return Failed;
+    QByteArray out;
+    for (const QByteArray& name : std::as_const(names))
+        out += "key " + name + '\n';
+    for (quint32 index = 0;; ++index) {
+        QByteArray name;
+        QByteArray data;
+        quint32 type = 0;
+        const LONG result = enumValue(key.handle, index, &name, &type, &data);
+        if (result == ERROR_NO_MORE_ITEMS)
+            break;
+        if (result != ERROR_SUCCESS)
+            return failed();
+        out += "value\t" + name + '\t' + QByteArray::number(type) + '\t' + data.toHex() + '\n';
+    }
+    return writeOut(out);
+}
+
+int runQuery(const QStringList& arguments) {
+    Command command(QStringLiteral("query"),
+                    "Prints a value's data as text: its bytes up to the first zero byte, as they are\n"
+                    "(ISO-8859-1), and a line end.",
+                    arguments);
+    command.keyArgument();
+    command.nameArgument();
+    int status = 0;
+    if (!command.parse(status))
+        return status;
+    const QByteArray& path = command.at(0);
+    const QByteArray& name = command.at(1);
+    OpenKey key;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.constData(), 0, KEY_READ, &key.handle) != ERROR_SUCCESS)
+        return failed();
+    QByteArray data(64, '\0'); // never a null buffer: that would only ask for the size
+    quint32 size = 0;
+    for (;;) {
+        size = quint32(data.size());
+        const LONG result = RegQueryValueExA(key.handle, name.constData(), nullptr, nullptr,
+                                             reinterpret_cast<quint8*>(data.data()), &size);
+        if (result == ERROR_SUCCESS)
+            break;
+        if (result != ERROR_MORE_DATA)
+            return failed();
+        data.resize(qsizetype(size)); // room for the value as it is now; it may grow before the next call
+    }
+    data.truncate(qsizetype(size));
+    if (const qsizetype zero = data.indexOf('\0'); zero >= 0)
+        data.truncate(zero);
+    return writeOut(data + '\n');
+}
+
+// The value's bytes for its type as written on the command line; empty problem when it is valid.
+QString encode(const QString& type, const QByteArray& text, quint32& number, QByteArray& data) {
+    if (type == QLatin1String("sz") || type == QLatin1String("expand_sz")) {
+        number = type == QLatin1String("sz") ? REG_SZ : REG_EXPAND_SZ;
+        data = text;
+        return {};
+    }
+    if (type == QLatin1String("binary")) {
+        number = REG_BINARY;
+        const bool hex =
+            text.size() % 2 == 0 && std::all_of(text.begin(), text.end(), [](char c) {
+                return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+            });
+        if (!hex)
+            return QStringLiteral("binary data must be pairs of hexadecimal digits, not '%1'")
+                .arg(QString::fromLatin1(text));
+        data = QByteArray::fromHex(text);
+        return {};
+    }
+    if (type == QLatin1String("dword")) {
+        number = REG_DWORD;
+        bool ok = false;
+        const uint value = QString::fromLatin1(text).toUInt(&ok, 10);
+        if (!ok || text.startsWith('+'))
+            return QStringLiteral("a dword must be a whole number from 0 to 4294967295, not '%1'")
+                .arg(QString::fromLatin1(text));
+        data.resize(4);
+        qToLittleEndian<quint32>(value, data.data());
+        return {};
+    }
+    return QStringLiteral("unknown type '%1' (sz, expand_sz, binary or dword)").arg(type);
+}
+
+int runSet(const QStringList& arguments) {
+    Command command(QStringLiteral("set"),
+                    "Writes a value, creating the key and every key above it that is missing. Text\n"
+                    "(sz, expand_sz) is stored as its ISO-8859-1 bytes without a terminating zero, binary\n"
+                    "data is given in hexadecimal, a dword in decimal (stored as 4 little-endian bytes).\n"
+                    "Put -- before a DATA that starts with '-'.",
+                    arguments);
+    command.keyArgument();
+    command.nameArgument();
+    command.argument("DATA", "The value's data.");
+    const QCommandLineOption typeOption(QStringLiteral("type"),
+                                        QStringLiteral("sz, expand_sz, binary or dword (default: sz)."),
+                                        QStringLiteral("TYPE"), QStringLiteral("sz"));
+    command.parser().addOption(typeOption);
+    int status = 0;
+    if (!command.parse(status))
+        return status;
+    const QByteArray& path = command.at(0);
+    const QByteArray& name = command.at(1);
+    const QByteArray& text = command.at(2);
+    quint32 type = 0;
+    QByteArray data;
+    if (const QString problem = encode(command.parser().value(typeOption), text, type, data);
+        !problem.isEmpty())
+        return command.usage(problem);
+    OpenKey key;
+    if (RegCreateKeyA(HKEY_LOCAL_MACHINE, path.constData(), &key.handle) != ERROR_SUCCESS ||
+        RegSetValueExA(key.handle, name.constData(), 0, type,
+                       reinterpret_cast<const quint8*>(data.constData()),
+                       quint32(data.size())) != ERROR_SUCCESS)
+        return failed();
+    return 0;
+}
+
+// Opens every key of the tree for deletion before any goes, so that a protected part stops the
+// command before it has deleted anything.
+bool collectTree(const QByteArray& path, QList<QByteArray>& deepestFirst) {
+    OpenKey key;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.constData(), 0, KEY_ALL_ACCESS, &key.handle) !=
+        ERROR_SUCCESS) {
+        failed();
+        return false;
+    }
+    QList<QByteArray> names;
+    if (!subkeys(key.handle, names))
+        return false;
+    for (const QByteArray& name : std::as_const(names))
+        if (!collectTree(path + '\\' + name, deepestFirst))
+            return false;
+    deepestFirst.append(path);
+    return true;
+}
+
+int runDelete(const QStringList& arguments) {
+    Command command(QStringLiteral("delete"),
+                    "Deletes the key with its values and everything below it. When a part of the tree\n"
+                    "is protected nothing is deleted.",
+                    arguments);
+    command.argument("KEY", "A backslash path below HKEY_LOCAL_MACHINE.");
+    int status = 0;
+    if (!command.parse(status))
+        return status;
+    const QByteArray path = withoutTrailingBackslash(command.at(0));
+    if (path.isEmpty())
+        return command.usage(QStringLiteral("HKEY_LOCAL_MACHINE itself cannot be deleted"));
+    QList<QByteArray> deepestFirst;
+    if (!collectTree(path, deepestFirst))
+        return Failed;
+    for (const QByteArray& key : std::as_const(deepestFirst))
+        if (RegDeleteKeyA(HKEY_LOCAL_MACHINE, key.constData()) != ERROR_SUCCESS)
+            return failed();
+    return 0;
+}
+
+int runProtect(const QStringList& arguments, bool on) {
+    const QString name = on ? QStringLiteral("protect") : QStringLiteral("unprotect");
+    Command command(name,
+                    on ? "Protects the key and everything below it: no subkey can be created there, no\n"
+                         "value written and no key deleted. Reading still works."
+                       : "Lifts the key's protection. A key below a protected key stays protected.",
+                    arguments);
+    command.keyArgument();
+    int status = 0;
+    if (!command.parse(status))
+        return status;
+    return setProtected(QString::fromLatin1(command.at(0)), on) == ERROR_SUCCESS ? 0 : failed();
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("zervo-reg"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Reads and changes the registry hive: the keys below HKEY_LOCAL_MACHINE and their values.\n\n"
+        "Commands:\n"
+        "  list KEY             print the key's subkeys and values\n"
+        "  query KEY NAME       print a value's data as text\n"
+        "  set KEY NAME DATA    write a value, creating the keys on the way (--type for others than text)\n"
+        "  delete KEY           delete the key and everything below it\n"
+        "  protect KEY          refuse every change to the key and below it\n"
+        "  unprotect KEY        lift that protection\n\n"
+        "KEY is a backslash path below HKEY_LOCAL_MACHINE (\"\" for itself); NAME \"\" is the key's default\n"
+        "value. 'zervo-reg COMMAND --help' describes a command. Without --registry the hive is\n"
+        "$ZERVO_REGISTRY, else /var/lib/zervo/registry.db (only root can write there).\n"
+        "ZERVO_REGISTRY_READONLY=1 opens the hive read-only: inspect a hive without any risk of\n"
+        "changing it."));
+    const QCommandLineOption registryOption(QStringLiteral("registry"),
+                                            QStringLiteral("The hive file (instead of $ZERVO_REGISTRY)."),
+                                            QStringLiteral("FILE"));
+    parser.addOption(registryOption);
+    parser.addHelpOption();
+    parser.addPositionalArgument(QStringLiteral("command"),
+                                 QStringLiteral("list, query, set, delete, protect or unprotect."));
+    parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
+    if (!parser.parse(QCoreApplication::arguments()))
+        return usageError(parser.errorText(), {});
+    const QStringList positionals = parser.positionalArguments();
+    if (positionals.isEmpty()) {
+        if (parser.isSet(QStringLiteral("help"))) {
+            printHelp(parser, {});
+            return 0;
+        }
+        return usageError(QStringLiteral("no command given"), {});
+    }
+    if (parser.isSet(registryOption)) {
+        if (parser.value(registryOption).isEmpty())
+            return usageError(QStringLiteral("--registry needs a file name"), {});
+        qputenv("ZERVO_REGISTRY", parser.value(registryOption).toLocal8Bit());
+    }
+
+    const QString command = positionals.first();
+    // A command's parser expects the program name first.
+    const QStringList commandArguments =
+        QStringList{QCoreApplication::arguments().constFirst()} + positionals.mid(1);
+    if (command == QLatin1String("list"))
+        return runList(commandArguments);
+    if (command == QLatin1String("query"))
+        return runQuery(commandArguments);
+    if (command == QLatin1String("set"))
+        return runSet(commandArguments);
+    if (command == QLatin1String("delete"))
+        return runDelete(commandArguments);
+    if (command == QLatin1String("protect"))
+        return runProtect(commandArguments, true);
+    if (command == QLatin1String("unprotect"))
+        return runProtect(commandArguments, false);
+    return usageError(QStringLiteral("unknown command '%1'").arg(command), {});
+}

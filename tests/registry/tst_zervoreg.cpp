@@ -1,0 +1,311 @@
+// The zervo-reg tool: its commands, output formats and exit statuses, run as a separate process on
+// real hive files.
+
+#include "testhive.h"
+
+#include <QProcess>
+#include <QSqlError>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QtTest>
+
+#include <unistd.h>
+
+namespace {
+
+const QString tool = QStringLiteral(SKETRA_BIN_DIR "/zervo-reg");
+
+struct Run {
+    int status = -1;
+    QByteArray out;
+    QString err;
+};
+
+Run runTool(const QStringList& arguments,
+            const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment(),
+            const QString& outputFile = {}) {
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    if (!outputFile.isEmpty())
+        process.setStandardOutputFile(outputFile);
+    process.start(tool, arguments);
+    if (!process.waitForFinished(60000))
+        qFatal("zervo-reg did not finish");
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            process.readAllStandardOutput(), QString::fromUtf8(process.readAllStandardError())};
+}
+
+} // namespace
+
+class TestZervoReg : public QObject {
+    Q_OBJECT
+
+    // Runs the tool on the test's hive and expects it to succeed; gives its output.
+    static QByteArray ok(const TestHive& hive, QStringList arguments) {
+        const Run run = runTool(QStringList{QStringLiteral("--registry"), hive.path} + arguments);
+        if (run.status != 0)
+            qWarning("zervo-reg %s: status %d: %s", qPrintable(arguments.join(QLatin1Char(' '))), run.status,
+                     qPrintable(run.err));
+        return run.status == 0 ? run.out : QByteArray("<failed>");
+    }
+
+private slots:
+    void setListAndQuery() {
+        TestHive hive;
+        const QString key = QStringLiteral("Software\\Orvane\\Sketra");
+        QCOMPARE(ok(hive, {"set", key, "Version", "7.0"}), QByteArray());
+        QCOMPARE(ok(hive, {"set", key, "Flags", "0102fF", "--type", "binary"}), QByteArray());
+        QCOMPARE(ok(hive, {"set", key, "Count", "258", "--type", "dword"}), QByteArray());
+        QCOMPARE(ok(hive, {"set", key, "Home", "%ROOT%\\bin", "--type=expand_sz"}), QByteArray());
+        QCOMPARE(ok(hive, {"set", key, "Empty", ""}), QByteArray());
+        QCOMPARE(ok(hive, {"set", key, "Mixed", "61620063", "--type", "binary"}), QByteArray());
+        QCOMPARE(ok(hive, {"set", key, "", "Sketra"}), QByteArray());
+        QCOMPARE(ok(hive, {"set", key + "\\Plugins\\Web", "Gr\u00fc\u00dfe", "\u00e9t\u00e9"}), QByteArray());
+        QCOMPARE(ok(hive, {"set", key + "\\Logs", "version", "2", "--type", "dword"}), QByteArray());
+        QCOMPARE(ok(hive, {"set", key, "VERSION", "7.1"}), QByteArray()); // keeps its place and spelling
+
+        QCOMPARE(ok(hive, {"list", key}), QByteArray("key Plugins\n"
+                                                     "key Logs\n"
+                                                     "value\tVersion\t1\t372e31\n"
+                                                     "value\tFlags\t3\t0102ff\n"
+                                                     "value\tCount\t4\t02010000\n"
+                                                     "value\tHome\t2\t25524f4f54255c62696e\n"
+                                                     "value\tEmpty\t1\t\n"
+                                                     "value\tMixed\t3\t61620063\n"
+                                                     "value\t\t1\t536b65747261\n"));
+        QCOMPARE(ok(hive, {"list", "software\\"}), QByteArray("key Orvane\n"));
+        QCOMPARE(ok(hive, {"list", ""}), QByteArray("key Software\n"));
+        // Names and texts go out as their ISO-8859-1 bytes.
+        QCOMPARE(ok(hive, {"list", key + "\\Plugins\\Web"}), QByteArray("value\tGr\xfc\xdf"
+                                                                        "e\t1\t"
+                                                                        "e974e9\n"));
+        QCOMPARE(ok(hive, {"query", key + "\\Plugins\\Web", "GR\u00fc\u00dfE"}), QByteArray("\xe9t\xe9\n"));
+
+        QCOMPARE(ok(hive, {"query", key, "version"}), QByteArray("7.1\n"));
+        QCOMPARE(ok(hive, {"query", key, ""}), QByteArray("Sketra\n"));
+        QCOMPARE(ok(hive, {"query", key, "Mixed"}), QByteArray("ab\n")); // up to the first zero byte
+        QCOMPARE(ok(hive, {"query", key, "Empty"}), QByteArray("\n"));
+        // Exactly the text's bytes are stored: no terminating zero.
+        QCOMPARE(rawValue(hive.path, QStringLiteral("SELECT length(data) FROM value WHERE name = 'Version'"))
+                     .toInt(),
+                 3);
+    }
+
+    void failuresAndWrongCommandLines_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("output");
+        QTest::newRow("help") << QStringList{"--help"} << 0 << "Usage: zervo-reg [options] command";
+        QTest::newRow("list help") << QStringList{"list", "--help"} << 0 << "Usage: zervo-reg list";
+        QTest::newRow("query help") << QStringList{"query", "--help"} << 0 << "Usage: zervo-reg query";
+        QTest::newRow("set help") << QStringList{"set", "--help"} << 0 << "--type <TYPE>";
+        QTest::newRow("delete help") << QStringList{"delete", "--help"} << 0 << "Usage: zervo-reg delete";
+        QTest::newRow("protect help") << QStringList{"protect", "--help"} << 0 << "Usage: zervo-reg protect";
+        QTest::newRow("unprotect help")
+            << QStringList{"unprotect", "--help"} << 0 << "Usage: zervo-reg unprotect";
+        QTest::newRow("no command") << QStringList{} << 2 << "zervo-reg: no command given\n";
+        QTest::newRow("unknown command")
+            << QStringList{"drop", "x"} << 2 << "zervo-reg: unknown command 'drop'\n";
+        QTest::newRow("unknown option")
+            << QStringList{"--all", "list", ""} << 2 << "zervo-reg: Unknown option 'all'.\n";
+        QTest::newRow("unknown command option")
+            << QStringList{"list", "x", "--type", "sz"} << 2 << "zervo-reg: Unknown option 'type'.\n";
+        QTest::newRow("missing argument")
+            << QStringList{"query", "Software"} << 2 << "zervo-reg: query: missing argument\n";
+        QTest::newRow("extra argument")
+            << QStringList{"list", "a", "b"} << 2 << "zervo-reg: list: too many arguments\n";
+        QTest::newRow("set without data")
+            << QStringList{"set", "k", "v"} << 2 << "zervo-reg: set: missing argument\n";
+        QTest::newRow("unknown type")
+            << QStringList{"set", "k", "v", "1", "--type", "qword"} << 2
+            << "zervo-reg: set: unknown type 'qword' (sz, expand_sz, binary or dword)\n";
+        QTest::newRow("odd hex") << QStringList{"set", "k", "v", "abc", "--type", "binary"} << 2
+                                 << "binary data must be pairs of hexadecimal digits, not 'abc'";
+        QTest::newRow("not hex") << QStringList{"set", "k", "v", "zz", "--type", "binary"} << 2 << "not 'zz'";
+        QTest::newRow("dword too big")
+            << QStringList{"set", "k", "v", "4294967296", "--type", "dword"} << 2
+            << "a dword must be a whole number from 0 to 4294967295, not '4294967296'";
+        QTest::newRow("dword negative")
+            << QStringList{"set", "k", "v", "--type", "dword", "--", "-1"} << 2 << "not '-1'";
+        QTest::newRow("outside ISO-8859-1")
+            << QStringList{"set", "k", "v", "\u20ac"} << 2 << "has characters outside ISO-8859-1";
+        QTest::newRow("delete the root")
+            << QStringList{"delete", "\\"} << 2
+            << "zervo-reg: delete: HKEY_LOCAL_MACHINE itself cannot be deleted\n";
+        QTest::newRow("list missing key")
+            << QStringList{"list", "Software\\Nowhere"} << 1
+            << "zervo-reg: HKEY_LOCAL_MACHINE\\Software\\Nowhere: no such key\n";
+        QTest::newRow("query missing key")
+            << QStringList{"query", "Nowhere", "v"} << 1 << "Nowhere: no such key";
+        QTest::newRow("query missing value")
+            << QStringList{"query", "Software", "Nothing"} << 1
+            << "zervo-reg: HKEY_LOCAL_MACHINE\\Software: the value 'Nothing' does not exist\n";
+        QTest::newRow("delete missing key")
+            << QStringList{"delete", "Nowhere"} << 1 << "Nowhere: no such key";
+        QTest::newRow("protect missing key")
+            << QStringList{"protect", "Nowhere"} << 1 << "Nowhere: no such key";
+        QTest::newRow("unprotect missing key")
+            << QStringList{"unprotect", "Nowhere"} << 1 << "Nowhere: no such key";
+    }
+    void failuresAndWrongCommandLines() {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, status);
+        QFETCH(QString, output);
+        TestHive hive;
+        QCOMPARE(ok(hive, {"set", "Software", "Kept", "1"}), QByteArray());
+        const QByteArray before = fileBytes(hive.path);
+        const Run run = runTool(QStringList{"--registry", hive.path} + arguments);
+        QCOMPARE(run.status, status);
+        const QString shown = status == 0 ? QString::fromUtf8(run.out) : run.err;
+        QVERIFY2(shown.contains(output), qPrintable(shown));
+        if (status != 0) {
+            QCOMPARE(run.out, QByteArray());
+            QCOMPARE(fileBytes(hive.path), before);
+        }
+    }
+
+    void deleteTakesTheTreeOrNothing() {
+        TestHive hive;
+        QCOMPARE(ok(hive, {"set", "Orvane\\Sketra\\Plugins\\Web", "v", "1"}), QByteArray());
+        QCOMPARE(ok(hive, {"set", "Orvane\\Sketra\\Logs", "v", "1"}), QByteArray());
+        QCOMPARE(ok(hive, {"set", "Orvane\\Sketra", "Version", "7.0"}), QByteArray());
+        QCOMPARE(ok(hive, {"set", "Orvane\\Other", "v", "1"}), QByteArray());
+        QCOMPARE(ok(hive, {"protect", "Orvane\\Sketra\\Logs"}), QByteArray());
+
+        Run run = runTool({"--registry", hive.path, "delete", "orvane\\sketra"});
+        QCOMPARE(run.status, 1);
+        QCOMPARE(run.err, QStringLiteral(
+                              "zervo-reg: HKEY_LOCAL_MACHINE\\Orvane\\Sketra\\Logs: the key is protected\n"));
+        QCOMPARE(ok(hive, {"list", "Orvane\\Sketra"}),
+                 QByteArray("key Plugins\nkey Logs\nvalue\tVersion\t1\t372e30\n"));
+        QCOMPARE(ok(hive, {"list", "Orvane\\Sketra\\Plugins"}), QByteArray("key Web\n"));
+        run = runTool({"--registry", hive.path, "set", "Orvane\\Sketra\\Logs", "v", "2"});
+        QCOMPARE(run.status, 1);
+        QVERIFY2(run.err.contains(QLatin1String("the key is protected")), qPrintable(run.err));
+        QCOMPARE(ok(hive, {"query", "Orvane\\Sketra\\Logs", "v"}), QByteArray("1\n"));
+
+        QCOMPARE(ok(hive, {"unprotect", "Orvane\\Sketra\\Logs"}), QByteArray());
+        QCOMPARE(ok(hive, {"delete", "Orvane\\Sketra\\"}), QByteArray());
+        QCOMPARE(ok(hive, {"list", "Orvane"}), QByteArray("key Other\n"));
+        QCOMPARE(rawValue(hive.path, QStringLiteral("SELECT count(*) FROM value")).toInt(), 1);
+    }
+
+    void refusedHiveIsLeftAlone() {
+        TestHive hive;
+        writeRefusedFile(hive.path, "foreign");
+        const QByteArray before = fileBytes(hive.path);
+        for (const QStringList& arguments :
+             {QStringList{"list", ""}, QStringList{"set", "Software", "v", "1"},
+              QStringList{"protect", "Software"}}) {
+            const Run run = runTool(QStringList{"--registry", hive.path} + arguments);
+            QCOMPARE(run.status, 1);
+            QCOMPARE(run.err, QStringLiteral("zervo-reg: %1: not a registry hive\n").arg(hive.path));
+        }
+        QCOMPARE(fileBytes(hive.path), before);
+    }
+
+    void hiveChoiceAndReadOnlySwitch() {
+        TestHive hive;
+        const QString other = hive.dir.filePath(QStringLiteral("other.db"));
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("ZERVO_REGISTRY"), other);
+        // --registry wins over the environment.
+        QCOMPARE(runTool({"--registry", hive.path, "set", "Software", "v", "1"}, environment).status, 0);
+        QVERIFY(!QFileInfo::exists(other));
+        QCOMPARE(runTool({"set", "Software", "w", "2"}, environment).status, 0);
+        QCOMPARE(runTool({"list", "Software"}, environment).out, QByteArray("value\tw\t1\t32\n"));
+
+        environment.insert(QStringLiteral("ZERVO_REGISTRY_READONLY"), QStringLiteral("1"));
+        const QByteArray before = fileBytes(hive.path);
+        Run run = runTool({"--registry", hive.path, "list", "Software"}, environment);
+        QCOMPARE(run.out, QByteArray("value\tv\t1\t31\n"));
+        run = runTool({"--registry", hive.path, "set", "Software", "v", "3"}, environment);
+        QCOMPARE(run.status, 1);
+        QVERIFY2(run.err.startsWith(QStringLiteral("zervo-reg: %1: ").arg(hive.path)), qPrintable(run.err));
+        QCOMPARE(runTool({"--registry", hive.path, "protect", "Software"}, environment).status, 1);
+        QCOMPARE(runTool({"--registry", hive.path, "delete", "Software"}, environment).status, 1);
+        QCOMPARE(fileBytes(hive.path), before);
+    }
+
+    // A file the user may not write, not just one opened read-only on request. Root writes any
+    // file, so as root the tool runs as nobody.
+    void fileWithoutWritePermission() {
+        TestHive hive;
+        QCOMPARE(ok(hive, {"set", "Software", "v", "1"}), QByteArray());
+        QVERIFY(QFile::setPermissions(hive.path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        QVERIFY(QFile::setPermissions(hive.dir.path(), QFile::ReadOwner | QFile::WriteOwner |
+                                                           QFile::ExeOwner | QFile::ReadOther |
+                                                           QFile::ExeOther));
+        const QByteArray before = fileBytes(hive.path);
+        auto asUser = [&](const QStringList& arguments) {
+            if (::geteuid() != 0)
+                return runTool(QStringList{"--registry", hive.path} + arguments);
+            QProcess process;
+            process.start(QStringLiteral("setpriv"),
+                          QStringList{"--reuid=65534", "--regid=65534", "--clear-groups", tool, "--registry",
+                                      hive.path} +
+                              arguments);
+            process.waitForFinished(60000);
+            return Run{process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+                       process.readAllStandardOutput(), QString::fromUtf8(process.readAllStandardError())};
+        };
+        if (::geteuid() == 0 && QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty())
+            QSKIP("running as root without setpriv: no user to whom the file is read-only");
+
+        Run run = asUser({"list", "Software"});
+        QCOMPARE(run.status, 0);
+        QCOMPARE(run.out, QByteArray("value\tv\t1\t31\n"));
+        for (const QStringList& arguments :
+             {QStringList{"set", "Software", "v", "2"}, QStringList{"set", "New", "v", "2"},
+              QStringList{"delete", "Software"}, QStringList{"protect", "Software"}}) {
+            run = asUser(arguments);
+            QCOMPARE(run.status, 1);
+            QCOMPARE(run.err,
+                     QStringLiteral("zervo-reg: %1: the hive cannot be written (attempt to write a readonly "
+                                    "database)\n")
+                         .arg(hive.path));
+        }
+        QCOMPARE(fileBytes(hive.path), before);
+    }
+
+    void outputThatCannotBeWrittenFails() {
+        TestHive hive;
+        QCOMPARE(ok(hive, {"set", "Software", "v", "1"}), QByteArray());
+        for (const char* command : {"list", "query"}) {
+            QStringList arguments{"--registry", hive.path, QLatin1String(command), "Software"};
+            if (arguments.contains(QLatin1String("query")))
+                arguments.append(QStringLiteral("v"));
+            const Run run =
+                runTool(arguments, QProcessEnvironment::systemEnvironment(), QStringLiteral("/dev/full"));
+            QCOMPARE(run.status, 1);
+            QVERIFY2(run.err.startsWith(QLatin1String("zervo-reg: cannot write the output: ")),
+                     qPrintable(run.err));
+        }
+    }
+
+    void waitsForAnotherWriter() {
+        TestHive hive;
+        QCOMPARE(ok(hive, {"set", "Software", "v", "1"}), QByteArray());
+        const QString name = QStringLiteral("holder");
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            db.setDatabaseName(hive.path);
+            QVERIFY(db.open());
+            QSqlQuery hold(db);
+            QVERIFY2(hold.exec(QStringLiteral("BEGIN IMMEDIATE")), qPrintable(hold.lastError().text()));
+
+            QProcess process;
+            process.start(tool, {"--registry", hive.path, "set", "Software", "v", "2"});
+            QVERIFY(process.waitForStarted());
+            QVERIFY(!process.waitForFinished(1000)); // still waiting for the lock
+            QVERIFY(hold.exec(QStringLiteral("COMMIT")));
+            QVERIFY(process.waitForFinished(30000));
+            QCOMPARE(process.exitCode(), 0);
+        }
+        QSqlDatabase::removeDatabase(name);
+        QCOMPARE(ok(hive, {"query", "Software", "v"}), QByteArray("2\n"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestZervoReg)
+#include "tst_zervoreg.moc"
