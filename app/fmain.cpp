@@ -22,6 +22,7 @@
 #include "checktreeview.h"
 #include "fhtmloutput.h"
 #include "fprogress.h"
+#include "fregisterplugin.h"
 #include "frmabout.h"
 #include "frmtreefloat.h"
 #include "networkopener.h"
@@ -381,7 +382,11 @@ void fMain::cmdCancel_Click() {
 
 // The registration window comes with the plug-in's registration; until then the button does
 // nothing.
-void fMain::cmdPlugin_Click() {}
+void fMain::cmdPlugin_Click() {
+    registrationWindow().show();
+    m_register->raise();
+    m_register->activateWindow();
+}
 
 void fMain::cmdFloat_Click() {
     treeFloat();
@@ -451,7 +456,8 @@ void fMain::unload() {
 }
 
 void fMain::unloadOtherWindows() {
-    const QList<QWidget*> others = {m_treeFloat.data(), m_output.data(), m_about.data(), m_progress.data()};
+    const QList<QWidget*> others = {m_treeFloat.data(), m_output.data(), m_about.data(), m_register.data(),
+                                    m_progress.data()};
     if (m_workDepth > 0) {
         for (QWidget* window : others) {
             if (window)
@@ -522,6 +528,18 @@ fHTMLOutput& fMain::outputWindow() {
         m_output->setFont(compactFont());
     }
     return *m_output;
+}
+
+fRegisterPlugIn& fMain::registrationWindow() {
+    if (!m_register) {
+        m_register = new fRegisterPlugIn(this);
+        m_register->setFont(compactFont());
+    }
+    return *m_register;
+}
+
+fRegisterPlugIn* fMain::registrationWindowIfLoaded() const {
+    return m_register;
 }
 
 fProgress& fMain::progressWindow() {

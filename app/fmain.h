@@ -33,6 +33,7 @@ class TreeViewsSink;
 class VerifiedNvList;
 class fHTMLOutput;
 class fProgress;
+class fRegisterPlugIn;
 class frmAbout;
 
 namespace objectserver {
@@ -83,6 +84,8 @@ public:
     FrmTreeFloat& treeFloat();
     fHTMLOutput& outputWindow();
     fProgress& progressWindow();
+    fRegisterPlugIn& registrationWindow();
+    fRegisterPlugIn* registrationWindowIfLoaded() const;
     frmAbout* aboutBox() const;
     FrmTreeFloat* treeFloatIfLoaded() const;
     fHTMLOutput* outputWindowIfLoaded() const;
@@ -180,6 +183,7 @@ private:
     QPointer<fHTMLOutput> m_output;
     QPointer<frmAbout> m_about;
     QPointer<fProgress> m_progress;
+    QPointer<fRegisterPlugIn> m_register;
 
     QTimer* m_tmrGeneral = nullptr;
     QLabel* m_picture1 = nullptr;

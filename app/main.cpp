@@ -1,22 +1,78 @@
 #include <QApplication>
 
+#include <cstdio>
+#include <optional>
+
+#include "busservice.h"
 #include "fmain.h"
 #include "programstate.h"
 #include "startup.h"
+#include "wizardhost.h"
+
+namespace {
+
+QStringList rawArguments(int argc, char** argv) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    return arguments;
+}
+
+void printError(const QString& text) {
+    std::fprintf(stderr, "sketra: %s\n", qPrintable(text));
+}
+
+// The switches need no display: they run before any window system is asked for, and end.
+std::optional<int> runSwitch(const ProgramState& probe, int& argc, char** argv) {
+    const StartOutcome outcome = decideStart(probe.startedByDirector(), probe.argumentText());
+    if (outcome == StartOutcome::Wizard || outcome == StartOutcome::Director)
+        return std::nullopt;
+    QCoreApplication app(argc, argv);
+    return runRegistrationSwitch(outcome);
+}
+
+// A bus that started us may have given only its starter address.
+void useStarterBus() {
+    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS") &&
+        qEnvironmentVariable("DBUS_STARTER_BUS_TYPE") == QLatin1String("session") &&
+        !qEnvironmentVariableIsEmpty("DBUS_STARTER_ADDRESS"))
+        qputenv("DBUS_SESSION_BUS_ADDRESS", qgetenv("DBUS_STARTER_ADDRESS"));
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
+    const ProgramState probe(rawArguments(argc, argv));
+    if (const std::optional<int> status = runSwitch(probe, argc, argv))
+        return *status;
+    if (probe.startedByDirector())
+        useStarterBus();
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Sketra7"));
     // A director's process lives without any window; the wizard's own unload ends a user's run.
     QApplication::setQuitOnLastWindowClosed(false);
 
     ProgramState state(QApplication::arguments());
-    std::unique_ptr<fMain> wizard = startProgram(state);
-    if (wizard) {
-        QObject::connect(wizard.get(), &fMain::unloaded, &app, [&state] {
+    WizardHost host(state);
+    host.onLoad([&state](fMain& wizard) {
+        QObject::connect(&wizard, &fMain::unloaded, qApp, [&state] {
             if (state.directorCount == 0)
                 QCoreApplication::quit();
         });
+    });
+
+    // Every start serves directors when it can, so a director reaches a running wizard too.
+    plugin::BusService bus(host);
+    QString problem;
+    if (!bus.start(&problem)) {
+        if (state.startedByDirector()) {
+            printError(QStringLiteral("cannot serve directors: ") + problem);
+            return 1;
+        }
+        if (QDBusConnection::sessionBus().isConnected())
+            printError(problem + QStringLiteral("; going on as a plain wizard"));
     }
+    host.adopt(startProgram(state));
     return QApplication::exec();
 }

@@ -1,7 +1,14 @@
 #include "startup.h"
 
+#include <QCoreApplication>
+
+#include "busactivation.h"
 #include "fmain.h"
 #include "programstate.h"
+#include "registration.h"
+#include "services.h"
+
+#include <cstdio>
 
 namespace {
 // Only spaces are trimmed: a tab or a line break is part of the text.
@@ -24,18 +31,50 @@ StartOutcome decideStart(bool startedByDirector, const QString& argumentText) {
         return StartOutcome::Register;
     if (command == QLatin1String("/deregplugin"))
         return StartOutcome::Deregister;
+    if (command == QLatin1String("/regserver"))
+        return StartOutcome::RegisterServer;
+    if (command == QLatin1String("/unregserver"))
+        return StartOutcome::UnregisterServer;
     return StartOutcome::Wizard;
 }
 
+int runRegistrationSwitch(StartOutcome outcome) {
+    QString failure;
+    switch (outcome) {
+    case StartOutcome::Register:
+        failure = registration::failureText(registration::registerPlugIn(false));
+        break;
+    case StartOutcome::Deregister:
+        failure = registration::failureText(registration::deregisterPlugIn(false));
+        break;
+    case StartOutcome::RegisterServer:
+        busactivation::registerServer(QCoreApplication::applicationFilePath(),
+                                      QLatin1String(ProgramState::directorMarker), &failure);
+        break;
+    case StartOutcome::UnregisterServer:
+        busactivation::unregisterServer(&failure);
+        break;
+    case StartOutcome::Wizard:
+    case StartOutcome::Director:
+        break;
+    }
+    if (failure.isEmpty())
+        return 0;
+    std::fprintf(stderr, "sketra: %s\n", qPrintable(failure));
+    return 1;
+}
+
 std::unique_ptr<fMain> startProgram(ProgramState& state, const QString& databasePath) {
-    switch (decideStart(state.startedByDirector(), state.argumentText())) {
+    const StartOutcome outcome = decideStart(state.startedByDirector(), state.argumentText());
+    switch (outcome) {
     case StartOutcome::Director:
         // The bus started us for a director: no window until the director asks for one.
         return nullptr;
     case StartOutcome::Register:
     case StartOutcome::Deregister:
-        // The plug-in's registration is not part of this program yet: the switches start the
-        // wizard like any other text.
+    case StartOutcome::RegisterServer:
+    case StartOutcome::UnregisterServer:
+        services::exitProcess(runRegistrationSwitch(outcome));
     case StartOutcome::Wizard:
         break;
     }

@@ -4,7 +4,9 @@
 #include <QClipboard>
 #include <QFileDialog>
 #include <QGuiApplication>
+#include <QProcess>
 #include <QPushButton>
+#include <QTimer>
 
 #include <cstdlib>
 
@@ -64,6 +66,44 @@ Answer message(QWidget* parent, const QString& text, Icon icon, const QString& t
     if (buttons == Buttons::Ok)
         return Answer::Ok;
     return r == QMessageBox::Yes ? Answer::Yes : Answer::No;
+}
+
+void messageLater(QWidget* parent, const QString& text, Icon icon, const QString& title,
+                  std::function<void()> closed) {
+    const QString shownTitle = title.isEmpty() ? QStringLiteral("Sketra7") : title;
+    if (g_hooks) {
+        g_hooks->messages.push_back({shownTitle, text, icon, Buttons::Ok, Answer::Ok});
+        if (g_hooks->holdBoxes)
+            g_hooks->heldBoxes.push_back(std::move(closed));
+        else
+            QTimer::singleShot(0, QCoreApplication::instance(), std::move(closed));
+        return;
+    }
+    auto* box = new QMessageBox(toQt(icon), shownTitle, text, QMessageBox::Ok, parent);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::ApplicationModal);
+    QObject::connect(box, &QMessageBox::finished, QCoreApplication::instance(), std::move(closed),
+                     Qt::QueuedConnection);
+    box->show();
+}
+
+void TestHooks::closeHeldBox() {
+    if (heldBoxes.empty())
+        return;
+    std::function<void()> closed = std::move(heldBoxes.front());
+    heldBoxes.pop_front();
+    closed();
+}
+
+bool startThisProgram(const QStringList& arguments) {
+    QString program = QCoreApplication::applicationFilePath();
+    if (g_hooks) {
+        g_hooks->programStarts.push_back(arguments);
+        program = g_hooks->executable;
+    }
+    if (program.isEmpty())
+        return false;
+    return QProcess::startDetached(program, arguments);
 }
 
 std::optional<QString> saveFileName(QWidget* parent, const SaveDialogRequest& request) {

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -32,6 +33,11 @@ struct MessageRecord {
 Answer message(QWidget* parent, const QString& text, Icon icon, const QString& title = {},
                Buttons buttons = Buttons::Ok, Answer defaultAnswer = Answer::Ok);
 
+// Shows a modal box without a nested event loop: the call returns at once and `closed` runs once
+// the user has closed the box. For work that must not serve other requests while a box is up.
+void messageLater(QWidget* parent, const QString& text, Icon icon, const QString& title,
+                  std::function<void()> closed);
+
 // ---- Save dialog ---------------------------------------------------------------------------
 struct SaveDialogRequest {
     QString title;
@@ -53,9 +59,23 @@ struct ProcessExit {
     int code;
 };
 
+// ---- starting this program again ----------------------------------------------------------
+// Starts the running executable by its absolute path with the given arguments, detached and
+// without a shell; false when it cannot be started. Under test the hooks' executable is started
+// instead (none set: nothing can be started), and each start is recorded.
+bool startThisProgram(const QStringList& arguments);
+
 // ---- mouse pointer -------------------------------------------------------------------------
 void setBusyPointer(bool busy); // hourglass on or off
 bool busyPointerShown();
+// The hourglass for as long as it lives, however the work ends.
+class BusyPointer {
+public:
+    BusyPointer() { setBusyPointer(true); }
+    ~BusyPointer() { setBusyPointer(false); }
+    BusyPointer(const BusyPointer&) = delete;
+    BusyPointer& operator=(const BusyPointer&) = delete;
+};
 
 // ---- test hooks ----------------------------------------------------------------------------
 // While a TestHooks object lives, boxes are answered from its queue (Ok / the default answer
@@ -73,6 +93,12 @@ public:
     std::deque<std::optional<QString>> fileNames;
     std::vector<SaveDialogRequest> saveRequests;
     std::vector<int> exits;
+    // Boxes shown with messageLater: closed from the event loop, or held until closeHeldBox().
+    bool holdBoxes = false;
+    std::deque<std::function<void()>> heldBoxes;
+    void closeHeldBox();
+    QString executable;
+    std::vector<QStringList> programStarts;
 
     static TestHooks* active();
 };

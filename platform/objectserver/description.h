@@ -50,8 +50,9 @@ struct ComponentAppDescription {
     QString progId;
     qint32 number = 0;
     qint32 command = 0;
-    QString text1;
-    QString text2;
+    // Empty, not null: the database stores left-out texts as empty ones.
+    QString text1 = QStringLiteral("");
+    QString text2 = QStringLiteral("");
 };
 
 struct NetworkDescription {

@@ -33,7 +33,9 @@ void TestStartup::decision_data() {
     QTest::newRow("deregister") << false << QStringLiteral("/DeRegPlugin") << StartOutcome::Deregister;
     QTest::newRow("switch and a word") << false << QStringLiteral("/regplugin now") << StartOutcome::Wizard;
     QTest::newRow("tab is not a space") << false << QStringLiteral("\t/regplugin") << StartOutcome::Wizard;
-    QTest::newRow("other text") << false << QStringLiteral("/regserver") << StartOutcome::Wizard;
+    QTest::newRow("bus activation") << false << QStringLiteral(" /RegServer") << StartOutcome::RegisterServer;
+    QTest::newRow("bus deactivation") << false << QStringLiteral("/unregserver") << StartOutcome::UnregisterServer;
+    QTest::newRow("other text") << false << QStringLiteral("/regservers") << StartOutcome::Wizard;
     QTest::newRow("director wins") << true << QStringLiteral("/regplugin") << StartOutcome::Director;
 }
 

@@ -1,0 +1,26 @@
+#pragma once
+// The bus activation of the plug-in: the session bus's service file that starts this executable
+// when a director asks for the plug-in's bus name.
+
+#include <QString>
+
+namespace busactivation {
+
+inline const QString BusName = QStringLiteral("KalvexOrvaneSketraUtility.ZervoPlugInAPI");
+
+// $SKETRA_DBUS_SERVICE_DIR, else the per-user session service folder
+// ($XDG_DATA_HOME/dbus-1/services, ~/.local/share/dbus-1/services by default).
+QString serviceFolder();
+QString serviceFilePath();
+
+// The file's text: the bus name, and the executable by its absolute path (quoted for the bus's
+// own command-line parsing) followed by the marker that tells the program the bus started it.
+QString serviceFileText(const QString& executable, const QString& marker);
+
+// Writes the file atomically (the folder is created when missing) or removes it (a missing file
+// is fine), then asks a running session bus to read its configuration again. False with a reason
+// when the file could not be written or removed.
+bool registerServer(const QString& executable, const QString& marker, QString* error);
+bool unregisterServer(QString* error);
+
+} // namespace busactivation

@@ -1,0 +1,57 @@
+#include "fregisterplugin.h"
+
+#include <QGuiApplication>
+#include <QPushButton>
+#include <QScreen>
+#include <QShortcut>
+
+#include "registration.h"
+#include "twips.h"
+
+fRegisterPlugIn::fRegisterPlugIn(QWidget* wizard)
+    : QWidget(wizard, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                          Qt::MSWindowsFixedSizeDialogHint)
+    , m_wizard(wizard) {
+    setObjectName(QStringLiteral("fRegisterPlugIn"));
+    setWindowTitle(QStringLiteral("Windows Registry Keys"));
+    // The close box unloads the window; the button only hides it.
+    setAttribute(Qt::WA_DeleteOnClose);
+    const QSize size(twips::toPixelsX(2295), twips::toPixelsY(1335));
+    setFixedSize(size);
+
+    const auto button = [this](const char* name, const QString& text, int top) {
+        auto* b = new QPushButton(text, this);
+        b->setObjectName(QLatin1String(name));
+        b->setGeometry(twips::toPixels(120, top, 2055, 375));
+        return b;
+    };
+    QPushButton* bRegister = button("bRegister", QStringLiteral("&Register Plug-in"), 120);
+    QPushButton* bDeregister = button("bDeregister", QStringLiteral("&Deregister Plug-in"), 480);
+    QPushButton* bExit = button("bExit", QStringLiteral("&Back to Wizard Interface"), 840);
+    connect(bRegister, &QPushButton::clicked, this, &fRegisterPlugIn::bRegister_Click);
+    connect(bDeregister, &QPushButton::clicked, this, &fRegisterPlugIn::bDeregister_Click);
+    connect(bExit, &QPushButton::clicked, this, &fRegisterPlugIn::bExit_Click);
+    // bExit is the window's cancel button.
+    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, bExit,
+            &QPushButton::click);
+
+    // Centred on the screen when loaded, with its own size.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->geometry();
+        move(area.x() + (area.width() - size.width()) / 2, area.y() + (area.height() - size.height()) / 2);
+    }
+}
+
+void fRegisterPlugIn::bRegister_Click() {
+    registration::registerPlugIn(true, this);
+}
+
+void fRegisterPlugIn::bDeregister_Click() {
+    registration::deregisterPlugIn(true, this);
+}
+
+void fRegisterPlugIn::bExit_Click() {
+    hide();
+    if (m_wizard)
+        m_wizard->show();
+}

@@ -1,0 +1,226 @@
+#include "registration.h"
+
+#include <QList>
+#include <QPair>
+
+#include <cmath>
+#include <limits>
+
+#include "cregistry.h"
+#include "services.h"
+
+namespace registration {
+
+namespace {
+
+const QString outcomeTitle = QStringLiteral("Kalvex Orvane Sketra Utility");
+const QString Description = QStringLiteral(
+    "Generates a sample HTML web page for an Orvane, once the desired network variables to show in "
+    "the page have been chosen. ");
+constexpr int True = -1;
+
+// The number a text begins with: blanks anywhere in it are skipped, then an optional sign,
+// digits, a fraction and an exponent; 0 when the text does not begin with a number.
+double leadingNumber(const QString& text) {
+    QByteArray number;
+    qsizetype i = 0;
+    const auto skipBlanks = [&] {
+        while (i < text.size() &&
+               (text.at(i) == u' ' || text.at(i) == u'\t' || text.at(i) == u'\n' || text.at(i) == u'\r'))
+            ++i;
+    };
+    const auto take = [&](auto accepts) {
+        bool any = false;
+        for (skipBlanks(); i < text.size() && accepts(text.at(i)); skipBlanks()) {
+            number.append(char(text.at(i).unicode()));
+            ++i;
+            any = true;
+        }
+        return any;
+    };
+    const auto digit = [](QChar c) { return c >= u'0' && c <= u'9'; };
+    skipBlanks();
+    if (i < text.size() && (text.at(i) == u'+' || text.at(i) == u'-'))
+        number.append(char(text.at(i++).unicode()));
+    bool digits = take(digit);
+    skipBlanks();
+    if (i < text.size() && text.at(i) == u'.') {
+        number.append('.');
+        ++i;
+        digits = take(digit) || digits;
+    }
+    if (!digits)
+        return 0;
+    skipBlanks();
+    if (i < text.size() && QStringLiteral("eEdD").contains(text.at(i))) {
+        const qsizetype mark = i;
+        const qsizetype kept = number.size();
+        number.append('e');
+        ++i;
+        skipBlanks();
+        if (i < text.size() && (text.at(i) == u'+' || text.at(i) == u'-'))
+            number.append(char(text.at(i++).unicode()));
+        if (!take(digit)) {
+            i = mark;
+            number.truncate(kept);
+        }
+    }
+    bool ok = false;
+    const double value = number.toDouble(&ok);
+    return ok ? value : 0;
+}
+
+// Rounded halves to even; a number beyond an int is held at the int's limit.
+int wholeNumber(double value) {
+    const double rounded = std::nearbyint(value);
+    if (rounded >= double(std::numeric_limits<int>::max()))
+        return std::numeric_limits<int>::max();
+    if (rounded <= double(std::numeric_limits<int>::min()))
+        return std::numeric_limits<int>::min();
+    return int(rounded);
+}
+
+void inform(bool interactive, QWidget* parent, const QString& text, services::Icon icon,
+            const QString& title = outcomeTitle) {
+    if (interactive)
+        services::message(parent, text, icon, title);
+}
+
+QString shownValueName(const QString& name) {
+    return name.isEmpty() ? QStringLiteral("(default)") : QLatin1Char('"') + name + QLatin1Char('"');
+}
+
+QString unwrittenText(const QStringList& names) {
+    QStringList shown;
+    for (const QString& name : names)
+        shown.append(shownValueName(name));
+    return (names.size() == 1 ? QStringLiteral("the value ") : QStringLiteral("the values ")) +
+           shown.join(QStringLiteral(", ")) + QStringLiteral(" could not be written to the Windows registry");
+}
+
+} // namespace
+
+Split splitAtFirst(const QString& text, const QString& separator) {
+    const qsizetype at = text.indexOf(separator, 0, Qt::CaseSensitive);
+    if (at < 0)
+        return {text, QString()};
+    return {text.left(at), text.mid(at + separator.size()).trimmed()};
+}
+
+Version splitVersion(const QString& text) {
+    const Split parts = splitAtFirst(text, QStringLiteral("."));
+    QString minor = splitAtFirst(parts.rest, QStringLiteral(" ")).head;
+    minor = splitAtFirst(minor, QStringLiteral(".")).head;
+    if (minor.size() == 1)
+        minor += QLatin1Char('0');
+    return {wholeNumber(leadingNumber(parts.head)), wholeNumber(leadingNumber(minor))};
+}
+
+int checkRange(int low, int high, int value) {
+    return value < low || value > high ? 1 : value;
+}
+
+Result registerPlugIn(bool interactive, QWidget* parent) {
+    CRegistry registry;
+    const QString key = plugInKey();
+    bool update = false;
+    if (!registry.MachineSetting(key, QString()).isEmpty()) {
+        const Version stored = splitVersion(registry.MachineSetting(key, QStringLiteral("Version")));
+        const Version own = splitVersion(OwnVersion);
+        if (stored.major > own.major || (stored.major == own.major && stored.minor > own.minor)) {
+            inform(interactive, parent,
+                   QStringLiteral("A newer version of this plug-in is already registered"),
+                   services::Icon::Information);
+            return {Outcome::NewerRegistered, {}};
+        }
+        if (stored == own) {
+            inform(interactive, parent, QStringLiteral("This plug-in is already registered"),
+                   services::Icon::Information);
+            return {Outcome::AlreadyRegistered, {}};
+        }
+        update = true;
+    }
+
+    if (!services::startThisProgram({QStringLiteral("/regserver")})) {
+        inform(interactive, parent,
+               QStringLiteral("Plug-in ") + ProgId + QStringLiteral("registration as COM server failed"),
+               services::Icon::Error, QString());
+        return {Outcome::ServerStartFailed, {}};
+    }
+
+    const QString flag = QString::number(checkRange(-1, 1, True));
+    const QList<QPair<QString, QString>> values = {
+        {QString(), ProgId},
+        {QStringLiteral("Name"), PlugInName},
+        {QStringLiteral("Description"), Description},
+        {QStringLiteral("Scope"), QString::number(2).trimmed()},
+        {QStringLiteral("ManufacturerName"), QStringLiteral("Kalvex Corporation")},
+        {QStringLiteral("Version"), OwnVersion},
+        {QStringLiteral("OmbrixVersion"), QStringLiteral("3.0")},
+        {QStringLiteral("Prelaunch"), flag},
+        {QStringLiteral("MultiObject"), flag},
+        {QStringLiteral("SingleInstance"), flag},
+    };
+    QStringList unwritten;
+    // A write that fails does not stop the others.
+    for (const auto& [name, data] : values) {
+        if (!registry.setMachineSetting(key, name, data))
+            unwritten.append(name);
+    }
+    if (!unwritten.isEmpty()) {
+        inform(interactive, parent,
+               QStringLiteral("Plug-in ") + ProgId + QStringLiteral(" could not be registered: ") +
+                   unwrittenText(unwritten),
+               services::Icon::Error);
+        return {Outcome::WriteFailed, unwritten};
+    }
+    inform(interactive, parent,
+           (update ? QStringLiteral("Updated version of plug-in registered as ")
+                   : QStringLiteral("Plug-in registered as ")) +
+               ProgId,
+           services::Icon::Information);
+    return {update ? Outcome::Updated : Outcome::Registered, {}};
+}
+
+Result deregisterPlugIn(bool interactive, QWidget* parent) {
+    if (!services::startThisProgram({QStringLiteral("/unregserver")})) {
+        inform(interactive, parent,
+               QStringLiteral("Plug-in ") + ProgId + QStringLiteral("deregistration as COM server failed"),
+               services::Icon::Error, QString());
+        return {Outcome::ServerStartFailed, {}};
+    }
+    CRegistry registry;
+    const QString key = plugInKey();
+    if (registry.DeleteMachineKey(key)) {
+        inform(interactive, parent, QStringLiteral("Plug-in ") + PlugInName + QStringLiteral(" deregistered"),
+               services::Icon::Information);
+        return {Outcome::Deregistered, {}};
+    }
+    inform(interactive, parent,
+           QStringLiteral("Plug-in ") + PlugInName +
+               QStringLiteral(" does not exisit in the Windows registry"),
+           services::Icon::Information);
+    return {registry.MachineKeyExists(key) ? Outcome::NotDeletable : Outcome::NotFound, {}};
+}
+
+QString failureText(const Result& result) {
+    switch (result.outcome) {
+    case Outcome::ServerStartFailed:
+        return QStringLiteral("the program could not be started to change its bus activation");
+    case Outcome::WriteFailed:
+        return QStringLiteral("plug-in key ") + plugInKey() + QStringLiteral(": ") +
+               unwrittenText(result.unwritten);
+    case Outcome::NotDeletable:
+        return QStringLiteral("plug-in key ") + plugInKey() + QStringLiteral(" could not be deleted");
+    case Outcome::NewerRegistered:
+    case Outcome::AlreadyRegistered:
+    case Outcome::Registered:
+    case Outcome::Updated:
+    case Outcome::Deregistered:
+    case Outcome::NotFound:
+        break;
+    }
+    return QString();
+}
+
+} // namespace registration

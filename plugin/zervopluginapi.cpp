@@ -1,0 +1,273 @@
+#include "zervopluginapi.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+
+#include <cmath>
+
+#include "componentregistration.h"
+#include "fmain.h"
+#include "fprogress.h"
+#include "objectserver.h"
+#include "programstate.h"
+#include "registration.h"
+#include "services.h"
+#include "twips.h"
+#include "wizardhost.h"
+
+namespace plugin {
+
+namespace {
+
+const QString messageTitle = QStringLiteral("Orvane Sketra Utility");
+constexpr quint32 internetTransport = 0x10;
+constexpr quint32 interfaceTransport = 0x20;
+
+[[noreturn]] void readOnly() {
+    throw AutomationError{ReadOnlyProperty, QStringLiteral("Attempt to write to read-only property")};
+}
+
+// Window values are twips; a director reads whole pixels, halves to the even neighbour.
+int toDirectorPixels(int twipsValue, double twipsPerPixel) {
+    return int(std::nearbyint(twipsValue / twipsPerPixel));
+}
+
+} // namespace
+
+ZervoPlugInAPI::ZervoPlugInAPI(WizardHost& host)
+    : m_host(host) {}
+
+void ZervoPlugInAPI::objectCreated(WizardHost& host) {
+    ProgramState& state = host.state();
+    if (state.directorCount == 0) {
+        state.serverOpened = false;
+        state.networkOpened = false;
+        state.objectServer = &host.wizard().objectServer();
+    }
+    ++state.directorCount;
+}
+
+void ZervoPlugInAPI::objectDestroyed(WizardHost& host) {
+    ProgramState& state = host.state();
+    if (state.directorCount > 0)
+        --state.directorCount;
+    // A user looking at the wizard or at its page keeps the program; nobody else can end it then.
+    if (state.directorCount == 0 && !host.wizardVisible())
+        host.wizard().EndPlugIn();
+}
+
+QString ZervoPlugInAPI::Name() const {
+    return registration::PlugInName;
+}
+QString ZervoPlugInAPI::Version() const {
+    return registration::OwnVersion;
+}
+QString ZervoPlugInAPI::OmbrixVersion() const {
+    return QStringLiteral("3.0");
+}
+QString ZervoPlugInAPI::ManufacturerName() const {
+    return QStringLiteral("Kalvex Corporation");
+}
+QString ZervoPlugInAPI::ManufacturerID() const {
+    return QStringLiteral("0");
+}
+void ZervoPlugInAPI::SetName(const QString&) {
+    readOnly();
+}
+void ZervoPlugInAPI::SetVersion(const QString&) {
+    readOnly();
+}
+void ZervoPlugInAPI::SetOmbrixVersion(const QString&) {
+    readOnly();
+}
+void ZervoPlugInAPI::SetManufacturerName(const QString&) {
+    readOnly();
+}
+void ZervoPlugInAPI::SetManufacturerID(const QString&) {
+    readOnly();
+}
+
+void ZervoPlugInAPI::SetNetworkInterfaceName(const QString& sNetworkInterface) {
+    m_networkInterfaceName = sNetworkInterface;
+}
+
+QString ZervoPlugInAPI::networkname() const {
+    return m_host.state().networkName;
+}
+
+void ZervoPlugInAPI::Setnetworkname(const QString& sNetworkName) {
+    ProgramState& state = m_host.state();
+    const services::BusyPointer pointer;
+    if (sNetworkName == state.networkName && state.networkOpened)
+        return;
+    try {
+        objectserver::ObjectServer& server = m_host.wizard().objectServer();
+        const QString& interfaceName = m_networkInterfaceName;
+        const bool remote = server.remoteAccess();
+        if (interfaceName.isEmpty() == remote) {
+            if (server.isOpen()) {
+                server.close();
+                state.serverOpened = false;
+            }
+            server.setRemoteAccess(!interfaceName.isEmpty());
+        }
+        bool viaInternet = false;
+        if (!state.serverOpened) {
+            if (server.isOpen())
+                server.close();
+            server.setAutoReconnect(false);
+            // The transport is chosen only when the server was in remote mode already.
+            if (remote) {
+                quint32 flags = server.transportFlags() & ~(internetTransport | interfaceTransport);
+                viaInternet = interfaceName == QLatin1String("Internet");
+                flags |= viaInternet ? internetTransport : interfaceTransport;
+                server.setTransportFlags(flags);
+            }
+            server.open();
+            state.serverOpened = true;
+        }
+        if (!interfaceName.isEmpty() && !viaInternet)
+            server.setActiveNetworkInterface(server.networkInterfaces().item(interfaceName).name());
+        state.openNetwork = server.networks().item(sNetworkName);
+        state.openNetwork->open();
+        state.networkName = state.openNetwork->name();
+        state.openSystem = state.openNetwork->systems().item(1);
+        state.openSystem->open();
+        if (viaInternet) {
+            state.openSystem->setInternetSwitch(true);
+            state.openSystem->setInternetValue(0);
+            state.openSystem->setInternetSwitch(false);
+        }
+        state.networkOpened = true;
+        state.openSystem->setPluginSetting(200);
+    } catch (const objectserver::Error&) {
+        state.networkOpened = false;
+        state.networkName.clear();
+        throw AutomationError{PlugInError, QStringLiteral("Cannot open the network ") + sNetworkName};
+    }
+}
+
+bool ZervoPlugInAPI::Remote() const {
+    return m_host.wizard().objectServer().remoteAccess();
+}
+
+void ZervoPlugInAPI::SetRemote(bool bNewValue) {
+    ProgramState& state = m_host.state();
+    objectserver::ObjectServer& server = m_host.wizard().objectServer();
+    try {
+        state.serverOpened = server.isOpen();
+        if (state.serverOpened)
+            server.close();
+        server.setRemoteAccess(bNewValue);
+        if (state.serverOpened)
+            server.open();
+    } catch (const objectserver::Error& error) {
+        throw AutomationError{error.number(), error.description()};
+    }
+}
+
+bool ZervoPlugInAPI::Visible() const {
+    return m_host.wizard().isVisible();
+}
+
+void ZervoPlugInAPI::SetVisible(bool bNewValue) {
+    fMain& wizard = m_host.wizard();
+    if (bNewValue) {
+        wizard.show();
+        wizard.raise();
+        wizard.activateWindow();
+    } else {
+        wizard.hide();
+    }
+}
+
+bool ZervoPlugInAPI::Minimized() const {
+    return m_host.wizard().windowState().testFlag(Qt::WindowMinimized);
+}
+
+void ZervoPlugInAPI::SetMinimized(bool bMinimized) {
+    fMain& wizard = m_host.wizard();
+    wizard.setWindowState(bMinimized ? Qt::WindowMinimized : Qt::WindowNoState);
+    if (!wizard.isVisible())
+        throw AutomationError{PlugInError,
+                              QStringLiteral("Can not modify the minimzed property when invisble. "
+                                             "The property will be applied the next time the "
+                                             "plug-in is made visible")};
+}
+
+int ZervoPlugInAPI::Left() const {
+    return toDirectorPixels(twips::fromPixelsX(m_host.wizard().frameGeometry().x()), twips::twipsPerPixelX());
+}
+int ZervoPlugInAPI::Top() const {
+    return toDirectorPixels(twips::fromPixelsY(m_host.wizard().frameGeometry().y()), twips::twipsPerPixelY());
+}
+int ZervoPlugInAPI::Width() const {
+    return toDirectorPixels(twips::fromPixelsX(m_host.wizard().frameGeometry().width()),
+                            twips::twipsPerPixelX());
+}
+int ZervoPlugInAPI::Height() const {
+    return toDirectorPixels(twips::fromPixelsY(m_host.wizard().frameGeometry().height()),
+                            twips::twipsPerPixelY());
+}
+
+void ZervoPlugInAPI::requireNormalState() const {
+    if (m_host.wizard().windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))
+        throw AutomationError{PlugInError,
+                              QStringLiteral("Plug-in can't be moved or sized while minimized or maximized")};
+}
+
+void ZervoPlugInAPI::SetLeft(int lLeft) {
+    requireNormalState();
+    fMain& wizard = m_host.wizard();
+    wizard.move(twips::toPixelsX(int(std::lround(lLeft * twips::twipsPerPixelX()))),
+                wizard.frameGeometry().y());
+}
+
+void ZervoPlugInAPI::SetTop(int lTop) {
+    requireNormalState();
+    fMain& wizard = m_host.wizard();
+    wizard.move(wizard.frameGeometry().x(),
+                twips::toPixelsY(int(std::lround(lTop * twips::twipsPerPixelY()))));
+}
+
+// The wizard's border is fixed: a director can never size it.
+void ZervoPlugInAPI::SetWidth(int) {
+    readOnly();
+}
+void ZervoPlugInAPI::SetHeight(int) {
+    readOnly();
+}
+
+void ZervoPlugInAPI::SendCommand(qint32 commandId, Completion done) {
+    fMain& wizard = m_host.wizard();
+    switch (commandId) {
+    case 50: {
+        fProgress& progress = wizard.progressWindow();
+        progress.show();
+        progress.status()->setText(QStringLiteral("Registering plug-in . . ."));
+        QCoreApplication::processEvents();
+        registerComponentApp(wizard.objectServer(), m_host.state().networkName, &wizard,
+                             [&wizard, done](const std::optional<AutomationError>& error) {
+                                 // The window's work is over: it goes, and its hourglass with it.
+                                 if (fProgress* shown = wizard.progressWindowIfLoaded())
+                                     shown->deleteLater();
+                                 done(error);
+                             });
+        return;
+    }
+    case 23:
+        // Buttons, lists and tree keep their state.
+        wizard.steps().returnToStep(0);
+        wizard.show();
+        wizard.raise();
+        wizard.activateWindow();
+        done(std::nullopt);
+        return;
+    default:
+        services::messageLater(&wizard, QStringLiteral("Sketra Error: director sent unknown command."),
+                               services::Icon::Error, messageTitle, [done] { done(std::nullopt); });
+        return;
+    }
+}
+
+} // namespace plugin
