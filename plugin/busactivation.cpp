@@ -27,6 +27,27 @@ QString quotedWord(const QString& word) {
     return QLatin1Char('\'') + text + QLatin1Char('\'');
 }
 
+const QStringList interfaceFiles = {QStringLiteral("KalvexOrvaneSketraUtility.ZervoPlugInAPI.xml"),
+                                    QStringLiteral("KalvexOrvaneSketraUtility.ClassFactory.xml")};
+
+bool writeAtomically(const QString& path, const QByteArray& data, QString* error) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
+        *error = path + QStringLiteral(": ") + file.errorString();
+        return false;
+    }
+    return true;
+}
+
+bool removeIfThere(const QString& path, QString* error) {
+    QFile file(path);
+    if (file.exists() && !file.remove()) {
+        *error = path + QStringLiteral(": ") + file.errorString();
+        return false;
+    }
+    return true;
+}
+
 void reloadBus() {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
@@ -49,6 +70,13 @@ QString serviceFolder() {
     return data + QStringLiteral("/dbus-1/services");
 }
 
+QString interfaceFolder() {
+    // A folder chosen for the service file holds the descriptions too: nothing lands outside it.
+    if (!qEnvironmentVariableIsEmpty("SKETRA_DBUS_SERVICE_DIR"))
+        return serviceFolder();
+    return QDir::cleanPath(serviceFolder() + QStringLiteral("/../interfaces"));
+}
+
 QString serviceFilePath() {
     return serviceFolder() + QLatin1Char('/') + BusName + QStringLiteral(".service");
 }
@@ -60,31 +88,30 @@ QString serviceFileText(const QString& executable, const QString& marker) {
 }
 
 bool registerServer(const QString& executable, const QString& marker, QString* error) {
-    const QString path = serviceFilePath();
-    if (!QDir().mkpath(serviceFolder())) {
-        *error = serviceFolder() + QStringLiteral(": the folder cannot be created");
-        return false;
+    for (const QString& folder : {serviceFolder(), interfaceFolder()}) {
+        if (!QDir().mkpath(folder)) {
+            *error = folder + QStringLiteral(": the folder cannot be created");
+            return false;
+        }
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        *error = path + QStringLiteral(": ") + file.errorString();
-        return false;
+    for (const QString& name : interfaceFiles) {
+        QFile description(QStringLiteral(":/plugin/") + name);
+        if (!description.open(QIODevice::ReadOnly) ||
+            !writeAtomically(interfaceFolder() + QLatin1Char('/') + name, description.readAll(), error))
+            return false;
     }
-    file.write(serviceFileText(executable, marker).toUtf8());
-    if (!file.commit()) {
-        *error = path + QStringLiteral(": ") + file.errorString();
+    if (!writeAtomically(serviceFilePath(), serviceFileText(executable, marker).toUtf8(), error))
         return false;
-    }
     reloadBus();
     return true;
 }
 
 bool unregisterServer(QString* error) {
-    const QString path = serviceFilePath();
-    QFile file(path);
-    if (file.exists() && !file.remove()) {
-        *error = path + QStringLiteral(": ") + file.errorString();
+    if (!removeIfThere(serviceFilePath(), error))
         return false;
+    for (const QString& name : interfaceFiles) {
+        if (!removeIfThere(interfaceFolder() + QLatin1Char('/') + name, error))
+            return false;
     }
     reloadBus();
     return true;

@@ -17,9 +17,13 @@ QString serviceFilePath();
 // own command-line parsing) followed by the marker that tells the program the bus started it.
 QString serviceFileText(const QString& executable, const QString& marker);
 
-// Writes the file atomically (the folder is created when missing) or removes it (a missing file
-// is fine), then asks a running session bus to read its configuration again. False with a reason
-// when the file could not be written or removed.
+// Where the plug-in's interface descriptions go: the bus's interface folder beside the per-user
+// service folder ("interfaces" next to "services"), or $SKETRA_DBUS_SERVICE_DIR itself.
+QString interfaceFolder();
+
+// Writes the file atomically (the folder is created when missing), together with the interface
+// descriptions, or removes them all (missing files are fine); then asks a running session bus to
+// read its configuration again. False with a reason when a file could not be written or removed.
 bool registerServer(const QString& executable, const QString& marker, QString* error);
 bool unregisterServer(QString* error);
 

@@ -84,8 +84,11 @@ private:
 };
 
 struct PlugInFixture {
-    PlugInFixture()
+    // director: the process was started by the bus, with its marker.
+    explicit PlugInFixture(bool director = false)
         : databasePath(importFixture(dir, testData(QStringLiteral("plugin/data/director.json"))))
+        , state(director ? QStringList{QStringLiteral("sketra"), QLatin1String(ProgramState::directorMarker)}
+                         : QStringList{QStringLiteral("sketra")})
         , host(state, databasePath)
         , service(host) {
         QString problem;
@@ -105,7 +108,7 @@ struct PlugInFixture {
     QTemporaryDir dir;
     QString databasePath;
     services::TestHooks hooks;
-    ProgramState state{QStringList{QStringLiteral("sketra")}};
+    ProgramState state;
     WizardHost host;
     plugin::BusService service;
 };

@@ -159,6 +159,13 @@ void TestActivation::serviceFileNamesThisProgram() {
     QCOMPARE(QString::fromUtf8(file.readAll()),
              QStringLiteral("[D-BUS Service]\nName=KalvexOrvaneSketraUtility.ZervoPlugInAPI\nExec=") +
                  QFileInfo(sketra).canonicalFilePath() + QStringLiteral(" --activated-by-bus\n"));
+    // The interface description goes with it, and is the one the program serves.
+    QFile description(m_services + QStringLiteral("/KalvexOrvaneSketraUtility.ZervoPlugInAPI.xml"));
+    QVERIFY(description.open(QIODevice::ReadOnly));
+    const QByteArray text = description.readAll();
+    for (const char* member : {"name=\"SendCommand\"", "name=\"Setnetworkname\"",
+                               "<property name=\"Visible\" type=\"b\" access=\"read\"/>"})
+        QVERIFY2(text.contains(member), member);
 }
 
 void TestActivation::directorStartsAHiddenProgram() {

@@ -40,6 +40,8 @@ private slots:
     void objectsBelongToTheirCreator();
     void lastObjectEndsOnlyAHiddenWizard();
     void exitQuestionCountsDirectors();
+    void directorRunOfTheWizard();
+    void closeBoxKeepsServingDirectors();
 };
 
 void TestPlugIn::identityAndWrites_data() {
@@ -399,6 +401,73 @@ void TestPlugIn::exitQuestionCountsDirectors() {
     QCOMPARE(fixture.hooks.messages.front().title, QStringLiteral("Kalvex Orvane Sketra Utility"));
     QVERIFY(fixture.hooks.exits.empty());
     QCOMPARE(fixture.state.directorCount, 2);
+}
+
+// Started by the bus: the wizard works on the director's network, from step 0 straight to the
+// opening, and back from the tree to step 0.
+void TestPlugIn::directorRunOfTheWizard() {
+    PlugInFixture fixture(true);
+    Director director(QStringLiteral("director"));
+    const QString object = director.createObject();
+    QCOMPARE(errorOf(director.member(object, QStringLiteral("Setnetworkname"), {QStringLiteral("Plant")})),
+             QString());
+    QCOMPARE(errorOf(director.member(object, QStringLiteral("SendCommand"),
+                                     {23, QVariant::fromValue(short(0)), QString()})),
+             QString());
+    fMain& wizard = fixture.wizard();
+    QVERIFY(wizard.isVisible());
+    QCOMPARE(wizard.currentNetworkName(), QStringLiteral("Plant"));
+
+    wizard.cmdNext_Click();
+    QCOMPARE(fixture.state.wizardStep, 2);
+    QCOMPARE(wizard.currentPage(), 2);
+    QVERIFY(fixture.hooks.messages.empty());
+    wizard.cmdNext_Click();
+    QCOMPARE(fixture.state.wizardStep, 3);
+    wizard.cmdBack_Click();
+    QCOMPARE(fixture.state.wizardStep, 0);
+    QCOMPARE(wizard.currentPage(), 0);
+    // The opening used the director's system and left it open.
+    QVERIFY(fixture.state.openSystem->isOpen());
+
+    // One director: the singular question; No keeps everything.
+    fixture.hooks.answers.push_back(services::Answer::No);
+    wizard.cmdExit_Click();
+    QCOMPARE(fixture.messageTexts().constLast(),
+             QStringLiteral("A director is using this plug-in.  Exiting may cause the director to experience "
+                            "errors.  Are you sure that you want to exit?"));
+    QVERIFY(fixture.hooks.exits.empty());
+
+    // Yes: system, network and server closed, then the program ends.
+    const objectserver::System system = *fixture.state.openSystem;
+    const objectserver::Network network = *fixture.state.openNetwork;
+    fixture.hooks.answers.push_back(services::Answer::Yes);
+    QVERIFY_THROWS_EXCEPTION(services::ProcessExit, wizard.cmdExit_Click());
+    QCOMPARE(fixture.hooks.exits, std::vector<int>{0});
+    QVERIFY(!system.isOpen() && !network.isOpen() && !fixture.server().isOpen());
+}
+
+// The close box in a director run hides the wizard and unloads its other windows; the directors'
+// objects go on working through the same object server, and command 23 shows the wizard again.
+void TestPlugIn::closeBoxKeepsServingDirectors() {
+    PlugInFixture fixture(true);
+    Director director(QStringLiteral("director"));
+    const QString object = director.createObject();
+    director.member(object, QStringLiteral("SendCommand"), {23, QVariant::fromValue(short(0)), QString()});
+    fMain& wizard = fixture.wizard();
+    wizard.progressWindow().show();
+    QVERIFY(wizard.close());
+    QVERIFY(!wizard.isVisible());
+    QVERIFY(!wizard.progressWindowIfLoaded());
+    QVERIFY(fixture.hooks.exits.empty());
+
+    QCOMPARE(errorOf(director.member(object, QStringLiteral("Setnetworkname"), {QStringLiteral("Plant")})),
+             QString());
+    QVERIFY(fixture.state.objectServer == &fixture.server());
+    QCOMPARE(errorOf(director.member(object, QStringLiteral("SendCommand"),
+                                     {23, QVariant::fromValue(short(0)), QString()})),
+             QString());
+    QVERIFY(wizard.isVisible());
 }
 
 QTEST_MAIN(TestPlugIn)
