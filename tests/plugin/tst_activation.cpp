@@ -35,6 +35,7 @@ private slots:
     void directorStartsAHiddenProgram();
     void visibleWizardOutlivesItsObjects();
     void secondProgramGoesOnAsPlainWizard();
+    void directorByHand();
 
 private:
     QDBusMessage call(const QString& path, const QString& interface, const QString& method,
@@ -233,6 +234,29 @@ void TestActivation::secondProgramGoesOnAsPlainWizard() {
     wizard.waitForFinished();
     call(factoryPath, factoryInterface, QStringLiteral("Release"),
          {QVariant::fromValue(QDBusObjectPath(object))});
+    QTRY_VERIFY_WITH_TIMEOUT(!nameOwned(), 10000);
+}
+
+// sketra-director holds its objects on one connection from step to step.
+void TestActivation::directorByHand() {
+    QProcess director;
+    director.setProcessEnvironment(programEnvironment());
+    director.start(QStringLiteral(SKETRA_BIN_DIR "/sketra-director"),
+                   {QStringLiteral("create"), QStringLiteral("set"), QStringLiteral("networkname"),
+                    QStringLiteral("Plant"), QStringLiteral("get"), QStringLiteral("networkname"),
+                    QStringLiteral("wait")});
+    QVERIFY(director.waitForStarted());
+    // A step that fails on standard input is reported, and the next one runs.
+    director.write("set Width 9\n");
+    QVERIFY(QTest::qWaitFor([&] { return director.readAllStandardError().contains("E20002"); }, 30000));
+    director.write("get Visible\nrelease\nquit\n");
+    director.closeWriteChannel();
+    QVERIFY(director.waitForFinished(30000));
+    QCOMPARE(director.exitCode(), 0);
+    const QList<QByteArray> lines = director.readAllStandardOutput().split('\n');
+    QVERIFY(lines.value(0).startsWith("/KalvexOrvaneSketraUtility/ZervoPlugInAPI/"));
+    QCOMPARE(lines.value(1), QByteArray("Plant"));
+    QCOMPARE(lines.value(2), QByteArray("false"));
     QTRY_VERIFY_WITH_TIMEOUT(!nameOwned(), 10000);
 }
 

@@ -1,0 +1,185 @@
+// sketra-director: a director by hand. One connection to the session bus holds the plug-in objects
+// it creates for as long as it runs (an object goes when its creator leaves the bus), so a person
+// or a script can create an object, open a network, show the wizard and send commands in turn.
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusVariant>
+#include <QTextStream>
+
+#include <cstdio>
+#include <limits>
+
+namespace {
+
+const QString busName = QStringLiteral("KalvexOrvaneSketraUtility.ZervoPlugInAPI");
+const QString factoryPath = QStringLiteral("/KalvexOrvaneSketraUtility/ZervoPlugInAPI");
+const QString factoryInterface = QStringLiteral("KalvexOrvaneSketraUtility.ClassFactory");
+const QString plugInInterface = QStringLiteral("KalvexOrvaneSketraUtility.ZervoPlugInAPI");
+
+const char* help =
+    "Usage: sketra-director [STEP...]\n"
+    "Drives the plug-in over the session bus on one connection. Steps are run in order; without\n"
+    "steps, or after the step 'wait', they are read from standard input, one a line.\n\n"
+    "  create                 create a plug-in object (the bus starts the program when needed)\n"
+    "  get NAME               read a property (Visible, networkname, Left, Version, ...)\n"
+    "  set NAME VALUE         write a property through its Set method (SetVisible true, ...)\n"
+    "  command N              SendCommand N (23 shows the wizard, 50 registers the plug-in)\n"
+    "  release                release the object\n"
+    "  wait                   go on reading steps from standard input\n"
+    "  quit                   leave (the objects go with this connection)\n";
+
+QDBusConnection bus() {
+    return QDBusConnection::sessionBus();
+}
+
+QString g_object;
+
+void say(const QString& text) {
+    std::printf("%s\n", qPrintable(text));
+    std::fflush(stdout);
+}
+
+bool answered(const QDBusMessage& reply) {
+    if (reply.type() == QDBusMessage::ErrorMessage) {
+        std::fprintf(stderr, "sketra-director: %s: %s\n", qPrintable(reply.errorName()),
+                     qPrintable(reply.errorMessage()));
+        return false;
+    }
+    return true;
+}
+
+QDBusMessage call(const QString& path, const QString& interface, const QString& method,
+                  const QVariantList& args) {
+    QDBusMessage message = QDBusMessage::createMethodCall(busName, path, interface, method);
+    message.setArguments(args);
+    // No time limit: a member that shows a box answers once the box is closed.
+    return bus().call(message, QDBus::Block, std::numeric_limits<int>::max());
+}
+
+// The value as the member's argument type: the interface's booleans, integers, or text.
+QVariant typed(const QString& name, const QString& value) {
+    static const QStringList booleans = {QStringLiteral("Visible"), QStringLiteral("Remote"),
+                                         QStringLiteral("Minimized")};
+    static const QStringList integers = {QStringLiteral("Height"), QStringLiteral("Width"),
+                                         QStringLiteral("Left"), QStringLiteral("Top")};
+    if (booleans.contains(name))
+        return QVariant(value.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 ||
+                        value == QLatin1String("1"));
+    if (integers.contains(name))
+        return QVariant(value.toInt());
+    return QVariant(value);
+}
+
+bool needObject() {
+    if (g_object.isEmpty())
+        std::fprintf(stderr, "sketra-director: no object: 'create' first\n");
+    return !g_object.isEmpty();
+}
+
+// Runs one step; false ends the program with a failure when steps come from the command line.
+bool runStep(const QStringList& words, bool& wait, bool& quit) {
+    const QString verb = words.value(0);
+    if (verb.isEmpty())
+        return true;
+    if (verb == QLatin1String("create")) {
+        const QDBusMessage reply = call(factoryPath, factoryInterface, QStringLiteral("CreateObject"), {});
+        if (!answered(reply))
+            return false;
+        g_object = reply.arguments().value(0).value<QDBusObjectPath>().path();
+        say(g_object);
+        return true;
+    }
+    if (verb == QLatin1String("get") && words.size() == 2) {
+        if (!needObject())
+            return false;
+        const QDBusMessage reply = call(g_object, QStringLiteral("org.freedesktop.DBus.Properties"),
+                                        QStringLiteral("Get"), {plugInInterface, words.at(1)});
+        if (!answered(reply))
+            return false;
+        say(reply.arguments().value(0).value<QDBusVariant>().variant().toString());
+        return true;
+    }
+    if (verb == QLatin1String("set") && words.size() >= 3) {
+        if (!needObject())
+            return false;
+        const QString value = words.mid(2).join(QLatin1Char(' '));
+        return answered(call(g_object, plugInInterface, QStringLiteral("Set") + words.at(1),
+                             {typed(words.at(1), value)}));
+    }
+    if (verb == QLatin1String("command") && words.size() == 2) {
+        if (!needObject())
+            return false;
+        return answered(call(g_object, plugInInterface, QStringLiteral("SendCommand"),
+                             {words.at(1).toInt(), QVariant::fromValue(short(0)), QString()}));
+    }
+    if (verb == QLatin1String("release")) {
+        if (!needObject())
+            return false;
+        const bool ok = answered(call(factoryPath, factoryInterface, QStringLiteral("Release"),
+                                      {QVariant::fromValue(QDBusObjectPath(g_object))}));
+        g_object.clear();
+        return ok;
+    }
+    if (verb == QLatin1String("wait")) {
+        wait = true;
+        return true;
+    }
+    if (verb == QLatin1String("quit")) {
+        quit = true;
+        return true;
+    }
+    std::fprintf(stderr, "sketra-director: unknown step: %s\n%s", qPrintable(words.join(QLatin1Char(' '))),
+                 help);
+    return false;
+}
+
+// "set networkname Harbour Office" as given on the command line: each step begins with its verb.
+QList<QStringList> stepsOf(const QStringList& arguments) {
+    static const QStringList verbs = {
+        QStringLiteral("create"),  QStringLiteral("get"),  QStringLiteral("set"), QStringLiteral("command"),
+        QStringLiteral("release"), QStringLiteral("wait"), QStringLiteral("quit")};
+    QList<QStringList> steps;
+    for (const QString& word : arguments) {
+        if (verbs.contains(word) || steps.isEmpty())
+            steps.append(QStringList());
+        steps.last().append(word);
+    }
+    return steps;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const QStringList arguments = app.arguments().mid(1);
+    if (arguments.contains(QLatin1String("--help")) || arguments.contains(QLatin1String("-h"))) {
+        std::fputs(help, stdout);
+        return 0;
+    }
+    if (!bus().isConnected()) {
+        std::fprintf(stderr, "sketra-director: no session bus: %s\n",
+                     qPrintable(bus().lastError().message()));
+        return 1;
+    }
+    bool wait = arguments.isEmpty();
+    bool quit = false;
+    for (const QStringList& step : stepsOf(arguments)) {
+        if (!runStep(step, wait, quit))
+            return 1;
+        if (quit)
+            return 0;
+    }
+    if (!wait)
+        return 0;
+    QTextStream input(stdin);
+    QString line;
+    while (!quit && input.readLineInto(&line)) {
+        // Words as a shell would not split them: "set networkname Harbour Office" keeps the blank.
+        QStringList words = line.trimmed().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        runStep(words, wait, quit);
+    }
+    return 0;
+}
