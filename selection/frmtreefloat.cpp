@@ -3,6 +3,7 @@
 #include "checktreeview.h"
 #include "twips.h"
 
+#include <QCloseEvent>
 #include <QEvent>
 #include <QPushButton>
 
@@ -44,6 +45,33 @@ FrmTreeFloat::FrmTreeFloat(QWidget* parent)
 
     m_unFloat->installEventFilter(this);
     resize(twips::toPixelsX(OuterWidth), twips::toPixelsY(OuterHeight));
+}
+
+void FrmTreeFloat::setOuterSize(const QSize& outer) {
+    const QSize frame = frameGeometry().size() - size();
+    resize(std::max(0, outer.width() - frame.width()), std::max(0, outer.height() - frame.height()));
+    m_pendingOuterSize = frameKnown() ? QSize() : outer;
+}
+
+bool FrmTreeFloat::frameKnown() const {
+    return frameGeometry() != geometry();
+}
+
+void FrmTreeFloat::closeEvent(QCloseEvent* event) {
+    event->ignore();
+    if (isVisible())
+        emit unFloatRequested();
+}
+
+bool FrmTreeFloat::event(QEvent* event) {
+    const bool handled = QWidget::event(event);
+    // The window manager's frame arrives with a move of the window's inside.
+    if (event->type() == QEvent::Move && frameKnown()) {
+        if (m_pendingOuterSize.isValid())
+            setOuterSize(m_pendingOuterSize);
+        layoutControls();
+    }
+    return handled;
 }
 
 bool FrmTreeFloat::eventFilter(QObject* watched, QEvent* event) {

@@ -5,8 +5,6 @@
 #include "propagation.h"
 #include "twips.h"
 
-#include <algorithm>
-
 TreeFloater::TreeFloater(CheckTreeView& mainTree, QWidget& mainDummyFocus, QWidget& mainWindow,
                          FrmTreeFloat& floatWindow, QObject* parent)
     : QObject(parent)
@@ -23,20 +21,15 @@ void TreeFloater::floatTree() {
 
     const QRect mainOuter = m_mainWindow.frameGeometry();
     m_floatWindow.move(mainOuter.left() + twips::toPixelsX(1830), mainOuter.top() + twips::toPixelsY(350));
-    placeOuterSize();
+    // The designed size is the window's outer size, frame included.
+    const QSize outer(twips::toPixelsX(4920), twips::toPixelsY(2750));
+    m_floatWindow.setOuterSize(outer);
 
     m_mainTree.hide();
     m_floatWindow.show();
-    placeOuterSize(); // the frame is known only once the window has been shown
+    m_floatWindow.setOuterSize(outer);
     m_floatWindow.raise();
     m_floatWindow.activateWindow();
-}
-
-// The designed size is the window's outer size, frame included.
-void TreeFloater::placeOuterSize() {
-    const QSize frame = m_floatWindow.frameGeometry().size() - m_floatWindow.size();
-    m_floatWindow.resize(std::max(0, twips::toPixelsX(4920) - frame.width()),
-                         std::max(0, twips::toPixelsY(2750) - frame.height()));
 }
 
 void TreeFloater::unfloatTree() {

@@ -25,8 +25,6 @@ public:
     bool isFloating() const;
 
 private:
-    void placeOuterSize();
-
     CheckTreeView& m_mainTree;
     QWidget& m_mainDummyFocus;
     QWidget& m_mainWindow;

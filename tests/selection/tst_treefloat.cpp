@@ -6,6 +6,7 @@
 #include "twips.h"
 #include "verifiednvlist.h"
 
+#include <QCloseEvent>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -56,6 +57,8 @@ private slots:
     void resizeLayout();
     void tabReachesUnFloat();
     void clickOnUnFloat();
+    void closeRequestUnfloats_data();
+    void closeRequestUnfloats();
 };
 
 void TestTreeFloat::windowKindAndControls() {
@@ -94,8 +97,13 @@ void TestTreeFloat::floatTickUnfloat() {
     QCOMPARE(wz.checks(*wz.floatWindow.tree()), wz.checks(*wz.mainTree));
     const QPoint expectedPlace =
         wz.window.frameGeometry().topLeft() + QPoint(twips::toPixelsX(1830), twips::toPixelsY(350));
-    QCOMPARE(wz.floatWindow.frameGeometry().topLeft(), expectedPlace);
-    QCOMPARE(wz.floatWindow.frameGeometry().size(), QSize(twips::toPixelsX(4920), twips::toPixelsY(2750)));
+    // Under a window manager the frame is known a moment after the first show; the outer size
+    // is right from then on, and the tree fills the window without waiting for a resize.
+    QTRY_COMPARE(wz.floatWindow.frameGeometry().topLeft(), expectedPlace);
+    QTRY_COMPARE(wz.floatWindow.frameGeometry().size(),
+                 QSize(twips::toPixelsX(4920), twips::toPixelsY(2750)));
+    QCOMPARE(wz.floatWindow.tree()->size(),
+             QSize(twips::toPixelsX(4920 - 100), twips::toPixelsY(2750 - 350)));
     // Showing the window never un-floats it: the hidden "df" has the focus.
     QTRY_COMPARE(QApplication::activeWindow(), &wz.floatWindow);
     QCOMPARE(QApplication::focusWidget(), wz.floatWindow.dummyFocusButton());
@@ -214,6 +222,40 @@ void TestTreeFloat::clickOnUnFloat() {
     QVERIFY(wz.floater.isFloating());
     QTest::mouseClick(wz.floatWindow.unFloatButton(), Qt::LeftButton);
     QVERIFY(!wz.floater.isFloating());
+}
+
+void TestTreeFloat::closeRequestUnfloats_data() {
+    QTest::addColumn<bool>("fromWindowSystem");
+    QTest::newRow("close box or Alt+F4") << true;
+    QTest::newRow("close()") << false;
+}
+
+// The window asks for no close box, but a window manager offers one all the same: closing docks
+// the tree with the ticks made in it, and the next float starts from them.
+void TestTreeFloat::closeRequestUnfloats() {
+    QFETCH(bool, fromWindowSystem);
+    Wizard wz;
+    QVERIFY(wz.active);
+    wz.floater.floatTree();
+    QTRY_COMPARE(QApplication::activeWindow(), &wz.floatWindow);
+    CheckTreeView& ft = *wz.floatWindow.tree();
+    fixture::pressSpace(ft, ft.nodeByKey(" 5x"));
+    QCOMPARE(wz.list->count(), 2);
+
+    if (fromWindowSystem) {
+        QCloseEvent close; // what the window system hands over for the close box
+        QCoreApplication::sendEvent(wz.floatWindow.windowHandle(), &close);
+    } else {
+        QVERIFY(!wz.floatWindow.close());
+    }
+    QVERIFY(!wz.floater.isFloating());
+    QVERIFY(wz.mainTree->isVisible());
+    QVERIFY(CheckTreeView::isChecked(wz.mainTree->nodeByKey(" 5x")));
+    QCOMPARE(wz.checks(*wz.mainTree), wz.checks(ft));
+
+    wz.floater.floatTree();
+    QVERIFY(CheckTreeView::isChecked(ft.nodeByKey(" 5x")));
+    QCOMPARE(wz.list->count(), 2);
 }
 
 QTEST_MAIN(TestTreeFloat)
