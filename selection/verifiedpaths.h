@@ -2,11 +2,12 @@
 // The order and contents of the verified NV list, without any widget, so that the list box on the
 // wizard and the headless page tool sort NV paths exactly alike.
 //
-// Order: paths compare ignoring letter case (QString::compare, Qt::CaseInsensitive); two paths
-// equal but for case are ordered by their exact UTF-16 code units (ordinal, case-sensitive), so
-// "aBc" comes before "abc" whichever of them was added first. Under this order two
-// paths are equal only when they are the same text, so the sorted list is its own index: the
-// duplicate test and the insertion point are one binary search.
+// Order: paths compare by the Unicode root collation with letter case ignored (a fixed collator,
+// never the user's locale, so that a page comes out the same on every machine); two paths equal
+// under it are ordered by their exact UTF-16 code units, so "aBc" comes before "abc" whichever of
+// them was added first. Under this order two paths are equal only when they are the same text, so
+// the sorted list is its own index: the duplicate test and the insertion point are one binary
+// search.
 
 #include <QString>
 #include <QStringList>

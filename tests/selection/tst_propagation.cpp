@@ -3,6 +3,7 @@
 #include "treefixture.h"
 #include "verifiednvlist.h"
 
+#include <QLocale>
 #include <QRandomGenerator>
 #include <QTest>
 
@@ -132,11 +133,22 @@ void TestPropagation::verifiedOrder_data() {
         << QStringList{"x\\y", "X\\y", "x\\y"} << QStringList{"X\\y", "x\\y"};
     QTest::newRow("prefix first") << QStringList{"S\\Dev 10", "S\\Dev 1", "S\\dev"}
                                   << QStringList{"S\\dev", "S\\Dev 1", "S\\Dev 10"};
+    // The separator sorts before the digits, as punctuation does.
+    QTest::newRow("separator before digits") << QStringList{"Floor 10\\a", "Floor 1\\b", "Floor 2\\c"}
+                                             << QStringList{"Floor 1\\b", "Floor 10\\a", "Floor 2\\c"};
+    // Accented letters sort with their base letter, whatever the locale of the machine.
+    QTest::newRow("accents with their letter") << QStringList{"Zone", "Öl", "Étage", "Ob", "Ärm", "Etage"}
+                                               << QStringList{"Ärm", "Etage", "Étage", "Ob", "Öl", "Zone"};
+    QTest::newRow("dotted and dotless i")
+        << QStringList{"ız", "İz", "iz", "Iz"} << QStringList{"Iz", "iz", "İz", "ız"};
 }
 
 void TestPropagation::verifiedOrder() {
     QFETCH(QStringList, added);
     QFETCH(QStringList, expected);
+    // Also run under other locales (see CMakeLists.txt); make sure the locale really is in force.
+    if (const QString locale = qEnvironmentVariable("SKETRA_TEST_LOCALE"); !locale.isEmpty())
+        QCOMPARE(QLocale().name(), locale);
     VerifiedNvList list;
     for (const QString& p : added)
         list.addVerifiedNV(p);
