@@ -152,7 +152,13 @@ bool NetworkOpener::openSelectedNetwork() {
                 m_view.setStatus(QStringLiteral("Opening ") + name +
                                  QStringLiteral(" system... Unable to open."));
             });
-            services::message(m_dialogParent, systemNotOpenedText, services::Icon::Warning, wizardTitle);
+            // Another program holding the network is what the usual text is about; a lock file that
+            // cannot be made is a different cause and is named as it is.
+            const bool ownFailure = objectserver::errors::isDatabaseFailure(m_pending->number);
+            services::message(m_dialogParent,
+                              ownFailure ? QStringLiteral("Unable to open network. ") + m_pending->description
+                                         : systemNotOpenedText,
+                              services::Icon::Warning, wizardTitle);
             m_view.setNavigationEnabled(true, true);
             m_view.returnToStep(1);
             return false;
@@ -166,6 +172,13 @@ bool NetworkOpener::openSelectedNetwork() {
     attempt([&] { m_scan.buildNetworkTree(firstSystem()); });
     attempt(
         [&] { m_view.setStatus(QStringLiteral("Scanning ") + name + QStringLiteral(" database... Done.")); });
+    if (const std::optional<QString>& failure = m_scan.databaseFailure())
+        services::message(
+            m_dialogParent,
+            QStringLiteral("The network database failed while the network was read, so the tree "
+                           "may be incomplete.\n\n") +
+                *failure,
+            services::Icon::Error, wizardTitle);
 
     if (m_view.tavikLocationSelected() && m_scan.tavikCount() == 0) {
         services::message(m_dialogParent, noTaviksText, services::Icon::Information, wizardTitle);

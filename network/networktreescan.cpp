@@ -55,19 +55,28 @@ void NetworkTreeScan::letEventsRun() {
     m_sinceEvents.start();
 }
 
+void NetworkTreeScan::noteFailure(const std::exception& failure) {
+    const auto* error = dynamic_cast<const objectserver::Error*>(&failure);
+    if (error && objectserver::errors::isDatabaseFailure(error->number()) && !m_databaseFailure)
+        m_databaseFailure = error->description();
+}
+
 void NetworkTreeScan::buildNetworkTree(const objectserver::System& system) {
     // Every step goes on after a failure, as the opening does around it.
+    m_databaseFailure.reset();
     qint32 count = 0;
     objectserver::Collection<objectserver::Subsystem> subsystems;
     try {
         subsystems = system.subsystems();
         count = subsystems.count();
-    } catch (const std::exception&) {
+    } catch (const std::exception& failure) {
+        noteFailure(failure);
         count = 0;
     }
     try {
         m_subsystemTotal = subsystems.item(1).subsystems().count() - 3;
-    } catch (const std::exception&) {
+    } catch (const std::exception& failure) {
+        noteFailure(failure);
         m_subsystemTotal = 0;
     }
     m_subsystemsDone = 0;
@@ -78,8 +87,9 @@ void NetworkTreeScan::buildNetworkTree(const objectserver::System& system) {
     for (qint32 j = 3; j <= count; ++j) {
         try {
             addSubsystemToTree(subsystems.item(j), true);
-        } catch (const std::exception&) {
+        } catch (const std::exception& failure) {
             // The rest of this top-level subsystem stays out of the tree.
+            noteFailure(failure);
         }
     }
 }

@@ -5,6 +5,8 @@
 #include <QElapsedTimer>
 #include <QString>
 
+#include <optional>
+
 #include "openingview.h"
 
 namespace objectserver {
@@ -21,6 +23,11 @@ public:
     void buildNetworkTree(const objectserver::System& system);
     // Adds the subsystem with everything below it. Throws on any failure.
     void addSubsystemToTree(const objectserver::Subsystem& subsystem, bool topLevel);
+
+    // The first failure of the database itself (damaged, unreadable, busy) during the last scan. The
+    // scan goes past what a network does not hold, but a tree cut short by a failing database must
+    // not pass for a whole one.
+    const std::optional<QString>& databaseFailure() const { return m_databaseFailure; }
 
     bool tavikOnly() const { return m_tavikOnly; }
     qint32 tavikCount() const { return m_tavikCount; }
@@ -45,8 +52,11 @@ private:
     // Where the scan lets window events run: at most about once every 10 ms of work.
     void letEventsRun();
 
+    void noteFailure(const std::exception& failure);
+
     OpeningView& m_view;
     QElapsedTimer m_sinceEvents;
+    std::optional<QString> m_databaseFailure;
     bool m_tavikOnly = false;
     qint32 m_tavikCount = 0;
     qint32 m_subsystemsDone = 0;

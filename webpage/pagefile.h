@@ -1,6 +1,7 @@
 #pragma once
 // The saved copy of a page: the form posts back to the saved file itself, one CR LF more at the
-// end, ISO-8859-1 bytes (the charset the formatted page declares), written all or nothing.
+// end, ISO-8859-1 bytes (the charset the formatted page declares), written all or nothing where
+// the file system allows it.
 
 #include <QByteArray>
 #include <QString>
@@ -14,18 +15,24 @@ namespace webpage {
 // pageText with every form target replaced by fileTitle and one CR LF appended.
 QString savedPageText(const QString& pageText, const QString& fileTitle);
 
-// The failure text for a page that ISO-8859-1 cannot carry, naming the NV that holds the first
-// such character (or the file name when it lies there); nothing when the text can be written.
-std::optional<QString> unencodableReason(const GeneratedPage& page, const QString& savedText,
-                                         const QString& fileTitle);
+// The failure text for a page that ISO-8859-1 cannot carry, naming the NV whose row holds the
+// first such character of the page (or the file name when it came from there); nothing when the
+// page can be written. fileTitle is empty for the page as generated (no form target replaced).
+std::optional<QString> unencodableReason(const GeneratedPage& page, const QString& fileTitle);
 
 struct SaveOutcome {
     bool ok = false;
     QString message; // what the user is told when it failed
 };
 
-// Saves page to path as Save As does. On failure nothing is written and an earlier file of that
-// name stays as it was.
+// Saves page to path as Save As does. A regular file (or a new one) is replaced whole through a
+// temporary file beside it, so a failure leaves an earlier file as it was; when the folder does
+// not allow that temporary file, an existing file the user may write is written in place. A target
+// that is no regular file (a pipe, a device) is written in place and never replaced. The message
+// of a failure says whether an earlier file survived.
 SaveOutcome savePage(const GeneratedPage& page, const QString& path);
+
+// Writes bytes to path by the rules of savePage.
+SaveOutcome writePageFile(const QByteArray& bytes, const QString& path);
 
 } // namespace webpage

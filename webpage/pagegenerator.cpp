@@ -93,9 +93,10 @@ QStringList tableHead() {
     };
 }
 
-void appendLines(GeneratedPage& page, const QStringList& lines) {
+void appendLines(GeneratedPage& page, const QStringList& lines, int owner = -1) {
     for (const QString& line : lines) {
         page.lines.append(line);
+        page.lineOwners.push_back(owner);
         page.pageText += line;
         page.pageText += u"\r\n";
     }
@@ -212,13 +213,13 @@ GeneratedPage generatePage(const QStringList& verifiedNVs, const PageOptions& op
     appendLines(page, options.formatted ? htmlHeader1() : rawHeader());
     for (qsizetype i = 0; i < n; ++i) {
         if (inInput[size_t(i)])
-            appendLines(page, rows[size_t(i)]);
+            appendLines(page, rows[size_t(i)], int(i));
         setBar(Bar::BuildingStrings, n == 1 ? 50 : roundedHalfEven(share(i, 50)));
     }
     appendLines(page, options.formatted ? formattedOutputHeader() : rawOutputHeader());
     for (qsizetype i = 0; i < n; ++i) {
         if (!inInput[size_t(i)])
-            appendLines(page, rows[size_t(i)]);
+            appendLines(page, rows[size_t(i)], int(i));
         setBar(Bar::BuildingStrings, n == 1 ? 100 : 50 + roundedHalfEven(share(i, 50)));
     }
     appendLines(page, options.formatted ? htmlTailer() : rawTail());

@@ -1,7 +1,9 @@
 #include "description.h"
 
 #include "objectserver.h"
+#include "schema.h"
 #include "session.h"
+#include "strictjson.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -50,13 +52,30 @@ public:
             fail(QStringLiteral("must be an array"));
         return value.toArray();
     }
+    // Any text; U+0000 would end it early in the database and in every C string further on.
     QString string(const QJsonValue& value) {
         if (!value.isString())
             fail(QStringLiteral("must be a string"));
-        return value.toString();
+        const QString text = value.toString();
+        if (const qsizetype at = text.indexOf(QChar(0)); at >= 0)
+            fail(QStringLiteral("must not hold the character U+0000 (at character %1)").arg(at + 1));
+        return text;
+    }
+    // A text that reaches a tree node or a page line: a line end or another control character
+    // would split the line.
+    QString label(const QJsonValue& value) {
+        const QString text = string(value);
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const char16_t c = text.at(i).unicode();
+            if (c < 0x20 || (c >= 0x7F && c <= 0x9F))
+                fail(QStringLiteral("must not hold a control character (U+%1 at character %2)")
+                         .arg(QString::number(c, 16).toUpper().rightJustified(4, u'0'))
+                         .arg(i + 1));
+        }
+        return text;
     }
     QString name(const QJsonValue& value) {
-        const QString text = string(value);
+        const QString text = label(value);
         if (text.isEmpty())
             fail(QStringLiteral("must not be empty"));
         return text;
@@ -113,7 +132,7 @@ NvDescription readNv(Reader& r, const QJsonValue& value) {
     r.required(o, "name", [&](const QJsonValue& v) { nv.name = r.name(v); });
     r.optional(o, "direction", nv.direction, integer);
     r.optional(o, "selector", nv.selector, integer);
-    r.optional(o, "formatType", nv.formatType, [&](const QJsonValue& v) { return r.string(v); });
+    r.optional(o, "formatType", nv.formatType, [&](const QJsonValue& v) { return r.label(v); });
     r.optional(o, "serviceType", nv.serviceType, integer);
     r.optional(o, "priority", nv.priority, flag);
     r.optional(o, "authentication", nv.authentication, flag);
@@ -130,7 +149,7 @@ DeviceDescription readDevice(Reader& r, const QJsonValue& value) {
     DeviceDescription device;
     auto integer = [&](const QJsonValue& v) { return r.integer(v); };
     r.required(o, "name", [&](const QJsonValue& v) { device.name = r.name(v); });
-    r.optional(o, "programId", device.programId, [&](const QJsonValue& v) { return r.string(v); });
+    r.optional(o, "programId", device.programId, [&](const QJsonValue& v) { return r.label(v); });
     r.optional(o, "subnetId", device.subnetId, integer);
     r.optional(o, "nodeId", device.nodeId, integer);
     r.each(o, "nvs", [&](const QJsonValue& v) { device.nvs.push_back(readNv(r, v)); });
@@ -151,14 +170,17 @@ DeviceDescription readDevice(Reader& r, const QJsonValue& value) {
     return device;
 }
 
-SubsystemDescription readSubsystem(Reader& r, const QJsonValue& value) {
+// depth: 1 for a top-level subsystem.
+SubsystemDescription readSubsystem(Reader& r, const QJsonValue& value, int depth) {
+    if (depth > MaxSubsystemDepth)
+        r.fail(QStringLiteral("subsystems may be nested at most %1 deep").arg(MaxSubsystemDepth));
     const QJsonObject o =
         r.object(value, {QStringLiteral("name"), QStringLiteral("devices"), QStringLiteral("subsystems")});
     SubsystemDescription subsystem;
     r.required(o, "name", [&](const QJsonValue& v) { subsystem.name = r.name(v); });
     r.each(o, "devices", [&](const QJsonValue& v) { subsystem.devices.push_back(readDevice(r, v)); });
     r.each(o, "subsystems",
-           [&](const QJsonValue& v) { subsystem.subsystems.push_back(readSubsystem(r, v)); });
+           [&](const QJsonValue& v) { subsystem.subsystems.push_back(readSubsystem(r, v, depth + 1)); });
     return subsystem;
 }
 
@@ -168,27 +190,13 @@ ComponentAppDescription readComponentApp(Reader& r, const QJsonValue& value) {
     ComponentAppDescription app;
     auto integer = [&](const QJsonValue& v) { return r.integer(v); };
     auto string = [&](const QJsonValue& v) { return r.string(v); };
-    r.required(o, "name", [&](const QJsonValue& v) { app.name = r.string(v); });
-    r.required(o, "progId", [&](const QJsonValue& v) { app.progId = r.string(v); });
+    r.required(o, "name", [&](const QJsonValue& v) { app.name = r.label(v); });
+    r.required(o, "progId", [&](const QJsonValue& v) { app.progId = r.label(v); });
     r.optional(o, "number", app.number, integer);
     r.optional(o, "command", app.command, integer);
     r.optional(o, "text1", app.text1, string);
     r.optional(o, "text2", app.text2, string);
     return app;
-}
-
-QString lineAndColumn(const QByteArray& json, qsizetype offset) {
-    int line = 1;
-    int column = 1;
-    for (qsizetype i = 0; i < offset && i < json.size(); ++i) {
-        if (json.at(i) == '\n') {
-            ++line;
-            column = 1;
-        } else {
-            ++column;
-        }
-    }
-    return QStringLiteral("line %1, column %2").arg(line).arg(column);
 }
 
 QString flagToColumn(const QJsonValue& value) {
@@ -302,12 +310,18 @@ struct Writer {
 } // namespace
 
 Description parseDescription(const QByteArray& json) {
+    if (json.size() > MaxDescriptionBytes)
+        throw DescriptionError{
+            {},
+            QStringLiteral("the description is larger than %1 MiB, the most an import reads")
+                .arg(MaxDescriptionBytes / (1024 * 1024))};
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(json, &error);
     if (error.error != QJsonParseError::NoError)
         throw DescriptionError{lineAndColumn(json, error.offset), error.errorString()};
     if (!document.isObject())
         throw DescriptionError{{}, QStringLiteral("the description must be a JSON object")};
+    checkStrictJson(json);
 
     Reader r;
     Description description;
@@ -337,7 +351,7 @@ Description parseDescription(const QByteArray& json) {
             return flag.toBool();
         });
         r.each(o, "subsystems",
-               [&](const QJsonValue& s) { network.subsystems.push_back(readSubsystem(r, s)); });
+               [&](const QJsonValue& s) { network.subsystems.push_back(readSubsystem(r, s, 1)); });
         r.each(o, "componentApps",
                [&](const QJsonValue& a) { network.componentApps.push_back(readComponentApp(r, a)); });
         description.networks.push_back(std::move(network));
@@ -474,17 +488,25 @@ QVariant flagFromColumn(const QVariant& column) {
 }
 
 Description readNetworkDescription(QSqlDatabase& db, const QString& networkName) {
+    const QString path = db.databaseName();
+    // A file written by another tool may break what an import guarantees; say so instead of
+    // following a dangling id.
+    const auto inconsistent = [&](const char* table, qint64 id) {
+        fail(errors::DatabaseFailure, QStringLiteral("The network database '%1' is inconsistent (%2 row %3).")
+                                          .arg(path, QLatin1String(table))
+                                          .arg(id));
+    };
     Description description;
     QSqlQuery q(db);
     q.prepare(QStringLiteral("SELECT name FROM network_interface ORDER BY id"));
     exec(q);
-    while (q.next())
+    while (next(q))
         description.networkInterfaces.append(q.value(0).toString());
 
     q.prepare(QStringLiteral("SELECT id, attached_other_mode FROM network WHERE name = ?"));
     q.bindValue(0, networkName);
     exec(q);
-    if (!q.next())
+    if (!next(q))
         throw Error(errors::UnknownName,
                     QStringLiteral("The database holds no network named '%1'.").arg(networkName));
     const qint64 networkId = q.value(0).toLongLong();
@@ -495,16 +517,36 @@ Description readNetworkDescription(QSqlDatabase& db, const QString& networkName)
     // Rows come in id order, which is description order; children are attached to parents by id.
     QHash<qint64, SubsystemDescription*> subsystems;
     QHash<qint64, qint64> parents;
+    QHash<qint64, int> depths;
     std::deque<SubsystemDescription> subsystemRows;
     std::vector<qint64> subsystemOrder;
+    const auto subsystemOf = [&](qint64 id, const char* table, qint64 row) {
+        SubsystemDescription* s = subsystems.value(id);
+        if (!s)
+            inconsistent(table, row);
+        return s;
+    };
     q.prepare(QStringLiteral("SELECT id, parent_id, name FROM subsystem WHERE network_id = ? ORDER BY id"));
     q.bindValue(0, networkId);
     exec(q);
-    while (q.next()) {
+    while (next(q)) {
+        const qint64 id = q.value(0).toLongLong();
+        const qint64 parent = q.value(1).isNull() ? 0 : q.value(1).toLongLong();
+        int depth = 1;
+        if (parent != 0) {
+            subsystemOf(parent, "subsystem", id); // a parent comes before its children
+            depth = depths.value(parent) + 1;
+            if (depth > MaxSubsystemDepth)
+                fail(errors::DatabaseFailure,
+                     QStringLiteral("The network database '%1' nests subsystems more than %2 deep.")
+                         .arg(path)
+                         .arg(MaxSubsystemDepth));
+        }
         subsystemRows.push_back(SubsystemDescription{q.value(2).toString(), {}, {}});
-        subsystems.insert(q.value(0).toLongLong(), &subsystemRows.back());
-        parents.insert(q.value(0).toLongLong(), q.value(1).isNull() ? 0 : q.value(1).toLongLong());
-        subsystemOrder.push_back(q.value(0).toLongLong());
+        subsystems.insert(id, &subsystemRows.back());
+        parents.insert(id, parent);
+        depths.insert(id, depth);
+        subsystemOrder.push_back(id);
     }
 
     QHash<qint64, std::pair<qint64, size_t>> deviceSlots; // device id -> subsystem id, position
@@ -512,8 +554,8 @@ Description readNetworkDescription(QSqlDatabase& db, const QString& networkName)
                              " WHERE network_id = ? ORDER BY id"));
     q.bindValue(0, networkId);
     exec(q);
-    while (q.next()) {
-        SubsystemDescription* s = subsystems.value(q.value(1).toLongLong());
+    while (next(q)) {
+        SubsystemDescription* s = subsystemOf(q.value(1).toLongLong(), "device", q.value(0).toLongLong());
         DeviceDescription d;
         d.name = q.value(2).toString();
         d.programId = q.value(3).toString();
@@ -522,20 +564,22 @@ Description readNetworkDescription(QSqlDatabase& db, const QString& networkName)
         deviceSlots.insert(q.value(0).toLongLong(), {q.value(1).toLongLong(), s->devices.size()});
         s->devices.push_back(std::move(d));
     }
-    auto deviceOf = [&](qint64 deviceId) -> DeviceDescription& {
-        const auto slot = deviceSlots.value(deviceId);
-        return subsystems.value(slot.first)->devices[slot.second];
+    const auto deviceOf = [&](qint64 deviceId, const char* table, qint64 row) -> DeviceDescription& {
+        const auto slot = deviceSlots.constFind(deviceId);
+        if (slot == deviceSlots.constEnd())
+            inconsistent(table, row);
+        return subsystems.value(slot->first)->devices[slot->second];
     };
 
-    QHash<qint64, int> nvPositions;
+    QHash<qint64, std::pair<qint64, int>> nvPositions; // NV id -> device id, position
     q.prepare(
         QStringLiteral("SELECT id, device_id, name, direction, selector, format_type, service_type, priority,"
                        " authentication, sync, nv_index, snvt_id, length FROM nv WHERE network_id = ?"
                        " ORDER BY id"));
     q.bindValue(0, networkId);
     exec(q);
-    while (q.next()) {
-        DeviceDescription& d = deviceOf(q.value(1).toLongLong());
+    while (next(q)) {
+        DeviceDescription& d = deviceOf(q.value(1).toLongLong(), "nv", q.value(0).toLongLong());
         NvDescription nv;
         nv.name = q.value(2).toString();
         nv.direction = optionalInt(q.value(3));
@@ -551,7 +595,7 @@ Description readNetworkDescription(QSqlDatabase& db, const QString& networkName)
         nv.index = optionalInt(q.value(10));
         nv.snvtId = optionalInt(q.value(11));
         nv.length = optionalInt(q.value(12));
-        nvPositions.insert(q.value(0).toLongLong(), int(d.nvs.size()));
+        nvPositions.insert(q.value(0).toLongLong(), {q.value(1).toLongLong(), int(d.nvs.size())});
         d.nvs.push_back(std::move(nv));
     }
 
@@ -560,8 +604,8 @@ Description readNetworkDescription(QSqlDatabase& db, const QString& networkName)
         QStringLiteral("SELECT id, device_id, name FROM corlex_object WHERE network_id = ? ORDER BY id"));
     q.bindValue(0, networkId);
     exec(q);
-    while (q.next()) {
-        DeviceDescription& d = deviceOf(q.value(1).toLongLong());
+    while (next(q)) {
+        DeviceDescription& d = deviceOf(q.value(1).toLongLong(), "corlex_object", q.value(0).toLongLong());
         objectSlots.insert(q.value(0).toLongLong(), {q.value(1).toLongLong(), d.objects.size()});
         d.objects.push_back(ObjectDescription{q.value(2).toString(), {}});
     }
@@ -569,16 +613,21 @@ Description readNetworkDescription(QSqlDatabase& db, const QString& networkName)
                              " ON l.object_id = o.id WHERE o.network_id = ? ORDER BY o.id, l.position"));
     q.bindValue(0, networkId);
     exec(q);
-    while (q.next()) {
-        const auto slot = objectSlots.value(q.value(0).toLongLong());
-        deviceOf(slot.first).objects[slot.second].nvs.push_back(nvPositions.value(q.value(1).toLongLong()));
+    while (next(q)) {
+        const qint64 objectId = q.value(0).toLongLong();
+        const auto slot = objectSlots.value(objectId);
+        const auto nv = nvPositions.constFind(q.value(1).toLongLong());
+        // An object lists NVs of its own device only, as the description can express it.
+        if (nv == nvPositions.constEnd() || nv->first != slot.first)
+            inconsistent("object_nv", objectId);
+        deviceOf(slot.first, "object_nv", objectId).objects[slot.second].nvs.push_back(nv->second);
     }
 
     q.prepare(QStringLiteral("SELECT name, prog_id, number, command, text1, text2 FROM component_app"
                              " WHERE network_id = ? ORDER BY id"));
     q.bindValue(0, networkId);
     exec(q);
-    while (q.next())
+    while (next(q))
         network.componentApps.push_back(
             ComponentAppDescription{q.value(0).toString(), q.value(1).toString(), q.value(2).toInt(),
                                     q.value(3).toInt(), q.value(4).toString(), q.value(5).toString()});

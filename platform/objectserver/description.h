@@ -11,6 +11,10 @@
 
 namespace objectserver::detail {
 
+// Far beyond any real site, and what keeps every walk of a tree (import, export, scan) bounded.
+inline constexpr int MaxSubsystemDepth = 100; // a top-level subsystem is at depth 1
+inline constexpr qsizetype MaxDescriptionBytes = qsizetype(256) * 1024 * 1024;
+
 struct NvDescription {
     QString name;
     std::optional<qint32> direction;

@@ -27,34 +27,42 @@ private:
     QString m_name;
 };
 
+// A refused import leaves no trace: a file it would have created is removed again.
+ImportResult refused(const QString& databasePath, bool existed, const QString& error) {
+    if (!existed)
+        QFile::remove(databasePath);
+    return {false, error};
+}
+
 } // namespace
 
 ImportResult importParsed(const QString& databasePath, const Description& description) {
-    ScopedConnection connection("import");
-    try {
-        QSqlDatabase db = openNetworkDatabase(databasePath, connection.name(), true);
-        if (!db.transaction())
-            return {false, QStringLiteral("%1: %2").arg(databasePath, db.lastError().text())};
+    const bool existed = QFileInfo::exists(databasePath);
+    bool written = false;
+    {
+        ScopedConnection connection("import");
         try {
-            writeDescription(db, description);
-        } catch (...) {
-            db.rollback();
-            throw;
+            QSqlDatabase db = openNetworkDatabase(databasePath, connection.name(), true);
+            QSqlQuery control(db);
+            try {
+                writeDescription(db, description);
+                if (!control.exec(QStringLiteral("COMMIT")))
+                    throw sqlFailure(databasePath, control.lastError());
+            } catch (...) {
+                control.exec(QStringLiteral("ROLLBACK"));
+                throw;
+            }
+            written = true;
+            noteLocalWrite();
+            // Fresh statistics keep the query planner on the name indexes as networks grow.
+            control.exec(QStringLiteral("ANALYZE"));
+        } catch (const DescriptionError& e) {
+            return refused(databasePath, existed, e.text());
+        } catch (const Error& e) {
+            return refused(databasePath, existed, e.description());
         }
-        if (!db.commit()) {
-            const QString problem = db.lastError().text();
-            db.rollback();
-            return {false, QStringLiteral("%1: %2").arg(databasePath, problem)};
-        }
-        noteLocalWrite();
-        // Fresh statistics keep the query planner on the name indexes as networks grow.
-        QSqlQuery(db).exec(QStringLiteral("ANALYZE"));
-        return {true, {}};
-    } catch (const DescriptionError& e) {
-        return {false, e.text()};
-    } catch (const Error& e) {
-        return {false, e.description()};
     }
+    return written ? ImportResult{true, {}} : ImportResult{false, {}};
 }
 
 } // namespace detail
@@ -84,7 +92,7 @@ QStringList listNetworks(const QString& databasePath) {
     query.prepare(QStringLiteral("SELECT name FROM network ORDER BY id"));
     exec(query);
     QStringList names;
-    while (query.next())
+    while (next(query))
         names.append(query.value(0).toString());
     return names;
 }

@@ -38,16 +38,13 @@ DeviceDescription generateDevice(const GenerateOptions& o, int number) {
         nv.length = lengths[i % 6];
         device.nvs.push_back(std::move(nv));
     }
-    for (int k = 0; k < o.objects; ++k) {
-        ObjectDescription object;
-        object.name = QStringLiteral("Block %1").arg(k + 1);
-        // Contiguous shares: NV i belongs to object i * objects / nvs.
-        for (int i = 0; i < o.nvs; ++i) {
-            if (i * o.objects / o.nvs == k)
-                object.nvs.push_back(i);
-        }
-        device.objects.push_back(std::move(object));
-    }
+    device.objects.resize(size_t(o.objects));
+    for (int k = 0; k < o.objects; ++k)
+        device.objects[size_t(k)].name = QStringLiteral("Block %1").arg(k + 1);
+    // Contiguous shares: NV i belongs to object i * objects / nvs (in 64 bits: the product
+    // outgrows 32 bits long before the network outgrows memory).
+    for (int i = 0; i < o.nvs && o.objects > 0; ++i)
+        device.objects[size_t(qint64(i) * o.objects / o.nvs)].nvs.push_back(i);
     return device;
 }
 
@@ -58,6 +55,22 @@ ImportResult generateNetwork(const QString& databasePath, const GenerateOptions&
         o.tavikEvery < 0)
         return {false,
                 QStringLiteral("generate: the name must not be empty and every count must be 0 or more")};
+    if (o.depth > MaxSubsystemDepth - 1)
+        return {false, QStringLiteral("generate: --depth %1 would nest subsystems %2 deep; at most %3 levels "
+                                      "are allowed (--depth %4)")
+                           .arg(o.depth)
+                           .arg(qint64(o.depth) + 1)
+                           .arg(MaxSubsystemDepth)
+                           .arg(MaxSubsystemDepth - 1)};
+    // Counted in floating point: the products of four 32-bit counts overflow even 64 bits.
+    const double devices = double(o.subsystems) * (double(o.depth) + 1) * double(o.devices);
+    const double rows = double(o.subsystems) * (double(o.depth) + 1) + devices * (1.0 + o.nvs + o.objects);
+    if (rows > double(MaxGeneratedRows))
+        return {false,
+                QStringLiteral("generate: the network would hold %1 subsystems, devices, NVs and objects; "
+                               "at most %2 are generated")
+                    .arg(rows, 0, 'g', 4)
+                    .arg(MaxGeneratedRows)};
     Description description;
     NetworkDescription network;
     network.name = o.name;

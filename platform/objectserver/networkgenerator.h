@@ -15,6 +15,10 @@ struct GenerateOptions {
     int tavikEvery = 0; // every K-th device of the network is a Tavik device; 0: none
 };
 
+// The most subsystems, devices, NVs and Corlex objects one generated network holds together: the
+// network is built in memory before it is written.
+inline constexpr qint64 MaxGeneratedRows = 2'000'000;
+
 // Adds the network to the database (created when missing); the same checks as an import.
 ImportResult generateNetwork(const QString& databasePath, const GenerateOptions& options);
 

@@ -175,7 +175,7 @@ QVariant componentAppField(const ComponentApp& app, const char* column) {
     query.prepare(QStringLiteral("SELECT %1 FROM component_app WHERE id = ?").arg(QLatin1String(column)));
     query.bindValue(0, app.rowId);
     exec(query);
-    if (!query.next())
+    if (!next(query))
         fail(errors::UnknownName, QStringLiteral("The component application no longer exists."));
     return query.value(0);
 }
@@ -227,7 +227,8 @@ int ComponentApps::count() const {
     query.prepare(QStringLiteral("SELECT count(*) FROM component_app WHERE network_id = ?"));
     query.bindValue(0, systemId);
     exec(query);
-    query.next();
+    if (!next(query))
+        failQuery(query);
     return query.value(0).toInt();
 }
 
@@ -244,7 +245,7 @@ ComponentApp ComponentApps::item(int index) const {
     query.bindValue(0, systemId);
     query.bindValue(1, index - 1);
     exec(query);
-    if (!query.next())
+    if (!next(query))
         fail(errors::IndexOutOfRange, QStringLiteral("The index %1 is out of range.").arg(index));
     return ComponentApp{query.value(0).toLongLong(), session};
 }
@@ -426,7 +427,7 @@ Collection<NetworkInterface> ObjectServer::networkInterfaces() const {
     query.prepare(QStringLiteral("SELECT name FROM network_interface ORDER BY id"));
     exec(query);
     std::vector<NetworkInterface> items;
-    while (query.next())
+    while (next(query))
         items.push_back(NetworkInterface{query.value(0).toString(), m_session});
     return Collection<NetworkInterface>(std::move(items));
 }
@@ -454,7 +455,7 @@ Collection<Network> ObjectServer::networks() const {
     query.prepare(QStringLiteral("SELECT id, name, attached_other_mode FROM network ORDER BY id"));
     exec(query);
     std::vector<Network> items;
-    while (query.next()) {
+    while (next(query)) {
         const qint64 id = query.value(0).toLongLong();
         m_session->networkInfo.insert(id, NetworkInfo{query.value(1).toString(), query.value(2).toBool()});
         items.push_back(Network{id, m_session});

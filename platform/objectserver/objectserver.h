@@ -41,8 +41,14 @@ constexpr qint32 PropertyNotHeld = qint32(0x80040420);  // the database holds no
 constexpr qint32 SystemLocked = qint32(0x80040430);     // system opened by another process
 constexpr qint32 DatabaseInvalid = qint32(0x80040440);  // missing, not a network database, wrong schema
 constexpr qint32 DatabaseFailure = qint32(0x80040441);  // SQLite reported an error
+constexpr qint32 DatabaseBusy = qint32(0x80040442);     // another program held the file too long
 constexpr qint32 UnknownInterface = qint32(0x80040450); // active network interface not listed
 constexpr qint32 ModeConflict = qint32(0x8004047D);     // engineered mode refused
+
+// The database itself failed (as opposed to a network that lacks what was asked for).
+constexpr bool isDatabaseFailure(qint32 number) {
+    return number == DatabaseInvalid || number == DatabaseFailure || number == DatabaseBusy;
+}
 } // namespace errors
 
 // The exact description that comes with errors::ModeConflict.

@@ -3,12 +3,18 @@
 #include "objectserver.h"
 
 #include <QAtomicInteger>
+#include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QMutex>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
 
 #include <atomic>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace objectserver::detail {
 
@@ -54,14 +60,102 @@ const char* const schemaStatements[] = {
     throw Error(errors::DatabaseInvalid, QStringLiteral("'%1' %2").arg(path, problem));
 }
 
+// The primary SQLite result code behind a Qt error (the driver gives the extended one as text).
+int sqliteCode(const QSqlError& error) {
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok);
+    return ok ? code & 0xFF : -1;
+}
+
+constexpr int SqliteBusy = 5, SqliteLocked = 6, SqliteReadOnly = 8, SqliteIoError = 10, SqliteCorrupt = 11,
+              SqliteFull = 13, SqliteCantOpen = 14, SqliteNotADatabase = 26;
+
 qint64 pragma(QSqlDatabase& db, const QString& path, const char* name) {
     QSqlQuery query(db);
-    if (!query.exec(QStringLiteral("PRAGMA %1").arg(QLatin1String(name))) || !query.next())
-        invalid(path, QStringLiteral("is not a network database (%1).").arg(query.lastError().text()));
+    if (!query.exec(QStringLiteral("PRAGMA %1").arg(QLatin1String(name))) || !query.next()) {
+        const int code = sqliteCode(query.lastError());
+        if (code == SqliteNotADatabase || code == SqliteCorrupt || code == -1)
+            invalid(path,
+                    QStringLiteral("is not a network database (%1).").arg(query.lastError().databaseText()));
+        throw sqlFailure(path, query.lastError());
+    }
     return query.value(0).toLongLong();
 }
 
+// Which file each open connection works on, so that a failing query can name it.
+QMutex pathsMutex;
+QHash<const QSqlDriver*, QString>& connectionPaths() {
+    static QHash<const QSqlDriver*, QString> paths;
+    return paths;
+}
+
 } // namespace
+
+QString lockHolder(const QString& path) {
+    // SQLite locks bytes from 0x40000000 on; whoever holds one of them holds the database.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    struct flock probe = {};
+    probe.l_type = F_WRLCK;
+    probe.l_whence = SEEK_SET;
+    probe.l_start = 0x40000000;
+    probe.l_len = 512;
+    const bool found = ::fcntl(fd, F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK && probe.l_pid > 0;
+    ::close(fd);
+    if (!found)
+        return {};
+    QFile comm(QStringLiteral("/proc/%1/comm").arg(probe.l_pid));
+    const QString program =
+        comm.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(comm.readAll().trimmed()) : QString();
+    return program.isEmpty() ? QStringLiteral("process %1").arg(probe.l_pid)
+                             : QStringLiteral("%1, process %2").arg(program).arg(probe.l_pid);
+}
+
+Error sqlFailure(const QString& path, const QSqlError& error) {
+    const QString told = error.databaseText().isEmpty() ? error.text() : error.databaseText();
+    const QString file = QStringLiteral("The network database '%1'").arg(path);
+    switch (sqliteCode(error)) {
+    case SqliteBusy:
+    case SqliteLocked: {
+        const QString holder = lockHolder(path);
+        return Error(errors::DatabaseBusy,
+                     file + QStringLiteral(" is in use by another program%1 and stayed busy for %2 s; "
+                                           "nothing was changed.")
+                                .arg(holder.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(holder))
+                                .arg(BusyTimeoutMs / 1000));
+    }
+    case SqliteFull:
+        return Error(errors::DatabaseFailure,
+                     file + QStringLiteral(" cannot be written: the disk is full (%1).").arg(told));
+    case SqliteReadOnly:
+        return Error(
+            errors::DatabaseFailure,
+            file + QStringLiteral(" cannot be written: the file or its folder is read-only (%1).").arg(told));
+    case SqliteIoError:
+        return Error(errors::DatabaseFailure,
+                     file + QStringLiteral(" cannot be read or written: %1.").arg(told));
+    case SqliteCorrupt:
+    case SqliteNotADatabase:
+        return Error(errors::DatabaseFailure, file + QStringLiteral(" is damaged: %1.").arg(told));
+    case SqliteCantOpen:
+        return Error(errors::DatabaseFailure, file + QStringLiteral(" cannot be opened: %1.").arg(told));
+    default:
+        return Error(errors::DatabaseFailure, file + QStringLiteral(" reported an error: %1.").arg(told));
+    }
+}
+
+QString databasePathOf(const QSqlDriver* driver) {
+    QMutexLocker locker(&pathsMutex);
+    return connectionPaths().value(driver);
+}
+
+QSqlError beginWrite(QSqlDatabase& db) {
+    // BEGIN alone would start as a reader and upgrade at the first write, and SQLite does not wait
+    // for an upgrade; taking the write lock at once makes a writer wait like a reader does.
+    QSqlQuery begin(db);
+    return begin.exec(QStringLiteral("BEGIN IMMEDIATE")) ? QSqlError() : begin.lastError();
+}
 
 QString uniqueConnectionName(const char* purpose) {
     static QAtomicInteger<quint64> counter;
@@ -83,6 +177,10 @@ void noteLocalWrite() {
 void dropConnection(const QString& connectionName) {
     {
         QSqlDatabase db = QSqlDatabase::database(connectionName, false);
+        {
+            QMutexLocker locker(&pathsMutex);
+            connectionPaths().remove(db.driver());
+        }
         db.close();
     }
     QSqlDatabase::removeDatabase(connectionName);
@@ -97,9 +195,20 @@ QSqlDatabase openNetworkDatabase(const QString& path, const QString& connectionN
 
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
     db.setDatabaseName(path);
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(BusyTimeoutMs));
     if (!db.open())
-        invalid(path, QStringLiteral("cannot be opened: %1").arg(db.lastError().text()));
+        throw Error(errors::DatabaseInvalid,
+                    QStringLiteral("'%1' cannot be opened: %2").arg(path, db.lastError().text()));
+    {
+        QMutexLocker locker(&pathsMutex);
+        connectionPaths().insert(db.driver(), path);
+    }
+    // A writer checks and creates inside its own write transaction, so that two programs
+    // creating the same new file do not both make the tables.
+    if (createIfEmpty) {
+        if (const QSqlError error = beginWrite(db); error.isValid())
+            throw sqlFailure(path, error);
+    }
 
     const qint64 applicationId = pragma(db, path, "application_id");
     const qint64 version = pragma(db, path, "user_version");
@@ -112,22 +221,16 @@ QSqlDatabase openNetworkDatabase(const QString& path, const QString& connectionN
     if (empty) {
         if (!createIfEmpty)
             invalid(path, QStringLiteral("is an empty file, not a network database."));
-        db.transaction();
         QSqlQuery query(db);
         for (const char* statement : schemaStatements) {
-            if (!query.exec(QLatin1String(statement))) {
-                const QString problem = query.lastError().text();
-                db.rollback();
-                throw Error(errors::DatabaseFailure,
-                            QStringLiteral("Cannot create the tables in '%1': %2").arg(path, problem));
-            }
+            if (!query.exec(QLatin1String(statement)))
+                throw sqlFailure(path, query.lastError());
         }
-        query.exec(QStringLiteral("PRAGMA application_id = %1").arg(ApplicationId));
-        query.exec(QStringLiteral("PRAGMA user_version = %1").arg(SchemaVersion));
-        if (!db.commit())
-            throw Error(
-                errors::DatabaseFailure,
-                QStringLiteral("Cannot create the tables in '%1': %2").arg(path, db.lastError().text()));
+        for (const QString& statement : {QStringLiteral("PRAGMA application_id = %1").arg(ApplicationId),
+                                         QStringLiteral("PRAGMA user_version = %1").arg(SchemaVersion)}) {
+            if (!query.exec(statement))
+                throw sqlFailure(path, query.lastError());
+        }
         return db;
     }
     if (applicationId != ApplicationId)

@@ -12,13 +12,21 @@ void fail(qint32 number, const QString& description) {
 }
 
 void failQuery(const QSqlQuery& query) {
-    fail(errors::DatabaseFailure,
-         QStringLiteral("The network database reported an error: %1").arg(query.lastError().text()));
+    throw sqlFailure(databasePathOf(query.driver()), query.lastError());
 }
 
 void exec(QSqlQuery& query) {
     if (!query.exec())
         failQuery(query);
+}
+
+bool next(QSqlQuery& query) {
+    if (query.next())
+        return true;
+    // The end of the rows and a failed read (a damaged page, an I/O error) look alike until asked.
+    if (query.lastError().isValid())
+        failQuery(query);
+    return false;
 }
 
 Session::~Session() {
@@ -60,7 +68,7 @@ void Session::closeDatabase() {
 qint64 Session::dataVersion() {
     requireOpen();
     exec(*dataVersionQuery);
-    if (!dataVersionQuery->next())
+    if (!next(*dataVersionQuery))
         failQuery(*dataVersionQuery);
     const qint64 version = dataVersionQuery->value(0).toLongLong();
     dataVersionQuery->finish();
@@ -159,16 +167,27 @@ std::shared_ptr<Snapshot> loadSnapshot(QSqlDatabase db, qint64 networkId, qint64
     snapshot->systemSubsystems = {all, unassigned};
 
     IdMap subsystems;
+    QHash<const Node*, int> depths;
     QSqlQuery q =
         select(db, "SELECT id, parent_id, name FROM subsystem WHERE network_id = ? ORDER BY id", networkId);
-    while (q.next()) {
+    while (next(q)) {
         Node* s = add(Node::Kind::Subsystem, q.value(2).toString());
         subsystems.add(q.value(0).toLongLong(), s);
         all->subsystems.push_back(s);
         if (q.value(1).isNull()) {
             snapshot->systemSubsystems.push_back(s);
+            depths.insert(s, 1);
         } else {
             Node* parent = subsystems.at(q.value(1).toLongLong());
+            // The tree is walked recursively further on; a file made elsewhere must not nest it
+            // deeper than an import can.
+            const int depth = depths.value(parent) + 1;
+            if (depth > MaxSubsystemDepth)
+                fail(errors::DatabaseFailure,
+                     QStringLiteral("The network database '%1' nests subsystems more than %2 deep.")
+                         .arg(databasePathOf(q.driver()))
+                         .arg(MaxSubsystemDepth));
+            depths.insert(s, depth);
             s->parent = parent;
             parent->subsystems.push_back(s);
         }
@@ -182,7 +201,7 @@ std::shared_ptr<Snapshot> loadSnapshot(QSqlDatabase db, qint64 networkId, qint64
         "SELECT id, subsystem_id, name, program_id, subnet_id, node_id FROM device WHERE network_id = ?"
         " ORDER BY id",
         networkId);
-    while (q.next()) {
+    while (next(q)) {
         Node* d = add(Node::Kind::Device, q.value(2).toString());
         d->programId = q.value(3).toString();
         d->subnetId = optionalInt(q.value(4));
@@ -196,7 +215,7 @@ std::shared_ptr<Snapshot> loadSnapshot(QSqlDatabase db, qint64 networkId, qint64
                "SELECT id, device_id, name, direction, selector, format_type, service_type, priority,"
                " authentication, sync, nv_index, snvt_id, length FROM nv WHERE network_id = ? ORDER BY id",
                networkId);
-    while (q.next()) {
+    while (next(q)) {
         Node* nv = add(Node::Kind::NetworkVariable, q.value(2).toString());
         nv->direction = optionalInt(q.value(3));
         nv->selector = optionalInt(q.value(4));
@@ -216,7 +235,7 @@ std::shared_ptr<Snapshot> loadSnapshot(QSqlDatabase db, qint64 networkId, qint64
     IdMap objects;
     q = select(db, "SELECT id, device_id, name FROM corlex_object WHERE network_id = ? ORDER BY id",
                networkId);
-    while (q.next()) {
+    while (next(q)) {
         Node* o = add(Node::Kind::CorlexObject, q.value(2).toString());
         objects.add(q.value(0).toLongLong(), o);
         devices.at(q.value(1).toLongLong())->objects.push_back(o);
@@ -225,7 +244,7 @@ std::shared_ptr<Snapshot> loadSnapshot(QSqlDatabase db, qint64 networkId, qint64
                "SELECT l.object_id, l.nv_id FROM corlex_object o JOIN object_nv l ON l.object_id = o.id"
                " WHERE o.network_id = ? ORDER BY o.id, l.position",
                networkId);
-    while (q.next())
+    while (next(q))
         objects.at(q.value(0).toLongLong())->nvs.push_back(nvs.at(q.value(1).toLongLong()));
     return snapshot;
 }
@@ -238,7 +257,8 @@ std::shared_ptr<Snapshot> Session::snapshot(qint64 networkId) {
     if (!cached || cached->stateVersion != version) {
         QSqlDatabase database = db();
         // One read transaction, so that the five queries see the same state of the file.
-        database.transaction();
+        if (!database.transaction())
+            throw sqlFailure(databasePath, database.lastError());
         try {
             cached = loadSnapshot(database, networkId, version);
         } catch (...) {

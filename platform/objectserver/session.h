@@ -121,6 +121,8 @@ struct Session {
 
 [[noreturn]] void fail(qint32 number, const QString& description);
 [[noreturn]] void failQuery(const QSqlQuery& query);
-void exec(QSqlQuery& query); // throws errors::DatabaseFailure
+void exec(QSqlQuery& query); // throws errors::DatabaseFailure (or DatabaseBusy)
+// QSqlQuery::next() that throws when the rows ended in a failure rather than at their end.
+bool next(QSqlQuery& query);
 
 } // namespace objectserver::detail

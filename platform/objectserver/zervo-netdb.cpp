@@ -1,5 +1,6 @@
 // zervo-netdb: imports, exports, lists and generates networks in a network database.
 
+#include "description.h"
 #include "networkgenerator.h"
 #include "objectserver.h"
 
@@ -7,7 +8,9 @@
 #include <QCoreApplication>
 #include <QFile>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 
 using namespace objectserver;
@@ -24,14 +27,61 @@ void printError(const QString& text) {
     std::fprintf(stderr, "zervo-netdb: %s\n", qPrintable(text));
 }
 
+// A full disk or a closed pipe shows only when the output is flushed; a command whose output
+// did not arrive has failed, and says why.
+int writeOut(const QByteArray& bytes) {
+    errno = 0;
+    if (std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout) == size_t(bytes.size()) &&
+        std::fflush(stdout) == 0)
+        return 0;
+    const int cause = errno;
+    printError(
+        QStringLiteral("cannot write to standard output: %1")
+            .arg(cause ? QString::fromLocal8Bit(std::strerror(cause)) : QStringLiteral("write error")));
+    return Failed;
+}
+
 // Help as the user typed the program, not as the kernel started it.
-void printHelp(const QCommandLineParser& parser, const QString& command) {
+int printHelp(const QCommandLineParser& parser, const QString& command) {
     QString text = parser.helpText();
     const QString program = QCoreApplication::arguments().constFirst();
     const QString shown =
         command.isEmpty() ? QStringLiteral("zervo-netdb") : QStringLiteral("zervo-netdb ") + command;
     text.replace(QStringLiteral("Usage: ") + program, QStringLiteral("Usage: ") + shown);
-    std::fputs(qPrintable(text), stdout);
+    return writeOut(text.toLocal8Bit());
+}
+
+// The description, read up to the size an import accepts: /dev/zero or an endless pipe is
+// refused once it passes that size, not when memory runs out.
+std::optional<QByteArray> readDescription(const QString& fileName) {
+    QFile file;
+    const bool opened = fileName == QLatin1String("-")
+                            ? file.open(stdin, QIODevice::ReadOnly)
+                            : (file.setFileName(fileName), file.open(QIODevice::ReadOnly));
+    const QString shown = fileName == QLatin1String("-") ? QStringLiteral("standard input") : fileName;
+    if (!opened) {
+        printError(QStringLiteral("%1: %2").arg(shown, file.errorString()));
+        return std::nullopt;
+    }
+    const qint64 limit = objectserver::detail::MaxDescriptionBytes;
+    QByteArray json;
+    if (!file.isSequential() && file.size() <= limit)
+        json.reserve(file.size());
+    while (json.size() <= limit) {
+        const QByteArray chunk = file.read(std::min<qint64>(qint64(1) << 20, limit + 1 - json.size()));
+        if (chunk.isEmpty()) {
+            if (file.error() != QFileDevice::NoError) {
+                printError(QStringLiteral("%1: %2").arg(shown, file.errorString()));
+                return std::nullopt;
+            }
+            return json;
+        }
+        json += chunk;
+    }
+    printError(QStringLiteral("%1: the description is larger than %2 MiB, the most an import reads")
+                   .arg(shown)
+                   .arg(limit / (1024 * 1024)));
+    return std::nullopt;
 }
 
 int usageError(const QString& text, const QString& command) {
@@ -50,8 +100,7 @@ bool parseCommand(QCommandLineParser& parser, const QStringList& arguments, cons
         return false;
     }
     if (parser.isSet(QStringLiteral("help"))) {
-        printHelp(parser, command);
-        status = 0;
+        status = printHelp(parser, command);
         return false;
     }
     if (parser.positionalArguments().size() != expectedPositionals) {
@@ -68,18 +117,18 @@ int runImport(const Database& database, const QStringList& arguments) {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
         "Adds the networks of a JSON network description to the database. A network whose name the\n"
-        "database holds already is refused. All or nothing: on any error the database is unchanged."));
-    parser.addPositionalArgument(QStringLiteral("FILE.json"), QStringLiteral("The network description."));
+        "database holds already is refused. All or nothing: on any error the database is unchanged.\n"
+        "A description may be at most 256 MiB and nest subsystems at most 100 deep."));
+    parser.addPositionalArgument(QStringLiteral("FILE.json"),
+                                 QStringLiteral("The network description; - reads standard input."));
     int status = 0;
     if (!parseCommand(parser, arguments, QStringLiteral("import"), 1, status))
         return status;
     const QString fileName = parser.positionalArguments().at(0);
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) {
-        printError(QStringLiteral("%1: %2").arg(fileName, file.errorString()));
+    const std::optional<QByteArray> json = readDescription(fileName);
+    if (!json)
         return Failed;
-    }
-    const ImportResult result = importDescription(database(), file.readAll());
+    const ImportResult result = importDescription(database(), *json);
     if (!result.ok) {
         printError(QStringLiteral("%1: %2").arg(fileName, result.error));
         return Failed;
@@ -95,9 +144,7 @@ int runExport(const Database& database, const QStringList& arguments) {
     int status = 0;
     if (!parseCommand(parser, arguments, QStringLiteral("export"), 1, status))
         return status;
-    const QByteArray json = exportNetwork(database(), parser.positionalArguments().at(0));
-    std::fwrite(json.constData(), 1, size_t(json.size()), stdout);
-    return 0;
+    return writeOut(exportNetwork(database(), parser.positionalArguments().at(0)));
 }
 
 int runList(const Database& database, const QStringList& arguments) {
@@ -107,9 +154,10 @@ int runList(const Database& database, const QStringList& arguments) {
     int status = 0;
     if (!parseCommand(parser, arguments, QStringLiteral("list"), 0, status))
         return status;
+    QByteArray names;
     for (const QString& name : listNetworks(database()))
-        std::printf("%s\n", qPrintable(name));
-    return 0;
+        names += name.toUtf8() + '\n';
+    return writeOut(names);
 }
 
 int runGenerate(const Database& database, const QStringList& arguments) {
@@ -130,9 +178,10 @@ int runGenerate(const Database& database, const QStringList& arguments) {
     const QCommandLineOption tavikEvery(
         QStringLiteral("tavik-every"), QStringLiteral("Every K-th device is a Tavik device (default: none)."),
         QStringLiteral("K"), QStringLiteral("0"));
-    const QCommandLineOption depth(QStringLiteral("depth"),
-                                   QStringLiteral("Nested subsystems below each top-level one (default: 0)."),
-                                   QStringLiteral("L"), QStringLiteral("0"));
+    const QCommandLineOption depth(
+        QStringLiteral("depth"),
+        QStringLiteral("Nested subsystems below each top-level one (default: 0, at most 99)."),
+        QStringLiteral("L"), QStringLiteral("0"));
     parser.addOptions({subsystems, devices, objects, nvs, tavikEvery, depth});
     int status = 0;
     if (!parseCommand(parser, arguments, QStringLiteral("generate"), 1, status))
@@ -192,10 +241,8 @@ int main(int argc, char* argv[]) {
         return usageError(parser.errorText(), {});
     const QStringList positionals = parser.positionalArguments();
     if (positionals.isEmpty()) {
-        if (parser.isSet(QStringLiteral("help"))) {
-            printHelp(parser, {});
-            return 0;
-        }
+        if (parser.isSet(QStringLiteral("help")))
+            return printHelp(parser, {});
         return usageError(QStringLiteral("no command given"), {});
     }
 

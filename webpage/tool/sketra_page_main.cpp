@@ -9,7 +9,9 @@
 #include <objectserver.h>
 #include <services.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "networkopener.h"
 #include "pagefile.h"
@@ -84,7 +86,8 @@ bool openNetwork(objectserver::ObjectServer& server, const QString& network, Pla
         printError(box.text);
     if (!opened && boxes.messages.empty())
         printError(QStringLiteral("the network \"%1\" could not be opened").arg(network));
-    return opened;
+    // The wizard shows what it could read after such a box; a script must not take it for the network.
+    return opened && !opener.treeScan().databaseFailure();
 }
 
 std::optional<QStringList> readNvFile(const QString& path) {
@@ -103,9 +106,17 @@ std::optional<QStringList> readNvFile(const QString& path) {
     return paths;
 }
 
+// A full disk or a closed pipe shows only when the output is flushed; output that did not arrive is
+// a failure, and says why.
 bool writeStdout(const QByteArray& bytes) {
-    return std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout) == size_t(bytes.size()) &&
-           std::fflush(stdout) == 0;
+    errno = 0;
+    if (std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout) == size_t(bytes.size()) &&
+        std::fflush(stdout) == 0)
+        return true;
+    const int cause = errno;
+    printError(QStringLiteral("cannot write to standard output: %1")
+                   .arg(cause ? QString::fromLocal8Bit(std::strerror(cause)) : QStringLiteral("write error")));
+    return false;
 }
 
 } // namespace
@@ -149,7 +160,7 @@ int main(int argc, char* argv[]) {
                                     QStringLiteral("A UTF-8 file of NV paths, one a line."),
                                     QStringLiteral("FILE"));
     const QCommandLineOption output(QStringLiteral("output"),
-                                    QStringLiteral("Save the page to FILE instead of writing it out."),
+                                    QStringLiteral("Save the page to FILE instead of writing it out (- for standard output)."),
                                     QStringLiteral("FILE"));
     parser.addOptions({database, network, listPaths, location, kind, nv, nvFile, output});
 
@@ -161,7 +172,7 @@ int main(int argc, char* argv[]) {
     if (!parser.parse(QCoreApplication::arguments()))
         return usageError(parser.errorText());
     if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all")))
-        parser.showHelp(Success);
+        return writeStdout(parser.helpText().toLocal8Bit()) ? Success : Failed;
     if (!parser.positionalArguments().isEmpty())
         return usageError(
             QStringLiteral("unexpected argument \"%1\"").arg(parser.positionalArguments().first()));
@@ -212,7 +223,7 @@ int main(int argc, char* argv[]) {
         return Failed;
     }
 
-    if (parser.isSet(output)) {
+    if (parser.isSet(output) && parser.value(output) != u"-") {
         const webpage::SaveOutcome saved = webpage::savePage(page, parser.value(output));
         if (!saved.ok) {
             printError(saved.message);
@@ -220,7 +231,7 @@ int main(int argc, char* argv[]) {
         }
         return Success;
     }
-    if (const auto reason = webpage::unencodableReason(page, page.pageText, QString())) {
+    if (const auto reason = webpage::unencodableReason(page, QString())) {
         printError(*reason);
         return Failed;
     }
