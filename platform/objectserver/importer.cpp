@@ -101,7 +101,9 @@ QString globalDatabasePath() {
     const QString configured = qEnvironmentVariable("ZERVO_DATABASE");
     if (!configured.isEmpty())
         return configured;
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+    // One file for every program of the user, whatever the running program is called.
+    const QString folder =
+        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/zervo");
     const QString path = folder + QStringLiteral("/network.db");
     if (!QFileInfo::exists(path)) {
         QFile sample(QStringLiteral(":/objectserver/sample-network.json"));

@@ -258,8 +258,9 @@ private:
     std::shared_ptr<detail::Session> m_session;
 };
 
-// The global network database: $ZERVO_DATABASE, else a file in the per-user data folder,
-// created from the bundled sample the first time it is missing.
+// The global network database: $ZERVO_DATABASE, else zervo/network.db in the per-user data folder
+// (~/.local/share), the same file for every program, created from the bundled sample the first
+// time it is missing.
 QString globalDatabasePath();
 
 // The JSON network description: import (all or nothing) and export.

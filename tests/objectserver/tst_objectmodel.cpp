@@ -6,6 +6,7 @@
 #include "testdatabase.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QSqlDatabase>
@@ -433,12 +434,63 @@ private slots:
 
         qunsetenv("ZERVO_DATABASE");
         QStandardPaths::setTestModeEnabled(true);
-        const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
-        QFile::remove(folder + QStringLiteral("/network.db"));
+        const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+        QFile::remove(folder + QStringLiteral("/zervo/network.db"));
         const QString path = globalDatabasePath();
-        QCOMPARE(path, folder + QStringLiteral("/network.db"));
+        QCOMPARE(path, folder + QStringLiteral("/zervo/network.db"));
         QCOMPARE(listNetworks(path), QStringList({"Harbour Office", "Riverside Warehouse"}));
         QFile::remove(path);
+        QStandardPaths::setTestModeEnabled(false);
+    }
+
+    // The tool, the page tool and the wizard (in this process, under its name) all find the
+    // network that the tool imported without being told where the database is.
+    void everyProgramUsesTheSameGlobalDatabase() {
+        QTemporaryDir home;
+        QFile json(home.filePath(QStringLiteral("plant.json")));
+        QVERIFY(json.open(QIODevice::WriteOnly));
+        json.write(fixture);
+        json.close();
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("ZERVO_DATABASE"));
+        environment.remove(QStringLiteral("XDG_DATA_HOME"));
+        environment.insert(QStringLiteral("HOME"), home.path());
+        const auto run = [&](const char* program, const QStringList& arguments) {
+            QProcess process;
+            process.setProcessEnvironment(environment);
+            process.start(QStringLiteral(SKETRA_BIN_DIR "/") + QLatin1String(program), arguments);
+            if (!process.waitForFinished(60000))
+                qFatal("%s did not finish", program);
+            return std::pair{process.exitCode(),
+                             QByteArray(process.readAllStandardOutput() + process.readAllStandardError())};
+        };
+
+        const auto imported = run("zervo-netdb", {"import", json.fileName()});
+        QVERIFY2(imported.first == 0, imported.second.constData());
+        const QString expected = home.filePath(QStringLiteral(".local/share/zervo/network.db"));
+        QVERIFY(QFileInfo::exists(expected));
+        const auto listed = run("sketra-page", {"--network", "Plant", "--list-paths"});
+        QVERIFY2(listed.first == 0, listed.second.constData());
+        QVERIFY2(listed.second.contains("Building\\Gateway\\Block\\nvoB"), listed.second.constData());
+
+        const QByteArray oldDataHome = qgetenv("XDG_DATA_HOME");
+        const QByteArray oldDatabase = qgetenv("ZERVO_DATABASE");
+        qunsetenv("ZERVO_DATABASE");
+        qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral(".local/share")).toUtf8());
+        const QString oldName = QCoreApplication::applicationName();
+        QStringList paths;
+        for (const char* name : {"Sketra7", "sketra-page", "zervo-netdb"}) {
+            QCoreApplication::setApplicationName(QLatin1String(name));
+            paths.append(globalDatabasePath());
+        }
+        QCoreApplication::setApplicationName(oldName);
+        qputenv("ZERVO_DATABASE", oldDatabase);
+        if (oldDataHome.isNull())
+            qunsetenv("XDG_DATA_HOME");
+        else
+            qputenv("XDG_DATA_HOME", oldDataHome);
+        QCOMPARE(paths, QStringList(3, expected));
+        QVERIFY(listNetworks(expected).contains(QStringLiteral("Plant")));
     }
 };
 
