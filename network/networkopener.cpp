@@ -84,6 +84,7 @@ bool NetworkOpener::openSelectedNetwork() {
     // Each step below is skipped when it fails; its failure stays pending until the engineered-mode
     // check or the system check looks at it.
     m_pending.reset();
+    m_scan.resetCounters();
 
     attempt([&] { m_view.setEngineeredMarkVisible(false); });
     attempt([&] { m_view.treeSink().clear(); });

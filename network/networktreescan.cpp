@@ -48,6 +48,12 @@ QString NetworkTreeScan::allNvText() {
     return QStringLiteral("[All Network Variables]");
 }
 
+void NetworkTreeScan::resetCounters() {
+    m_tavikCount = 0;
+    m_subsystemsDone = 0;
+    m_subsystemTotal = 0;
+}
+
 void NetworkTreeScan::letEventsRun() {
     if (m_sinceEvents.isValid() && m_sinceEvents.elapsed() < repaintIntervalMs)
         return;

@@ -33,6 +33,9 @@ public:
     qint32 tavikCount() const { return m_tavikCount; }
     qint32 subsystemsDone() const { return m_subsystemsDone; }
     qint32 subsystemTotal() const { return m_subsystemTotal; }
+    // Zeroes the counters of the last scan; an opening that fails before its scan must not leave
+    // the previous network's Tavik count behind.
+    void resetCounters();
 
     // Key numbers already handed out in this process; they only grow, across every scan.
     static qint32 deviceKeyCounter();

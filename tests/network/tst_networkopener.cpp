@@ -260,6 +260,29 @@ private slots:
         QVERIFY(w.hooks.messages.empty());
     }
 
+    // A director's opening whose network cannot be fetched never scans: the Tavik count of the
+    // scan before must not stand in for it.
+    void failedFetchDoesNotKeepTheLastTavikCount() {
+        Opening w(QStringLiteral("harbour.json"), true);
+        w.view.tavikLocation = true;
+        objectserver::Network network = w.server.networks().item(harbour);
+        network.open();
+        objectserver::System system = network.systems().item(1);
+        system.open();
+        QVERIFY(w.opener.openSelectedNetwork());
+        QCOMPARE(w.opener.treeScan().tavikCount(), 2);
+
+        w.networkName = QStringLiteral("No Such Network");
+        QVERIFY(!w.opener.openSelectedNetwork());
+        QCOMPARE(w.opener.treeScan().tavikCount(), 0);
+        verifyOneBox(w.hooks,
+                     QStringLiteral("No Orvane Taviks were found in this network. Please select a network "
+                                    "containing an Orvane Tavik and try again."),
+                     services::Icon::Information, wizardTitle);
+        QCOMPARE(w.view.step, 0);
+        QVERIFY(w.view.tree.nodes().empty());
+    }
+
     // A director's network was opened by the plug-in: the list stays empty, nothing is opened,
     // closed or reset, and the status starts at the system.
     void directorsNetwork() {

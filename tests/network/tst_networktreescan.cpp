@@ -185,6 +185,29 @@ private slots:
     }
 
     // Keys go on from the last scan, so a second scan of the same network gets new numbers.
+    // The keys as text, written out: the scan tests build theirs with the same helpers.
+    void keyTexts_data() {
+        QTest::addColumn<qint32>("number");
+        QTest::addColumn<QString>("device");
+        QTest::addColumn<QString>("object");
+        QTest::addColumn<QString>("allNv");
+        QTest::newRow("0") << 0 << " 0x"
+                           << " 0y"
+                           << " 0z";
+        QTest::newRow("several digits") << 32767 << " 32767x"
+                                        << " 32767y"
+                                        << " 32767z";
+    }
+    void keyTexts() {
+        QFETCH(qint32, number);
+        QFETCH(QString, device);
+        QFETCH(QString, object);
+        QFETCH(QString, allNv);
+        QCOMPARE(NetworkTreeScan::deviceKey(number), device);
+        QCOMPARE(NetworkTreeScan::objectKey(number), object);
+        QCOMPARE(NetworkTreeScan::allNvKey(number), allNv);
+    }
+
     void keyNumbersGoOnAcrossScans() {
         OpenSystem open;
         const qint32 device0 = NetworkTreeScan::deviceKeyCounter();
