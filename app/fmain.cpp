@@ -4,6 +4,7 @@
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QGroupBox>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,6 +18,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
+#include <QToolTip>
 
 #include "appresources.h"
 #include "checktreeview.h"
@@ -27,6 +29,7 @@
 #include "frmtreefloat.h"
 #include "networkopener.h"
 #include "objectserver.h"
+#include "plaintext.h"
 #include "programstate.h"
 #include "propagation.h"
 #include "services.h"
@@ -54,6 +57,25 @@ template <class W> W* placed(W* widget, const char* name, int left, int top, int
     return widget;
 }
 
+// The opening and the page generation set bars, labels and the status text for every node or NV,
+// and a progress bar or the status bar repaints at once on every visible change. The value is
+// taken at once, where the work sets it, but reaches the screen only when the work lets events run,
+// so a run of thousands of changes costs one paint.
+template <class W, class Change> void changeWithoutRepaint(W* widget, Change&& change) {
+    if (!widget->updatesEnabled()) {
+        change();
+        return;
+    }
+    widget->setUpdatesEnabled(false);
+    change();
+    widget->setUpdatesEnabled(true); // schedules the paint
+}
+
+void setBarValue(QProgressBar* bar, int value) {
+    if (bar->value() != value)
+        changeWithoutRepaint(bar, [&] { bar->setValue(value); });
+}
+
 // Each page of tabWizardUI holds one frame that covers it.
 QGroupBox* pageFrame(QWidget* page, const char* name, const QString& caption) {
     return placed(new QGroupBox(caption, page), name, 120, 120, 5055, 2775);
@@ -72,6 +94,7 @@ QProgressBar* labelledBar(QWidget* frame, int row, const char* labelName, const 
                           const char* barName, QLabel** label = nullptr) {
     const int top = 300 + row * 600;
     auto* text = placed(new QLabel(caption, frame), labelName, 240, top, 4575, 255);
+    plaintext::makePlain(*text); // two of them show subsystem and device names
     if (label)
         *label = text;
     return progressBar(frame, barName, top + 255);
@@ -252,6 +275,14 @@ QWidget* fMain::buildNetworkListPage() {
     auto* frame = pageFrame(page, "fraDummyUI", QStringLiteral("Select Zervo Database "));
     m_lstNetworks = placed(new QListWidget(frame), "lstNetworks", 240, 300, 4575, 2235);
     m_lstNetworks->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Ctrl+click would leave the list without a selection, and Next would open no network: one
+    // entry always stays selected.
+    connect(m_lstNetworks->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        if (m_lstNetworks->count() == 0 || !m_lstNetworks->selectedItems().isEmpty())
+            return;
+        const int row = m_lstNetworks->currentRow();
+        m_lstNetworks->item(row >= 0 ? row : 0)->setSelected(true);
+    });
     return page;
 }
 
@@ -287,6 +318,7 @@ QWidget* fMain::buildVerificationPage() {
     m_lstVerifiedNVs = placed(new VerifiedNvList(frame), "lstVerifiedNVs", 120, 300, 4815, 1995);
     m_txtCurrentWebTag = placed(new QLineEdit(frame), "txtCurrentWebTag", 120, 2355, 4815, 285);
     m_txtCurrentWebTag->setReadOnly(true);
+    m_txtCurrentWebTag->installEventFilter(this); // its tooltip goes above it
     connect(m_lstVerifiedNVs, &QListWidget::itemClicked, this, &fMain::lstVerifiedNVs_Click);
     // A selection the user moves with the keyboard previews too; one that moves because ticks
     // add or remove entries does not look anything up.
@@ -401,7 +433,7 @@ void fMain::lstVerifiedNVs_Click() {
         webpage::previewTag(*m_ombrixOS, currentNetworkName(), elsewhereSelected(), item->text());
     m_txtCurrentWebTag->setText(tag);
     m_txtCurrentWebTag->setCursorPosition(0); // the tag's start, not its end
-    m_txtCurrentWebTag->setToolTip(tag);
+    m_txtCurrentWebTag->setToolTip(tag);      // shown as plain text, above the field (eventFilter)
 }
 
 // ---- exit and shutdown ----------------------------------------------------------------------
@@ -497,7 +529,60 @@ bool fMain::eventFilter(QObject* watched, QEvent* event) {
     }
     if ((watched == m_picture1 || watched == m_picture4) && event->type() == QEvent::MouseButtonRelease)
         showAbout();
+    if (watched == m_txtCurrentWebTag && event->type() == QEvent::ToolTip) {
+        showTagToolTip(static_cast<QHelpEvent*>(event)->globalPos());
+        return true;
+    }
     return QWidget::eventFilter(watched, event);
+}
+
+QList<QWidget*> fMain::tabChain() const {
+    const QRect shown = rect();
+    QList<QWidget*> chain;
+    for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {
+        if (w == m_cmdDummyFocus || !(w->focusPolicy() & Qt::TabFocus) || !w->isVisible() ||
+            !w->isEnabled() || w->focusProxy())
+            continue;
+        if (!shown.intersects(QRect(w->mapTo(this, QPoint(0, 0)), w->size())))
+            continue;
+        // An option group is one stop: its selected option.
+        if (const auto* option = qobject_cast<const QRadioButton*>(w);
+            option && option->group() && option->group()->exclusive() && !option->isChecked())
+            continue;
+        chain.append(w);
+    }
+    return chain;
+}
+
+// Tab and Shift+Tab cycle through what the user can see and use on this step; the focus target
+// below the visible part of the window and the controls of other pages are never reached.
+bool fMain::focusNextPrevChild(bool next) {
+    const QList<QWidget*> chain = tabChain();
+    if (chain.isEmpty())
+        return QWidget::focusNextPrevChild(next);
+    qsizetype at = -1;
+    for (QWidget* w = QApplication::focusWidget(); w && w != this && at < 0; w = w->parentWidget())
+        at = chain.indexOf(w);
+    const qsizetype n = chain.size();
+    const qsizetype target = at < 0 ? (next ? 0 : n - 1) : (at + (next ? 1 : n - 1)) % n;
+    chain[target]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+}
+
+// Below the preview the tooltip would lie over the button row, and the first click on Next would
+// only close it: it goes above the preview instead.
+void fMain::showTagToolTip(const QPoint& pointer) {
+    const QString tag = m_txtCurrentWebTag->toolTip();
+    if (tag.isEmpty()) {
+        QToolTip::hideText();
+        return;
+    }
+    QToolTip::showText(pointer, plaintext::toolTip(tag), m_txtCurrentWebTag, m_txtCurrentWebTag->rect());
+    const int fieldTop = m_txtCurrentWebTag->mapToGlobal(QPoint(0, 0)).y();
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->inherits("QTipLabel") && window->isVisible())
+            window->move(window->x(), fieldTop - window->height() - 2);
+    }
 }
 
 void fMain::showAbout() {
@@ -598,17 +683,19 @@ QString fMain::statusText() const {
 }
 
 void fMain::setStatus(const QString& text) {
-    m_barStatusMsg->showMessage(text);
+    changeWithoutRepaint(m_barStatusMsg, [&] { m_barStatusMsg->showMessage(text); });
 }
 
 void fMain::setBar(Bar bar, int value) {
     // In the order of OpeningView::Bar.
     QProgressBar* const bars[] = {m_barOpeningSystem, m_barSubsystems, m_barDevices, m_barNVs};
-    bars[int(bar)]->setValue(value);
+    setBarValue(bars[int(bar)], value);
 }
 
 void fMain::setLabel(Label label, const QString& text) {
-    (label == Label::Subsystems ? m_lblSubsystems : m_lblDevices)->setText(text);
+    QLabel* const shown = label == Label::Subsystems ? m_lblSubsystems : m_lblDevices;
+    if (shown->text() != text)
+        changeWithoutRepaint(shown, [&] { shown->setText(text); });
 }
 
 void fMain::setEngineeredMarkVisible(bool visible) {
@@ -653,7 +740,7 @@ void fMain::setGenerationBar(GenerationBar bar, int value) {
     // In the order of OutputWindowHost::GenerationBar.
     QProgressBar* const bars[] = {m_barGetNvInfoProgress, m_barInputNVs, m_barOutputNVs,
                                   m_barBuildingStrings};
-    bars[int(bar)]->setValue(value);
+    setBarValue(bars[int(bar)], value);
 }
 
 void fMain::returnToVerification() {

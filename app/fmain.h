@@ -156,6 +156,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void buildControls();
@@ -166,6 +167,9 @@ private:
     QWidget* buildVerificationPage();
     QWidget* buildCreationPage();
     void unload();
+    void showTagToolTip(const QPoint& pointer);
+    // The controls Tab visits, in order: those of the page shown, then the buttons.
+    QList<QWidget*> tabChain() const;
     // Opening and generation let events run; an unload that arrives meanwhile hides the other
     // windows at once and deletes them only when the work is over, since the work still writes
     // into them.

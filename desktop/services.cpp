@@ -56,6 +56,7 @@ Answer message(QWidget* parent, const QString& text, Icon icon, const QString& t
         return a;
     }
     QMessageBox box(toQt(icon), shownTitle, text, QMessageBox::NoButton, parent);
+    box.setTextFormat(Qt::PlainText); // names in a message are shown as stored
     if (buttons == Buttons::YesNo) {
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
         box.setDefaultButton(defaultAnswer == Answer::Yes ? QMessageBox::Yes : QMessageBox::No);
@@ -80,6 +81,7 @@ void messageLater(QWidget* parent, const QString& text, Icon icon, const QString
         return;
     }
     auto* box = new QMessageBox(toQt(icon), shownTitle, text, QMessageBox::Ok, parent);
+    box->setTextFormat(Qt::PlainText);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::ApplicationModal);
     QObject::connect(box, &QMessageBox::finished, QCoreApplication::instance(), std::move(closed),

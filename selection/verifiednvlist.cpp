@@ -1,10 +1,16 @@
 #include "verifiednvlist.h"
 
+#include <QHelpEvent>
+#include <QToolTip>
+
+#include "plaintext.h"
+
 VerifiedNvList::VerifiedNvList(QWidget* parent)
     : QListWidget(parent) {
     setObjectName(QStringLiteral("lstVerifiedNVs"));
     setSelectionMode(QAbstractItemView::SingleSelection);
     setUniformItemSizes(true);
+    setTextElideMode(Qt::ElideMiddle);
     // QListWidget::clear() is not virtual: follow the model so that no caller leaves stale paths.
     connect(model(), &QAbstractItemModel::modelReset, this, [this] { m_paths.clear(); });
 }
@@ -12,6 +18,20 @@ VerifiedNvList::VerifiedNvList(QWidget* parent)
 // The model is deleted after this object's members and still reports its reset.
 VerifiedNvList::~VerifiedNvList() {
     disconnect(model(), nullptr, this, nullptr);
+}
+
+bool VerifiedNvList::viewportEvent(QEvent* event) {
+    if (event->type() != QEvent::ToolTip)
+        return QListWidget::viewportEvent(event);
+    // Shown here rather than stored on every item: a tick can add thousands of rows at once.
+    const auto* help = static_cast<QHelpEvent*>(event);
+    const QListWidgetItem* entry = itemAt(help->pos());
+    if (entry)
+        QToolTip::showText(help->globalPos(), plaintext::toolTip(entry->text()), viewport(),
+                           visualItemRect(entry));
+    else
+        QToolTip::hideText();
+    return true;
 }
 
 void VerifiedNvList::addVerifiedNV(const QString& path) {

@@ -2,7 +2,8 @@
 // lstVerifiedNVs: the sorted list box of chosen NV paths. Entries change only through
 // addVerifiedNV / removeVerifiedNV / clear(), which keep the rows in the order of VerifiedPaths
 // (case-insensitive, ties by exact text) and never hold the same path twice; the QListWidget
-// API is for reading and selecting only.
+// API is for reading and selecting only. Long paths are elided in the middle, so that the NV name
+// at their end stays in sight.
 
 #include <QListWidget>
 
@@ -20,6 +21,10 @@ public:
     void addVerifiedNVs(const QStringList& paths) override;
     void removeVerifiedNVs(const QStringList& paths) override;
     QStringList paths() const { return m_paths.paths(); }
+
+protected:
+    // The whole path of the entry under the pointer, also when the row shows it elided.
+    bool viewportEvent(QEvent* event) override;
 
 private:
     VerifiedPaths m_paths;
