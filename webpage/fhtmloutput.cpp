@@ -3,10 +3,16 @@
 #include <QCloseEvent>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStyledItemDelegate>
+
+#include <algorithm>
+#include <functional>
+#include <vector>
 
 #include <services.h>
 #include <twips.h>
 
+#include "browserpreview.h"
 #include "outputwindowhost.h"
 #include "pagefile.h"
 
@@ -21,6 +27,62 @@ constexpr int buttonHeight = 315;
 constexpr int designedButtonTop = 8040;
 
 const char* const messageTitle = "Orvane Sketra Utility";
+
+// Page lines are indented with tabs. Drawn with the list's default tab stops, four levels push a
+// tag past the window's edge; here a tab goes to the next multiple of four columns, on screen only
+// (the items keep the page's text). All rows are as wide as the widest line, so that the list
+// scrolls sideways to the end of every line while it still sizes one row for all.
+class PageLineDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    static constexpr int tabColumns = 4;
+
+    static QString expandTabs(const QString& line) {
+        if (!line.contains(u'\t'))
+            return line;
+        QString out;
+        out.reserve(line.size() + 3 * tabColumns);
+        for (const QChar c : line) {
+            if (c == u'\t')
+                out.append(QString(tabColumns - out.size() % tabColumns, u' '));
+            else
+                out.append(c);
+        }
+        return out;
+    }
+
+    QString displayText(const QVariant& value, const QLocale&) const override {
+        return expandTabs(value.toString());
+    }
+
+    // Measures the longest lines by their shown columns; in a proportional font the widest one is
+    // among them.
+    void measure(const QStringList& lines, const QFontMetrics& metrics) {
+        constexpr qsizetype measured = 32;
+        std::vector<std::pair<qsizetype, qsizetype>> lengths; // (columns, line)
+        lengths.reserve(size_t(lines.size()));
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            const QString& line = lines.at(i);
+            const qsizetype tabs = line.count(u'\t');
+            lengths.emplace_back(line.size() + tabs * (tabColumns - 1), i);
+        }
+        const auto end = lengths.begin() + std::min<qsizetype>(measured, qsizetype(lengths.size()));
+        std::partial_sort(lengths.begin(), end, lengths.end(), std::greater<>());
+        m_widest = 0;
+        for (auto it = lengths.begin(); it != end; ++it)
+            m_widest = std::max(m_widest, metrics.horizontalAdvance(expandTabs(lines.at(it->second))));
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        size.setWidth(std::max(size.width(), m_widest + 2 * option.fontMetrics.averageCharWidth()));
+        return size;
+    }
+
+private:
+    int m_widest = 0;
+};
 
 QListWidget* hiddenList(QWidget* parent, const char* name, const QStringList& lines) {
     auto* list = new QListWidget(parent);
@@ -44,8 +106,13 @@ fHTMLOutput::fHTMLOutput(OutputWindowHost& host, QWidget* parent)
     m_txtHTMLOutput->setUniformItemSizes(true);
     // Lines run on past the edge as page text does; an ellipsis would read as part of the page.
     m_txtHTMLOutput->setTextElideMode(Qt::ElideNone);
+    m_txtHTMLOutput->setItemDelegate(new PageLineDelegate(m_txtHTMLOutput));
+    m_txtHTMLOutput->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_txtHTMLOutput->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_txtHTMLOutput->setGeometry(twips::toPixels(listLeft, listTop, 10215, 7860));
     m_listHeight = 7860;
+    // A context menu, so that the window's designed layout stays as it is.
+    new webpage::BrowserPreview(m_txtHTMLOutput, [this] { return m_page.pageText; });
 
     auto button = [this](const char* name, const QString& caption, int left, void (fHTMLOutput::*handler)()) {
         auto* b = new QPushButton(caption, this);
@@ -75,6 +142,8 @@ void fHTMLOutput::generateHTML() {
         services::exitProcess(1);
     }
     m_txtHTMLOutput->clear();
+    static_cast<PageLineDelegate*>(m_txtHTMLOutput->itemDelegate())
+        ->measure(m_page.lines, m_txtHTMLOutput->fontMetrics());
     m_txtHTMLOutput->addItems(m_page.lines);
 }
 

@@ -3,6 +3,8 @@
 
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <QtTest>
 
 #include <services.h>
@@ -80,10 +82,13 @@ private slots:
     void regeneratesFromScratch();
     void saveDialogRemembersPathAndCancelWritesNothing();
     void saveFailuresAreReportedAndKeepTheEarlierFile();
+    void latin1Boundary_data();
+    void latin1Boundary();
     void copyBackExitAndClose();
     void fatalFailuresEndTheProgram_data();
     void fatalFailuresEndTheProgram();
     void layoutFollowsTheWindow();
+    void longLinesScrollSideways();
 
 private:
     std::unique_ptr<FixtureNetwork> m_fixture;
@@ -222,6 +227,37 @@ void TestHtmlOutput::saveFailuresAreReportedAndKeepTheEarlierFile() {
     QCOMPARE(readFile(earlier), QByteArray("earlier page"));
 }
 
+void TestHtmlOutput::latin1Boundary_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("U+00FF, the last character ISO-8859-1 holds") << "Site\\Plain\\nvoLevelÿ" << true;
+    QTest::newRow("U+0100, the first it cannot hold") << "Site\\Plain\\nvoLevelĀ" << false;
+}
+
+void TestHtmlOutput::latin1Boundary() {
+    QFETCH(QString, path);
+    QFETCH(bool, saved);
+    FakeHost host(*m_fixture);
+    host.formatted = false;
+    host.verified = {path};
+    fHTMLOutput window(host);
+    window.generateHTML();
+
+    const QString file = m_dir.filePath(QStringLiteral("boundary.html"));
+    QFile::remove(file);
+    m_hooks->fileNames.push_back(file);
+    click(window, "cmdSaveAs");
+    if (saved) {
+        QCOMPARE(m_hooks->messages.size(), size_t(0));
+        QVERIFY(readFile(file).contains(QByteArray("<BR>nvoLevel\xFF<BR>")));
+        return;
+    }
+    QCOMPARE(m_hooks->messages.size(), size_t(1));
+    QVERIFY2(m_hooks->messages[0].text.contains(u"U+0100"), qPrintable(m_hooks->messages[0].text));
+    QVERIFY2(m_hooks->messages[0].text.contains(path), qPrintable(m_hooks->messages[0].text));
+    QVERIFY(!QFile::exists(file));
+}
+
 void TestHtmlOutput::copyBackExitAndClose() {
     FakeHost host(*m_fixture);
     fHTMLOutput window(host);
@@ -306,6 +342,49 @@ void TestHtmlOutput::layoutFollowsTheWindow() {
     QCoreApplication::processEvents();
     QCOMPARE(geometry("txtHTMLOutput"), twips::toPixels(30, 60, 9000 - 250, 9000 - 1000));
     checkButtons(twips::fromPixelsX(window.width()), twips::fromPixelsY(window.height()));
+}
+
+// Every line can be read to its end, and the page's tab indentation stays narrow on screen while
+// the list keeps the page's text.
+void TestHtmlOutput::longLinesScrollSideways() {
+    FakeHost host(*m_fixture);
+    fHTMLOutput window(host);
+    window.generateHTML();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto* list = window.findChild<QListWidget*>(QStringLiteral("txtHTMLOutput"));
+    const auto* delegate = qobject_cast<const QStyledItemDelegate*>(list->itemDelegate());
+    QVERIFY(delegate);
+    const auto shown = [&](int row) {
+        return delegate->displayText(list->item(row)->data(Qt::DisplayRole), {});
+    };
+
+    int deepest = -1;
+    qsizetype deepestTabs = 0;
+    int widest = 0;
+    for (int row = 0; row < list->count(); ++row) {
+        const QString text = list->item(row)->text();
+        qsizetype tabs = 0;
+        while (tabs < text.size() && text.at(tabs) == u'\t')
+            ++tabs;
+        if (tabs > deepestTabs && !text.mid(tabs).contains(u'\t')) {
+            deepest = row;
+            deepestTabs = tabs;
+        }
+        if (list->fontMetrics().horizontalAdvance(shown(row)) >
+            list->fontMetrics().horizontalAdvance(shown(widest)))
+            widest = row;
+    }
+    QVERIFY(deepestTabs >= 2);
+    const QString deepText = list->item(deepest)->text(); // the item holds the page's line
+    QCOMPARE(shown(deepest), QString(4 * deepestTabs, u' ') + deepText.mid(deepestTabs));
+
+    QScrollBar* bar = list->horizontalScrollBar();
+    QVERIFY(bar->maximum() > 0);
+    bar->setValue(bar->maximum());
+    const QRect row = list->visualItemRect(list->item(widest));
+    QVERIFY2(row.left() + list->fontMetrics().horizontalAdvance(shown(widest)) <= list->viewport()->width(),
+             qPrintable(shown(widest)));
 }
 
 QTEST_MAIN(TestHtmlOutput)

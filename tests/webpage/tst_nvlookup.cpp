@@ -82,6 +82,17 @@ void TestNvLookup::lookups_data() {
         << withAddress(names("Site", "Plain", "", "nvoFlow", true, true, "FFFF"),
                        {"flow", "1", "3", "AK", "1", "0", "1", "7", "15", "2"})
         << false;
+    // Only the exact text "True" or "False" counts; other letter case leaves the field empty.
+    QTest::newRow("flags \"true\", \"TRUE\", \"True\"")
+        << "Site\\Plain\\nviCaseTrue" << true
+        << withAddress(names("Site", "Plain", "", "nviCaseTrue", true, false, "12E"),
+                       {"raw", "1", "3", "AK", "", "", "1", "11", "0", "1"})
+        << false;
+    QTest::newRow("flags \"false\", \"FALSE\", \"False\"")
+        << "Site\\Plain\\nvoCaseFalse" << true
+        << withAddress(names("Site", "Plain", "", "nvoCaseFalse", true, true, "FFFF"),
+                       {"raw", "1", "3", "AK", "", "", "0", "12", "0", "1"})
+        << false;
     QTest::newRow("direction and service outside their tables")
         << "Site\\Plain\\nviOdd" << true
         << withAddress(names("Site", "Plain", "", "nviOdd", true, false, ""),
