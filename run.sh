@@ -2,6 +2,7 @@
 # Build the program and start the wizard on the bundled sample network.
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")" && pwd)
+source "$ROOT/tools/environment.sh"
 SKETRA_TARGETS="sketra zervo-netdb sketra-page" "$ROOT/tools/setup.sh"
 export ZERVO_DATABASE="${ZERVO_DATABASE:-$ROOT/build/sample-network.db}"
 SAMPLE="$ROOT/data/sample-network.json"

@@ -3,7 +3,7 @@
 set -euo pipefail
 
 PACKAGES=(g++ cmake make qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libgl1-mesa-dev
-          dbus libbenchmark-dev xvfb xauth fonts-dejavu-core nlohmann-json3-dev)
+          dbus libbenchmark-dev xvfb xauth fonts-dejavu-core nlohmann-json3-dev openbox)
 
 missing=()
 for p in "${PACKAGES[@]}"; do
