@@ -5,6 +5,10 @@ set -euo pipefail
 PACKAGES=(g++ cmake make qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libgl1-mesa-dev
           dbus libbenchmark-dev xvfb xauth fonts-dejavu-core nlohmann-json3-dev openbox)
 
+# The page preview server, and the browser its end-to-end test drives (Debian's HTTP server
+# package does not pull in the WebSockets one its CMake files need).
+PACKAGES+=(qt6-httpserver-dev qt6-websockets-dev chromium)
+
 missing=()
 for p in "${PACKAGES[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

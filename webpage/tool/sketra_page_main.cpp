@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "networkopener.h"
+#include "pagecommands.h"
 #include "pagefile.h"
 #include "pagegenerator.h"
 #include "plainopeningview.h"
@@ -124,6 +125,13 @@ bool writeStdout(const QByteArray& bytes) {
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("sketra-page"));
+
+    // The commands on saved pages have command lines of their own.
+    const QStringList words = QCoreApplication::arguments();
+    if (words.size() > 1 && words.at(1) == u"check")
+        return runCheckCommand(words.mid(2));
+    if (words.size() > 1 && words.at(1) == u"serve")
+        return runServeCommand(words.mid(2));
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(

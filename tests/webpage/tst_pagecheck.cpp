@@ -1,0 +1,292 @@
+// sketra-page check, run as its own process: pages generated from a network are checked against
+// that network and against the same network after devices and NVs changed, and --update replaces
+// exactly the tags that changed.
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QtTest>
+
+#include "fixturenetwork.h"
+
+namespace {
+
+struct Run {
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+Run runPage(const QStringList& arguments) {
+    QProcess process;
+    process.start(QStringLiteral(SKETRA_BIN_DIR "/sketra-page"), arguments);
+    if (!process.waitForFinished(60000))
+        qFatal("sketra-page did not finish");
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            process.readAllStandardOutput(), process.readAllStandardError()};
+}
+
+QByteArray readAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The report's entries by the NV name the page shows beside each tag (its last segment).
+QHash<QString, QJsonObject> entriesByName(const QByteArray& json) {
+    QHash<QString, QJsonObject> entries;
+    const QJsonArray tags = QJsonDocument::fromJson(json).object().value(u"tags").toArray();
+    for (const QJsonValue& tag : tags)
+        entries.insert(tag[u"name"].toString().section(u'\\', -1), tag.toObject());
+    return entries;
+}
+
+QString changesText(const QJsonObject& entry) {
+    QStringList changes;
+    for (const QJsonValue& c : entry[u"changes"].toArray())
+        changes << c[u"field"].toString() + u' ' + c[u"page"].toString() + u'>' + c[u"network"].toString();
+    return changes.join(u", ");
+}
+
+} // namespace
+
+class TestPageCheck : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void samePageSameNetwork_data();
+    void samePageSameNetwork();
+    void changedNetwork_data();
+    void changedNetwork();
+    void updateReplacesOnlyChangedTags();
+    void refusals_data();
+    void refusals();
+
+private:
+    QString page(const QString& name) const { return m_dir.filePath(name); }
+    Run check(const QString& database, const QStringList& arguments) const {
+        return runPage(QStringList{QStringLiteral("check"), QStringLiteral("--database"), database,
+                                   QStringLiteral("--network"), QStringLiteral("Plant")} +
+                       arguments);
+    }
+
+    QTemporaryDir m_dir;
+    QString m_before;
+    QString m_after;
+};
+
+void TestPageCheck::initTestCase() {
+    m_before = importFixture(m_dir, webpageTestData(QStringLiteral("check-network.json")),
+                             QStringLiteral("before.db"));
+    m_after = importFixture(m_dir, webpageTestData(QStringLiteral("check-network-changed.json")),
+                            QStringLiteral("after.db"));
+
+    // One page of each kind from the network as it was.
+    for (const QString& location : {QStringLiteral("elsewhere"), QStringLiteral("tavik")}) {
+        const Run paths =
+            runPage({"--database", m_before, "--network", "Plant", "--list-paths", "--location", location});
+        QCOMPARE(paths.exitCode, 0);
+        QStringList arguments{"--database", m_before, "--network", "Plant", "--location", location};
+        for (const QByteArray& path : paths.out.split('\n')) {
+            if (!path.isEmpty() && !path.contains("[All Network Variables]"))
+                arguments << QStringLiteral("--nv") << QString::fromUtf8(path);
+        }
+        for (const QString& kind : {QStringLiteral("formatted"), QStringLiteral("raw")}) {
+            const Run made = runPage(
+                arguments + QStringList{"--kind", kind, "--output", page(location + u'-' + kind + u".html")});
+            QVERIFY2(made.exitCode == 0, made.err.constData());
+        }
+    }
+}
+
+void TestPageCheck::samePageSameNetwork_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("tags");
+    QTest::newRow("elsewhere formatted") << "elsewhere-formatted.html" << 8;
+    QTest::newRow("elsewhere raw") << "elsewhere-raw.html" << 8;
+    QTest::newRow("tavik formatted") << "tavik-formatted.html" << 2;
+    QTest::newRow("tavik raw") << "tavik-raw.html" << 2;
+}
+
+void TestPageCheck::samePageSameNetwork() {
+    QFETCH(QString, file);
+    QFETCH(int, tags);
+    const Run r = check(m_before, {page(file)});
+    QCOMPARE(r.err, QByteArray());
+    QCOMPARE(r.exitCode, 0);
+    const QList<QByteArray> lines = r.out.trimmed().split('\n');
+    QCOMPARE(lines.size(), tags + 1);
+    QCOMPARE(
+        lines.last(),
+        QStringLiteral("%1: %2 tags: %2 ok, 0 changed, 0 missing, 0 ambiguous").arg(file).arg(tags).toUtf8());
+    QVERIFY(lines.first().startsWith("line "));
+    // Every tag is found by the name the page shows beside it.
+    const QJsonArray entries =
+        QJsonDocument::fromJson(check(m_before, {"--json", page(file)}).out)[u"tags"].toArray();
+    QCOMPARE(entries.size(), tags);
+    for (const QJsonValue& entry : entries) {
+        QCOMPARE(entry[u"status"].toString(), QStringLiteral("ok"));
+        QCOMPARE(entry[u"foundBy"].toString(), QStringLiteral("name"));
+        QCOMPARE(entry[u"today"].toString(), entry[u"tag"].toString());
+    }
+}
+
+void TestPageCheck::changedNetwork_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("nv");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<QString>("foundBy");
+    QTest::addColumn<QString>("changes"); // "FIELD page>network", ...
+    QTest::addColumn<QStringList>("candidates");
+
+    for (const QString& kind : {QStringLiteral("formatted"), QStringLiteral("raw")}) {
+        const QString file = u"elsewhere-" + kind + u".html";
+        auto row = [&](const char* what) -> QTestData& {
+            return QTest::addRow("%s %s", qPrintable(kind), what) << file;
+        };
+        row("device renumbered") << "nviSetpoint"
+                                 << "changed"
+                                 << "name"
+                                 << "NO 12>14" << QStringList();
+        row("device renumbered, output") << "nvoTemp"
+                                         << "changed"
+                                         << "name"
+                                         << "NO 12>14" << QStringList();
+        row("NV re-indexed") << "nvoEnergy"
+                             << "changed"
+                             << "name"
+                             << "NI 2>5" << QStringList();
+        row("type changed") << "nvoPower"
+                            << "changed"
+                            << "name"
+                            << "TY 27>29, SZ 2>4" << QStringList();
+        row("device removed") << "nvoGone"
+                              << "missing"
+                              << ""
+                              << "" << QStringList();
+        row("device renamed, two at its address")
+            << "nvoSpeed"
+            << "ambiguous"
+            << ""
+            << "" << QStringList{"Hall\\Pump A\\nvoSpeed", "Hall\\Pump B\\nvoSpeed"};
+        // The address still leads to the renamed NV, and an elsewhere tag does not hold the name.
+        row("NV renamed") << "nvoAlarm"
+                          << "ok"
+                          << "address"
+                          << "" << QStringList();
+        row("unchanged") << "nviMode"
+                         << "ok"
+                         << "name"
+                         << "" << QStringList();
+    }
+    for (const QString& kind : {QStringLiteral("formatted"), QStringLiteral("raw")}) {
+        const QString file = u"tavik-" + kind + u".html";
+        QTest::addRow("tavik %s NV renamed", qPrintable(kind)) << file << "nvoAlarm"
+                                                               << "missing"
+                                                               << ""
+                                                               << "" << QStringList{"Hall\\Panel\\nvoAlarms"};
+        QTest::addRow("tavik %s unchanged", qPrintable(kind)) << file << "nviMode"
+                                                              << "ok"
+                                                              << "name"
+                                                              << "" << QStringList();
+    }
+}
+
+void TestPageCheck::changedNetwork() {
+    QFETCH(QString, file);
+    QFETCH(QString, nv);
+    QFETCH(QString, status);
+    QFETCH(QString, foundBy);
+    QFETCH(QString, changes);
+    QFETCH(QStringList, candidates);
+
+    const Run r = check(m_after, {"--json", page(file)});
+    QCOMPARE(r.exitCode, 1);
+    const QHash<QString, QJsonObject> entries = entriesByName(r.out);
+    QVERIFY2(entries.contains(nv), r.out.constData());
+    const QJsonObject entry = entries.value(nv);
+    QCOMPARE(entry[u"status"].toString(), status);
+    QCOMPARE(entry[u"foundBy"].toString(), foundBy);
+    QCOMPARE(changesText(entry), changes);
+    if (status == u"missing" || status == u"ambiguous")
+        QCOMPARE(entry[u"candidates"].toVariant().toStringList(), candidates);
+    if (status == u"changed") {
+        // Today's tag is the one the generator writes now for that NV.
+        const QString path = entry[u"path"].toString();
+        const Run today =
+            runPage({"--database", m_after, "--network", "Plant", "--kind", "raw", "--nv", path});
+        QVERIFY(today.out.contains(entry[u"today"].toString().toLatin1()));
+    }
+}
+
+void TestPageCheck::updateReplacesOnlyChangedTags() {
+    const QString original = page(QStringLiteral("elsewhere-formatted.html"));
+    const QString updated = page(QStringLiteral("updated.html"));
+    const Run r = check(m_after, {"--update", updated, original});
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(
+        r.out.contains(QByteArray(updated.toUtf8() + ": 4 changed tags replaced; left as they are: line ")),
+        r.out.constData());
+
+    // Byte for byte the original, with today's tag in place of each changed one.
+    QString expected = QString::fromLatin1(readAll(original));
+    const QJsonArray tags =
+        QJsonDocument::fromJson(check(m_after, {"--json", original}).out)[u"tags"].toArray();
+    int replaced = 0;
+    for (const QJsonValue& tag : tags) {
+        if (tag[u"status"].toString() == u"changed") {
+            expected.replace(tag[u"tag"].toString(), tag[u"today"].toString());
+            ++replaced;
+        }
+    }
+    QCOMPARE(replaced, 4);
+    QCOMPARE(readAll(updated), expected.toLatin1());
+
+    // Checked again, the replaced tags are ok and the others are as they were.
+    const QHash<QString, QJsonObject> after = entriesByName(check(m_after, {"--json", updated}).out);
+    for (const QString& nv :
+         {QStringLiteral("nviSetpoint"), QStringLiteral("nvoTemp"), QStringLiteral("nvoEnergy"),
+          QStringLiteral("nvoPower"), QStringLiteral("nviMode"), QStringLiteral("nvoAlarm")})
+        QCOMPARE(after.value(nv)[u"status"].toString(), QStringLiteral("ok"));
+    QCOMPARE(after.value(QStringLiteral("nvoGone"))[u"status"].toString(), QStringLiteral("missing"));
+    QCOMPARE(after.value(QStringLiteral("nvoSpeed"))[u"status"].toString(), QStringLiteral("ambiguous"));
+}
+
+void TestPageCheck::refusals_data() {
+    QTest::addColumn<QStringList>("arguments"); // after "check"; PAGE stands for a page with tags
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("error");
+
+    QTest::newRow("no network") << QStringList{"PAGE"} << 2 << "--network is required";
+    QTest::newRow("no page") << QStringList{"--network", "Plant"} << 2 << "check takes one page";
+    QTest::newRow("two pages") << QStringList{"--network", "Plant", "PAGE", "PAGE"} << 2
+                               << "check takes one page";
+    QTest::newRow("unknown option") << QStringList{"--network", "Plant", "--fix", "PAGE"} << 2
+                                    << "Unknown option 'fix'";
+    QTest::newRow("unreadable page") << QStringList{"--network", "Plant", "NOPAGE"} << 1 << "cannot read";
+    QTest::newRow("page without tags")
+        << QStringList{"--network", "Plant", "EMPTY"} << 1 << "holds no <OrvaneWeb> tag";
+    QTest::newRow("unknown network") << QStringList{"--network", "Nowhere", "PAGE"} << 1 << "Nowhere";
+}
+
+void TestPageCheck::refusals() {
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, error);
+    QFile empty(page(QStringLiteral("empty.html")));
+    QVERIFY(empty.open(QIODevice::WriteOnly));
+    empty.write("<HTML>\r\n<FORM><ORVANEWEB_URL></FORM>\r\n</HTML>");
+    empty.close();
+    arguments.replaceInStrings(QStringLiteral("NOPAGE"), page(QStringLiteral("no-such.html")));
+    arguments.replaceInStrings(QStringLiteral("EMPTY"), empty.fileName());
+    arguments.replaceInStrings(QStringLiteral("PAGE"), page(QStringLiteral("elsewhere-raw.html")));
+
+    const Run r =
+        runPage(QStringList{QStringLiteral("check"), QStringLiteral("--database"), m_before} + arguments);
+    QCOMPARE(r.exitCode, exitCode);
+    QCOMPARE(r.out, QByteArray());
+    QVERIFY2(r.err.contains(error.toUtf8()), r.err.constData());
+}
+
+QTEST_GUILESS_MAIN(TestPageCheck)
+#include "tst_pagecheck.moc"

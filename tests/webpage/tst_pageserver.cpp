@@ -1,0 +1,319 @@
+// The page preview server on 127.0.0.1: tags replaced as the device replaces them, forms written
+// and read back, values escaped, paths that leave the served folder and oversized requests refused,
+// and the serve command as its own process. Requests are written by hand, so that no client
+// tidies a path before the server sees it.
+
+#include <QProcess>
+#include <QTcpSocket>
+#include <QtTest>
+
+#include "httpexchange.h"
+#include "pageserver.h"
+
+using webpage::PageServer;
+
+namespace {
+
+const QByteArray setpointSymbol =
+    "NVE_AS:SN.DM:0.SU:1.NO:12.ST:UR.PR:0.AU:0.SY:0.NI:0.NS:A.RY:3.TX:300.TY:105.SZ:2";
+const QByteArray tempSymbol =
+    "NVE_AS:SN.DM:0.SU:1.NO:12.ST:UR.PR:0.AU:0.SY:0.NI:4.NS:FFFF.RY:3.TX:300.TY:105.SZ:2";
+const QByteArray textSymbol =
+    "NVE_AS:SN.DM:0.SU:1.NO:12.ST:AK.PR:0.AU:0.SY:0.NI:9.NS:B.RY:3.TX:300.TY:36.SZ:31";
+
+// A raw page with the same NV shown and written, a text NV and a Tavik NV.
+QByteArray fixturePage() {
+    return "<HTML>\r\n<BODY>\r\n<BR>nvoTemp<BR>\r\n<OrvaneWeb FUNC=ShowValue SYMBOL=" + tempSymbol +
+           "></OrvaneWeb>\r\n<FORM action=\"your_webpage_here.html\" "
+           "method=\"get\">\r\n<BR>nviSetpoint<BR>\r\n"
+           "<OrvaneWeb FUNC=TextField TYPE=text SYMBOL=" +
+           setpointSymbol + "></OrvaneWeb>\r\n<P>now: <OrvaneWeb FUNC=ShowValue SYMBOL=" + setpointSymbol +
+           "></OrvaneWeb></P>\r\n<BR>nviText<BR>\r\n<OrvaneWeb FUNC=TextField TYPE=text SYMBOL=" +
+           textSymbol +
+           "></OrvaneWeb>\r\n<BR>nvoLamp<BR>\r\n<OrvaneWeb FUNC=TextField TYPE=text "
+           "SYMBOL=NVL_nvoLamp></OrvaneWeb>\r\n"
+           "</FORM>\r\n</BODY>\r\n</HTML>";
+}
+
+QByteArray input(const QByteArray& symbol, const QByteArray& value) {
+    return "<INPUT TYPE=\"text\" NAME=\"" + symbol + "\" VALUE=\"" + value + "\">";
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+} // namespace
+
+class TestPageServer : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void replacesTags();
+    void stepsThroughConfiguredValues();
+    void formWritesAndReadsBack_data();
+    void formWritesAndReadsBack();
+    void escapesValues();
+    void refusesPathsOutOfTheFolder_data();
+    void refusesPathsOutOfTheFolder();
+    void refusesOversizedRequests_data();
+    void refusesOversizedRequests();
+    void servesOnlyThePageHeldInMemory();
+    void serveCommandAnswersAndEnds();
+    void serveCommandRefusals_data();
+    void serveCommandRefusals();
+    void warnsOffLoopback_data();
+    void warnsOffLoopback();
+
+private:
+    void start(const QByteArray& valuesJson = {});
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<PageServer> m_server;
+    quint16 m_port = 0;
+};
+
+void TestPageServer::init() {
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    QVERIFY(QDir(m_dir->path()).mkpath(QStringLiteral("site/sub")));
+    writeFile(m_dir->filePath(QStringLiteral("site/page.html")), fixturePage());
+    writeFile(m_dir->filePath(QStringLiteral("site/sub/other.html")), "<HTML>other</HTML>");
+    writeFile(m_dir->filePath(QStringLiteral("secret.txt")), "SECRET-CONTENT");
+    QVERIFY(QFile::link(m_dir->path(), m_dir->filePath(QStringLiteral("site/out"))));
+    start();
+}
+
+void TestPageServer::start(const QByteArray& valuesJson) {
+    m_server = std::make_unique<PageServer>();
+    m_server->serveFolder(m_dir->filePath(QStringLiteral("site")), QStringLiteral("page.html"));
+    if (!valuesJson.isEmpty()) {
+        QString error;
+        const auto values = webpage::SimulatedValues::fromJson(valuesJson, &error);
+        QVERIFY2(values, qPrintable(error));
+        m_server->setValues(*values);
+    }
+    QString error;
+    QVERIFY2(m_server->listen(QHostAddress::LocalHost, 0, &error), qPrintable(error));
+    m_port = m_server->port();
+    QVERIFY(m_port != 0);
+    QCOMPARE(m_server->pageUrl(), QUrl(QStringLiteral("http://127.0.0.1:%1/page.html").arg(m_port)));
+}
+
+void TestPageServer::replacesTags() {
+    const Reply r = get(m_port, "/page.html");
+    QCOMPARE(r.status, 200);
+    QVERIFY(!r.body.contains(QByteArray("OrvaneWeb")));
+    // Zeros of each kind: a number, a text type (longer than four bytes), a Tavik NV.
+    QVERIFY(r.body.contains(QByteArray("<BR>nvoTemp<BR>\r\n0\r\n")));
+    QVERIFY(r.body.contains(QByteArray(input(setpointSymbol, "0") + "\r\n<P>now: 0</P>")));
+    QVERIFY(r.body.contains(QByteArray(input(textSymbol, ""))));
+    QVERIFY(r.body.contains(QByteArray(input("NVL_nvoLamp", "0"))));
+    // Everything else of the page is as it was.
+    QVERIFY(r.body.startsWith("<HTML>\r\n<BODY>\r\n<BR>nvoTemp<BR>\r\n"));
+    QVERIFY(r.body.endsWith("</FORM>\r\n</BODY>\r\n</HTML>"));
+    QCOMPARE(get(m_port, "/").body, r.body);
+}
+
+void TestPageServer::stepsThroughConfiguredValues() {
+    start(R"({"nvoTemp": [21.5, "22"], "NVL_nvoLamp": "on", ")" + setpointSymbol + R"(": 18})");
+    for (const QByteArray& temp : {QByteArray("21.5"), QByteArray("22"), QByteArray("21.5")}) {
+        const Reply r = get(m_port, "/page.html");
+        QVERIFY2(r.body.contains(QByteArray("<BR>nvoTemp<BR>\r\n" + temp + "\r\n")), r.body.constData());
+        QVERIFY(r.body.contains(QByteArray(input("NVL_nvoLamp", "on"))));
+        QVERIFY(r.body.contains(QByteArray(input(setpointSymbol, "18") + "\r\n<P>now: 18</P>")));
+    }
+}
+
+void TestPageServer::formWritesAndReadsBack_data() {
+    QTest::addColumn<QByteArray>("method");
+    QTest::addColumn<QByteArray>("target");
+    QTest::newRow("GET to the page") << QByteArray("GET") << QByteArray("/page.html");
+    QTest::newRow("GET to the placeholder") << QByteArray("GET") << QByteArray("/your_webpage_here.html");
+    QTest::newRow("POST to the page") << QByteArray("POST") << QByteArray("/page.html");
+    QTest::newRow("POST to the placeholder") << QByteArray("POST") << QByteArray("/your_webpage_here.html");
+}
+
+void TestPageServer::formWritesAndReadsBack() {
+    QFETCH(QByteArray, method);
+    QFETCH(QByteArray, target);
+    const QByteArray form = setpointSymbol + "=23.5&" + textSymbol + "=Hall+%E9t%C3%A9&NVL_nvoLamp=on&" +
+                            tempSymbol + "=99&unknown=1";
+    const Reply r = method == "GET" ? get(m_port, target + '?' + form) : post(m_port, target, form);
+    QCOMPARE(r.status, 200);
+    // The field holds the value written, and every ShowValue tag of the same NV shows it.
+    QVERIFY2(r.body.contains(QByteArray(input(setpointSymbol, "23.5") + "\r\n<P>now: 23.5</P>")),
+             r.body.constData());
+    // Decoded as ISO-8859-1, the charset the page is sent in.
+    QVERIFY(r.body.contains(QByteArray(input(textSymbol, "Hall \xe9t\xc3\xa9"))));
+    QVERIFY(r.body.contains(QByteArray(input("NVL_nvoLamp", "on"))));
+    // A ShowValue-only NV is not written by a form.
+    QVERIFY(r.body.contains(QByteArray("<BR>nvoTemp<BR>\r\n0\r\n")));
+    // The values live on for later requests.
+    QVERIFY(get(m_port, "/page.html").body.contains(QByteArray(input(setpointSymbol, "23.5"))));
+}
+
+void TestPageServer::escapesValues() {
+    start(R"({"nvoTemp": "<b>bold</b>"})");
+    const QByteArray markup = "\"><script>alert('x')</script>&amp;";
+    const Reply r = post(m_port, "/page.html", setpointSymbol + '=' + markup.toPercentEncoding());
+    QCOMPARE(r.status, 200);
+    QVERIFY(!r.body.contains(QByteArray("<script>")));
+    QVERIFY(!r.body.contains(QByteArray("<b>bold")));
+    const QByteArray escaped = "&quot;&gt;&lt;script&gt;alert(&#39;x&#39;)&lt;/script&gt;&amp;amp;";
+    QVERIFY2(r.body.contains(QByteArray(input(setpointSymbol, escaped) + "\r\n<P>now: " + escaped + "</P>")),
+             r.body.constData());
+    QVERIFY(r.body.contains(QByteArray("&lt;b&gt;bold&lt;/b&gt;")));
+    QCOMPARE(webpage::escapeHtml(QStringLiteral("a\u010Db")), QStringLiteral("a&#269;b"));
+}
+
+void TestPageServer::refusesPathsOutOfTheFolder_data() {
+    QTest::addColumn<QByteArray>("target");
+    QTest::newRow("dot dot") << QByteArray("/../secret.txt");
+    QTest::newRow("escaped dot dot") << QByteArray("/%2e%2e/secret.txt");
+    QTest::newRow("dot dot below a folder") << QByteArray("/sub/../../secret.txt");
+    QTest::newRow("escaped slash") << QByteArray("/..%2fsecret.txt");
+    QTest::newRow("escaped backslash") << QByteArray("/..%5csecret.txt");
+    QTest::newRow("absolute path") << QByteArray("/%2f" + QUrl::toPercentEncoding(QDir::tempPath()) +
+                                                 "/secret.txt");
+    QTest::newRow("link out of the folder") << QByteArray("/out/secret.txt");
+    QTest::newRow("zero byte") << QByteArray("/page.html%00.txt");
+}
+
+void TestPageServer::refusesPathsOutOfTheFolder() {
+    QFETCH(QByteArray, target);
+    const Reply r = get(m_port, target);
+    QVERIFY2(r.status == 403 || r.status == 404, QByteArray::number(r.status).constData());
+    QVERIFY(!r.body.contains(QByteArray("SECRET")));
+    // What lies inside is served.
+    QCOMPARE(get(m_port, "/sub/other.html").body, QByteArray("<HTML>other</HTML>"));
+}
+
+void TestPageServer::refusesOversizedRequests_data() {
+    QTest::addColumn<QByteArray>("request");
+    QTest::addColumn<int>("pieces");
+    QTest::addColumn<int>("status");
+
+    const QByteArray big(PageServer::maxRequestBytes + 1000, 'x');
+    QTest::newRow("large body")
+        << QByteArray("POST /page.html HTTP/1.1\r\nContent-Type: application/x-www-form-urlencoded\r\n"
+                      "Content-Length: " +
+                      QByteArray::number(big.size()) + "\r\n\r\n" + big)
+        << 1 << 413;
+    QTest::newRow("large body in pieces")
+        << QByteArray("POST /page.html HTTP/1.1\r\nContent-Type: "
+                      "application/x-www-form-urlencoded\r\nContent-Length: " +
+                      QByteArray::number(big.size()) + "\r\n\r\n" + big)
+        << 8 << 413;
+    QTest::newRow("large header") << QByteArray("GET /page.html HTTP/1.1\r\nX-Filler: " + big + "\r\n\r\n")
+                                  << 1 << 413;
+    QByteArray fields;
+    for (int i = 0; i <= PageServer::maxFields; ++i)
+        fields += "f" + QByteArray::number(i) + "=1&";
+    QTest::newRow("too many fields") << QByteArray("GET /page.html?" + fields + " HTTP/1.1\r\n\r\n") << 1
+                                     << 413;
+    const QByteArray fits = setpointSymbol + '=' + QByteArray(PageServer::maxRequestBytes - 1000, '7');
+    QTest::newRow("just below the limit, in pieces")
+        << QByteArray("POST /page.html HTTP/1.1\r\nContent-Type: "
+                      "application/x-www-form-urlencoded\r\nContent-Length: " +
+                      QByteArray::number(fits.size()) + "\r\n\r\n" + fits)
+        << 8 << 200;
+}
+
+void TestPageServer::refusesOversizedRequests() {
+    QFETCH(QByteArray, request);
+    QFETCH(int, pieces);
+    QFETCH(int, status);
+    const Reply r = exchange(m_port, request, pieces);
+    QCOMPARE(r.status, status);
+    // The server goes on answering.
+    QCOMPARE(get(m_port, "/page.html").status, 200);
+}
+
+void TestPageServer::servesOnlyThePageHeldInMemory() {
+    PageServer server;
+    server.servePage(QStringLiteral("webpage.html"), QString::fromLatin1(fixturePage()));
+    QString error;
+    QVERIFY(server.listen(QHostAddress::LocalHost, 0, &error));
+    QCOMPARE(get(server.port(), "/webpage.html").status, 200);
+    QVERIFY(get(server.port(), "/your_webpage_here.html?" + setpointSymbol + "=5")
+                .body.contains(QByteArray(input(setpointSymbol, "5"))));
+    QCOMPARE(get(server.port(), "/page.html").status, 404);
+    QCOMPARE(get(server.port(), "/secret.txt").status, 404);
+}
+
+void TestPageServer::serveCommandAnswersAndEnds() {
+    m_server.reset();
+    QProcess serve;
+    serve.start(QStringLiteral(SKETRA_BIN_DIR "/sketra-page"),
+                {"serve", "--once", "3", m_dir->filePath(QStringLiteral("site/page.html"))});
+    QVERIFY(serve.waitForReadyRead(10000));
+    const QString line = QString::fromUtf8(serve.readLine()).trimmed();
+    QVERIFY2(line.startsWith(u"Serving http://127.0.0.1:"), qPrintable(line));
+    const QUrl url(line.section(u' ', 1));
+    QCOMPARE(url.path(), QStringLiteral("/page.html"));
+    const quint16 port = quint16(url.port());
+    QVERIFY(post(port, "/your_webpage_here.html", setpointSymbol + "=7")
+                .body.contains(QByteArray(input(setpointSymbol, "7"))));
+    QCOMPARE(get(port, "/../secret.txt").status, 403);
+    // --once ends it by itself.
+    QVERIFY(serve.waitForFinished(10000));
+    QCOMPARE(serve.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(serve.exitCode(), 0);
+    QCOMPARE(serve.readAllStandardError(), QByteArray());
+}
+
+void TestPageServer::serveCommandRefusals_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("port not a number") << QStringList{"--port", "http"} << 2 << "--port must be a number";
+    QTest::newRow("port too large") << QStringList{"--port", "70000"} << 2 << "--port must be a number";
+    QTest::newRow("listen not an address")
+        << QStringList{"--listen", "localhost:80"} << 2 << "--listen must be an IP address";
+    QTest::newRow("once not positive") << QStringList{"--once", "0"} << 2 << "--once must be";
+    QTest::newRow("two pages") << QStringList{"SITE", "SITE"} << 2 << "one page or folder";
+    QTest::newRow("no such page") << QStringList{"--once", "1", "SITE/none.html"} << 1
+                                  << "no such page or folder";
+    QTest::newRow("values not JSON") << QStringList{"--once", "1", "--values", "SITE/page.html", "SITE"} << 1
+                                     << "not JSON";
+}
+
+void TestPageServer::serveCommandRefusals() {
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, error);
+    arguments.replaceInStrings(QStringLiteral("SITE"), m_dir->filePath(QStringLiteral("site")));
+    QProcess serve;
+    serve.start(QStringLiteral(SKETRA_BIN_DIR "/sketra-page"),
+                QStringList{QStringLiteral("serve")} + arguments);
+    QVERIFY(serve.waitForFinished(10000));
+    QCOMPARE(serve.exitCode(), exitCode);
+    QCOMPARE(serve.readAllStandardOutput(), QByteArray());
+    const QByteArray err = serve.readAllStandardError();
+    QVERIFY2(err.contains(error.toUtf8()), err.constData());
+}
+
+void TestPageServer::warnsOffLoopback_data() {
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("warns");
+    QTest::newRow("IPv4 loopback") << "127.0.0.1" << false;
+    QTest::newRow("IPv6 loopback") << "::1" << false;
+    QTest::newRow("every address") << "0.0.0.0" << true;
+    QTest::newRow("a LAN address") << "192.168.1.5" << true;
+}
+
+void TestPageServer::warnsOffLoopback() {
+    QFETCH(QString, address);
+    QFETCH(bool, warns);
+    // Only decided here; the tests never listen anywhere but 127.0.0.1.
+    const auto warning = webpage::listenWarning(QHostAddress(address));
+    QCOMPARE(warning.has_value(), warns);
+    if (warns)
+        QVERIFY(warning->contains(address));
+}
+
+QTEST_GUILESS_MAIN(TestPageServer)
+#include "tst_pageserver.moc"

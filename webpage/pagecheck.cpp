@@ -1,0 +1,353 @@
+#include "pagecheck.h"
+
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <objectserver.h>
+
+#include <algorithm>
+#include <map>
+
+#include "webtag.h"
+
+namespace webpage {
+namespace {
+
+QString identity(const NvTagInfo& info) {
+    return info.subsystemName + u'\\' + info.deviceName + u'\\' + info.nvName;
+}
+
+struct KeyField {
+    const char* name;
+    QString NvTagInfo::*field;
+};
+const KeyField keyFields[] = {
+    {"SU", &NvTagInfo::subnetId},
+    {"NO", &NvTagInfo::nodeId},
+    {"ST", &NvTagInfo::service},
+    {"PR", &NvTagInfo::priorityBit},
+    {"AU", &NvTagInfo::authenticationBit},
+    {"SY", &NvTagInfo::syncBit},
+    {"NI", &NvTagInfo::nvIndex},
+    {"NS", &NvTagInfo::nvSelector},
+    {"RY", &NvTagInfo::ryValue},
+    {"TX", &NvTagInfo::txValue},
+    {"TY", &NvTagInfo::snvtId},
+    {"SZ", &NvTagInfo::nvLength},
+};
+
+QString functionName(bool textField) {
+    return textField ? QStringLiteral("TextField") : QStringLiteral("ShowValue");
+}
+
+int editDistance(const QString& a, const QString& b) {
+    std::vector<int> row(size_t(b.size()) + 1);
+    for (size_t j = 0; j < row.size(); ++j)
+        row[j] = int(j);
+    for (qsizetype i = 1; i <= a.size(); ++i) {
+        int diagonal = row[0];
+        row[0] = int(i);
+        for (qsizetype j = 1; j <= b.size(); ++j) {
+            const int above = row[size_t(j)];
+            const bool same = a.at(i - 1).toCaseFolded() == b.at(j - 1).toCaseFolded();
+            row[size_t(j)] = std::min({above + 1, row[size_t(j - 1)] + 1, diagonal + (same ? 0 : 1)});
+            diagonal = above;
+        }
+    }
+    return row.back();
+}
+
+// Up to five NVs whose names are close to the one the page expects, nearest first.
+QStringList nearestByName(const std::vector<const NetworkNv*>& pool, const QString& wanted) {
+    if (wanted.isEmpty())
+        return {};
+    const int limit = std::max<int>(2, int(wanted.size()) / 3);
+    std::vector<std::pair<int, QString>> near;
+    for (const NetworkNv* nv : pool) {
+        const int distance = editDistance(nv->info.nvName, wanted);
+        if (distance <= limit)
+            near.emplace_back(distance, nv->path);
+    }
+    std::stable_sort(near.begin(), near.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    QStringList paths;
+    for (const auto& [distance, path] : near) {
+        if (paths.size() == 5)
+            break;
+        paths.append(path);
+    }
+    return paths;
+}
+
+QStringList pathsOf(const std::vector<const NetworkNv*>& nvs) {
+    QStringList paths;
+    for (const NetworkNv* nv : nvs)
+        paths.append(nv->path);
+    return paths;
+}
+
+void compare(const ParsedTag& parsed, const QString& tagText, const NetworkNv& nv, TagCheck& check) {
+    const bool textField = usesTextField(parsed.elsewhere, nv.info.isOutput);
+    check.todayTag = buildWebTag(nv.info, textField, parsed.elsewhere);
+    if (parsed.textField != textField)
+        check.changes.push_back(
+            {QStringLiteral("FUNC"), functionName(parsed.textField), functionName(textField)});
+    const QString type = textField ? QStringLiteral("text") : QString();
+    if (parsed.type != type)
+        check.changes.push_back({QStringLiteral("TYPE"), parsed.type, type});
+    if (parsed.elsewhere) {
+        for (const KeyField& key : keyFields) {
+            if (parsed.fields.*key.field != nv.info.*key.field)
+                check.changes.push_back(
+                    {QLatin1String(key.name), parsed.fields.*key.field, nv.info.*key.field});
+        }
+    } else if (parsed.fields.nvName != nv.info.nvName) {
+        check.changes.push_back({QStringLiteral("SYMBOL"), parsed.symbol, u"NVL_" + nv.info.nvName});
+    }
+    // A tag written differently (letter case, spacing) but meaning the same is still replaced.
+    if (check.changes.empty() && tagText != check.todayTag)
+        check.changes.push_back({QStringLiteral("text"), tagText, check.todayTag});
+    check.status = check.changes.empty() ? TagStatus::Ok : TagStatus::Changed;
+}
+
+void resolve(const QString& page, const std::vector<NetworkNv>& network, TagCheck& check) {
+    const ParsedTag& parsed = *check.tag.parse.tag;
+    // Tags for the Tavik block name NVs of the network's Tavik devices only.
+    std::vector<const NetworkNv*> pool;
+    for (const NetworkNv& nv : network) {
+        if (parsed.elsewhere || nv.onTavikDevice)
+            pool.push_back(&nv);
+    }
+    auto matching = [&](auto predicate) {
+        std::vector<const NetworkNv*> found;
+        std::copy_if(pool.begin(), pool.end(), std::back_inserter(found), predicate);
+        return found;
+    };
+
+    std::vector<const NetworkNv*> byName;
+    QString wantedName = parsed.elsewhere ? QString() : parsed.fields.nvName;
+    if (const auto beside = nameBesideTag(page, check.tag)) {
+        check.nameBeside = beside->text;
+        if (beside->fullPath) {
+            byName = matching([&](const NetworkNv* nv) { return identity(nv->info) == beside->text; });
+            wantedName = beside->text.section(u'\\', -1);
+        } else {
+            byName = matching([&](const NetworkNv* nv) { return nv->info.nvName == beside->text; });
+            wantedName = beside->text;
+        }
+        if (byName.size() == 1) {
+            check.foundBy = QStringLiteral("name");
+            check.path = byName.front()->path;
+            compare(parsed, check.tag.text, *byName.front(), check);
+            return;
+        }
+    }
+
+    std::vector<const NetworkNv*> byAddress;
+    if (parsed.elsewhere) {
+        const NvTagInfo& f = parsed.fields;
+        if (!f.subnetId.isEmpty() && !f.nodeId.isEmpty() && !f.nvIndex.isEmpty()) {
+            byAddress = matching([&](const NetworkNv* nv) {
+                return nv->info.subnetId == f.subnetId && nv->info.nodeId == f.nodeId &&
+                       nv->info.nvIndex == f.nvIndex;
+            });
+        }
+        check.foundBy = QStringLiteral("address");
+    } else {
+        byAddress = matching([&](const NetworkNv* nv) { return nv->info.nvName == parsed.fields.nvName; });
+        check.foundBy = QStringLiteral("symbol");
+    }
+    if (byAddress.size() == 1) {
+        check.path = byAddress.front()->path;
+        compare(parsed, check.tag.text, *byAddress.front(), check);
+        return;
+    }
+    check.foundBy.clear();
+    if (byAddress.size() > 1 || byName.size() > 1) {
+        check.status = TagStatus::Ambiguous;
+        check.candidates = pathsOf(byAddress.size() > 1 ? byAddress : byName);
+        check.reason = byAddress.size() > 1 ? QStringLiteral("more than one NV has this address")
+                                            : QStringLiteral("more than one NV has this name");
+        if (!parsed.elsewhere && byAddress.size() > 1)
+            check.reason = QStringLiteral("more than one Tavik device has an NV of this name");
+        return;
+    }
+    check.status = TagStatus::Missing;
+    if (parsed.elsewhere) {
+        const NvTagInfo& f = parsed.fields;
+        check.reason =
+            QStringLiteral("no NV with subnet %1, node %2, index %3").arg(f.subnetId, f.nodeId, f.nvIndex);
+    } else {
+        check.reason = QStringLiteral("no Tavik device has an NV named \"%1\"").arg(parsed.fields.nvName);
+    }
+    if (!check.nameBeside.isEmpty())
+        check.reason += QStringLiteral(", and none is named \"%1\"").arg(check.nameBeside);
+    check.candidates = nearestByName(pool, wantedName);
+}
+
+} // namespace
+
+std::vector<NetworkNv> indexNetwork(objectserver::ObjectServer& server, const QString& networkName,
+                                    const QStringList& elsewherePaths) {
+    std::vector<NetworkNv> nvs;
+    QHash<QString, bool> seen;
+    QHash<QString, bool> tavikDevices;
+    for (const QString& path : elsewherePaths) {
+        NvTagInfo info = getNvInfo(server, networkName, true, path);
+        const QString key = identity(info);
+        if (seen.contains(key))
+            continue;
+        seen.insert(key, true);
+        const QString deviceKey = info.subsystemName + u'\\' + info.deviceName;
+        if (!tavikDevices.contains(deviceKey)) {
+            bool tavik = false;
+            try {
+                tavik = server.networks()
+                            .item(networkName)
+                            .systems()
+                            .item(1)
+                            .subsystems()
+                            .item(QStringLiteral("ALL"))
+                            .subsystems()
+                            .item(info.subsystemName)
+                            .appDevices()
+                            .item(info.deviceName)
+                            .programId() == QLatin1String(objectserver::TavikProgramId);
+            } catch (const objectserver::Error&) {
+            }
+            tavikDevices.insert(deviceKey, tavik);
+        }
+        nvs.push_back({path, std::move(info), tavikDevices.value(deviceKey)});
+    }
+    return nvs;
+}
+
+QString statusName(TagStatus status) {
+    switch (status) {
+    case TagStatus::Ok:
+        return QStringLiteral("ok");
+    case TagStatus::Changed:
+        return QStringLiteral("changed");
+    case TagStatus::Missing:
+        return QStringLiteral("missing");
+    case TagStatus::Ambiguous:
+        return QStringLiteral("ambiguous");
+    case TagStatus::Unreadable:
+        return QStringLiteral("unreadable");
+    }
+    return {};
+}
+
+int CheckReport::count(TagStatus status) const {
+    return int(
+        std::count_if(tags.begin(), tags.end(), [&](const TagCheck& t) { return t.status == status; }));
+}
+
+CheckReport checkPage(const QString& page, const std::vector<NetworkNv>& network) {
+    CheckReport report;
+    for (PageTag& tag : findWebTags(page)) {
+        TagCheck check;
+        check.tag = std::move(tag);
+        if (!check.tag.parse.tag) {
+            check.status = TagStatus::Unreadable;
+            check.reason = check.tag.parse.error;
+        } else {
+            resolve(page, network, check);
+        }
+        report.tags.push_back(std::move(check));
+    }
+    return report;
+}
+
+QString reportText(const CheckReport& report, const QString& pageName) {
+    QString text;
+    for (const TagCheck& t : report.tags) {
+        text += QStringLiteral("line %1: %2").arg(t.tag.line).arg(statusName(t.status));
+        switch (t.status) {
+        case TagStatus::Ok:
+            text += u' ' + t.path + u'\n';
+            break;
+        case TagStatus::Changed:
+            text += u' ' + t.path + QStringLiteral(" (found by %1)\n").arg(t.foundBy);
+            for (const FieldChange& c : t.changes)
+                text +=
+                    QStringLiteral("    %1: page \"%2\", network \"%3\"\n").arg(c.field, c.page, c.network);
+            text += QStringLiteral("    today: ") + t.todayTag + u'\n';
+            break;
+        case TagStatus::Missing:
+        case TagStatus::Ambiguous:
+        case TagStatus::Unreadable:
+            text += QStringLiteral(": ") + t.reason + u'\n';
+            text += QStringLiteral("    tag: ") + t.tag.text + u'\n';
+            if (!t.candidates.isEmpty()) {
+                text += t.status == TagStatus::Missing ? QStringLiteral("    nearest by name: ")
+                                                       : QStringLiteral("    matches: ");
+                text += t.candidates.join(QStringLiteral("; ")) + u'\n';
+            }
+            break;
+        }
+    }
+    text += QStringLiteral("%1: %2 tags: %3 ok, %4 changed, %5 missing, %6 ambiguous")
+                .arg(pageName)
+                .arg(report.tags.size())
+                .arg(report.count(TagStatus::Ok))
+                .arg(report.count(TagStatus::Changed))
+                .arg(report.count(TagStatus::Missing))
+                .arg(report.count(TagStatus::Ambiguous));
+    if (const int unreadable = report.count(TagStatus::Unreadable))
+        text += QStringLiteral(", %1 unreadable").arg(unreadable);
+    text += u'\n';
+    return text;
+}
+
+QByteArray reportJson(const CheckReport& report, const QString& pageName) {
+    QJsonArray tags;
+    for (const TagCheck& t : report.tags) {
+        QJsonObject o{{QStringLiteral("line"), t.tag.line},
+                      {QStringLiteral("tag"), t.tag.text},
+                      {QStringLiteral("status"), statusName(t.status)}};
+        if (!t.nameBeside.isEmpty())
+            o.insert(QStringLiteral("name"), t.nameBeside);
+        if (!t.path.isEmpty()) {
+            o.insert(QStringLiteral("path"), t.path);
+            o.insert(QStringLiteral("foundBy"), t.foundBy);
+        }
+        if (t.status == TagStatus::Changed) {
+            QJsonArray changes;
+            for (const FieldChange& c : t.changes)
+                changes.append(QJsonObject{{QStringLiteral("field"), c.field},
+                                           {QStringLiteral("page"), c.page},
+                                           {QStringLiteral("network"), c.network}});
+            o.insert(QStringLiteral("changes"), changes);
+        }
+        if (!t.todayTag.isEmpty())
+            o.insert(QStringLiteral("today"), t.todayTag);
+        if (!t.reason.isEmpty())
+            o.insert(QStringLiteral("reason"), t.reason);
+        if (t.status == TagStatus::Missing || t.status == TagStatus::Ambiguous)
+            o.insert(QStringLiteral("candidates"), QJsonArray::fromStringList(t.candidates));
+        tags.append(o);
+    }
+    QJsonObject summary{{QStringLiteral("tags"), int(report.tags.size())}};
+    for (TagStatus s :
+         {TagStatus::Ok, TagStatus::Changed, TagStatus::Missing, TagStatus::Ambiguous, TagStatus::Unreadable})
+        summary.insert(statusName(s), report.count(s));
+    const QJsonObject root{{QStringLiteral("page"), pageName},
+                           {QStringLiteral("tags"), tags},
+                           {QStringLiteral("summary"), summary}};
+    return QJsonDocument(root).toJson(QJsonDocument::Indented);
+}
+
+QString updatedPage(const QString& page, const CheckReport& report) {
+    QString updated = page;
+    // From the end, so that the offsets of the tags before stay valid.
+    for (auto t = report.tags.rbegin(); t != report.tags.rend(); ++t) {
+        if (t->status == TagStatus::Changed)
+            updated.replace(t->tag.offset, t->tag.length, t->todayTag);
+    }
+    return updated;
+}
+
+} // namespace webpage

@@ -1,0 +1,137 @@
+#include <QCommandLineParser>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QTextStream>
+
+#include <objectserver.h>
+
+#include <cstdio>
+
+#include "pagecheck.h"
+#include "pagecommands.h"
+#include "plainopeningview.h"
+
+namespace {
+
+enum { Ok = 0, NotOk = 1, Usage = 2 };
+
+bool writeOut(const QByteArray& bytes) {
+    return std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout) == size_t(bytes.size()) &&
+           std::fflush(stdout) == 0;
+}
+
+// Writes the updated copy all or nothing. Today's tags may hold a name the page's charset cannot
+// carry; then nothing is written.
+bool writeUpdate(const QString& path, const QString& text) {
+    for (const QChar c : text) {
+        if (c.unicode() > 0xFF) {
+            printPageError(
+                QStringLiteral("%1: not written: today's tag holds \"%2\", which ISO-8859-1 cannot carry")
+                    .arg(path, QString(c)));
+            return false;
+        }
+    }
+    QSaveFile file(path);
+    const QByteArray bytes = text.toLatin1();
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        printPageError(QStringLiteral("%1: not written: %2").arg(path, file.errorString()));
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int runCheckCommand(const QStringList& arguments) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Checks every <OrvaneWeb> tag of a saved page against the network as it is now.\n"
+        "\n"
+        "  sketra-page check [--database FILE] --network NAME [--json] [--update OUT.html] PAGE.html\n"
+        "\n"
+        "Each tag is found by the name the page shows beside it, else by its address (subnet, node,\n"
+        "NV index) or, for the Tavik block, by its NV name, and reported in page order as ok,\n"
+        "changed (with each field that differs and today's tag), missing (with the nearest names)\n"
+        "or ambiguous. --update writes a copy in which only the changed tags are replaced.\n"
+        "\n"
+        "Exit status: 0 when every tag is ok, 1 when any is not or the check failed, 2 for a wrong\n"
+        "command line."));
+    const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption database(QStringLiteral("database"),
+                                      QStringLiteral("The network database (default: the global one)."),
+                                      QStringLiteral("FILE"));
+    const QCommandLineOption network(QStringLiteral("network"),
+                                     QStringLiteral("The network to check against."), QStringLiteral("NAME"));
+    const QCommandLineOption json(QStringLiteral("json"), QStringLiteral("Print the report as JSON."));
+    const QCommandLineOption update(
+        QStringLiteral("update"), QStringLiteral("Write a copy with every changed tag replaced by today's."),
+        QStringLiteral("OUT.html"));
+    parser.addOptions({database, network, json, update});
+    parser.addPositionalArgument(QStringLiteral("PAGE.html"), QStringLiteral("The page to check."));
+
+    auto usage = [](const QString& text) {
+        printPageError(text + QStringLiteral(" (see check --help)"));
+        return Usage;
+    };
+    if (!parser.parse(QStringList{QStringLiteral("sketra-page check")} + arguments))
+        return usage(parser.errorText());
+    if (parser.isSet(help)) {
+        writeOut(parser.helpText().toUtf8());
+        return Ok;
+    }
+    if (parser.positionalArguments().size() != 1)
+        return usage(QStringLiteral("check takes one page"));
+    if (!parser.isSet(network))
+        return usage(QStringLiteral("--network is required"));
+
+    const QString pagePath = parser.positionalArguments().first();
+    QFile file(pagePath);
+    if (!file.open(QIODevice::ReadOnly)) {
+        printPageError(QStringLiteral("cannot read \"%1\": %2").arg(pagePath, file.errorString()));
+        return NotOk;
+    }
+    // ISO-8859-1 maps every byte to one character, so offsets in the text are offsets in the file.
+    const QString page = QString::fromLatin1(file.readAll());
+    if (webpage::findWebTags(page).empty()) {
+        printPageError(QStringLiteral("\"%1\" holds no <OrvaneWeb> tag").arg(pagePath));
+        return NotOk;
+    }
+
+    const QString networkName = parser.value(network);
+    objectserver::ObjectServer server(parser.value(database));
+    PlainOpeningView view;
+    view.tavikLocation = false;
+    if (!openNetworkHeadless(server, networkName, view))
+        return NotOk;
+
+    const auto index = webpage::indexNetwork(server, networkName, view.tree.nvPaths());
+    const webpage::CheckReport report = webpage::checkPage(page, index);
+    const QString pageName = QFileInfo(pagePath).fileName();
+
+    QString updateNote;
+    if (parser.isSet(update)) {
+        const QString out = parser.value(update);
+        if (!writeUpdate(out, webpage::updatedPage(page, report)))
+            return NotOk;
+        QStringList left;
+        for (const webpage::TagCheck& t : report.tags) {
+            if (t.status != webpage::TagStatus::Ok && t.status != webpage::TagStatus::Changed)
+                left.append(
+                    QStringLiteral("line %1 (%2)").arg(t.tag.line).arg(webpage::statusName(t.status)));
+        }
+        updateNote = QStringLiteral("%1: %2 changed tags replaced")
+                         .arg(out)
+                         .arg(report.count(webpage::TagStatus::Changed));
+        if (!left.isEmpty())
+            updateNote += QStringLiteral("; left as they are: ") + left.join(QStringLiteral(", "));
+        updateNote += u'\n';
+    }
+
+    const bool written = parser.isSet(json)
+                             ? writeOut(webpage::reportJson(report, pageName))
+                             : writeOut((webpage::reportText(report, pageName) + updateNote).toUtf8());
+    if (!written)
+        return NotOk;
+    return report.allOk() ? Ok : NotOk;
+}

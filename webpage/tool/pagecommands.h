@@ -1,0 +1,22 @@
+#pragma once
+// The sketra-page commands that work on saved pages: "check" compares a page's tags with the
+// network as it is now, "serve" shows pages in a browser as the device would serve them.
+
+#include <QString>
+#include <QStringList>
+
+namespace objectserver {
+class ObjectServer;
+}
+class PlainOpeningView;
+
+// arguments are the words after the command's name. Each returns the exit status: 0 success,
+// 1 failure (for check also: a tag that is not ok), 2 a wrong command line.
+int runCheckCommand(const QStringList& arguments);
+int runServeCommand(const QStringList& arguments);
+
+// Opens the network as the wizard does and scans it into view's tree; the boxes the opening would
+// show are printed on standard error instead.
+bool openNetworkHeadless(objectserver::ObjectServer& server, const QString& network, PlainOpeningView& view);
+
+void printPageError(const QString& text);

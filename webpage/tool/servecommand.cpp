@@ -1,0 +1,142 @@
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QSocketNotifier>
+#include <QTextStream>
+#include <QTimer>
+
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "pagecommands.h"
+#include "pageserver.h"
+
+namespace {
+
+enum { Ok = 0, Failed = 1, Usage = 2 };
+
+int signalPipe[2] = {-1, -1};
+
+void onSignal(int) {
+    const char byte = 1;
+    // Only an async-signal-safe write here; the event loop does the rest.
+    [[maybe_unused]] const auto ignored = ::write(signalPipe[1], &byte, 1);
+}
+
+// Ctrl+C (and a plain kill) end the event loop, so the server closes its sockets on the way out.
+void quitOnSignals() {
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0)
+        return;
+    auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, QCoreApplication::instance());
+    QObject::connect(notifier, &QSocketNotifier::activated, QCoreApplication::instance(),
+                     [] { QCoreApplication::quit(); });
+    struct sigaction action = {};
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGINT, &action, nullptr);
+    ::sigaction(SIGTERM, &action, nullptr);
+}
+
+} // namespace
+
+int runServeCommand(const QStringList& arguments) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Serves a page, or the pages of a folder, as the device's web server would, for a look in a\n"
+        "browser before they go out.\n"
+        "\n"
+        "  sketra-page serve [--port N] [--once SECONDS] [--values FILE.json] [--listen ADDRESS]\n"
+        "                    [PAGE.html | FOLDER]\n"
+        "\n"
+        "Every ShowValue tag shows its NV's simulated value and every TextField tag is an input field;\n"
+        "a submitted form writes the simulated NVs. Values start at zero, or as FILE.json gives them:\n"
+        "an object whose keys are NV names, the names the page shows beside the tags, or symbols, and\n"
+        "whose values are texts or numbers, or lists of them that change with every request.\n"
+        "Only the loopback address is served unless --listen names another. Ctrl+C stops."));
+    const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption port(QStringLiteral("port"), QStringLiteral("The port (default: a free one)."),
+                                  QStringLiteral("N"), QStringLiteral("0"));
+    const QCommandLineOption once(QStringLiteral("once"),
+                                  QStringLiteral("Answer requests for SECONDS, then stop."),
+                                  QStringLiteral("SECONDS"));
+    const QCommandLineOption values(QStringLiteral("values"), QStringLiteral("The NVs' simulated values."),
+                                    QStringLiteral("FILE.json"));
+    const QCommandLineOption listen(QStringLiteral("listen"),
+                                    QStringLiteral("The address to listen on (default 127.0.0.1)."),
+                                    QStringLiteral("ADDRESS"), QStringLiteral("127.0.0.1"));
+    parser.addOptions({port, once, values, listen});
+    parser.addPositionalArgument(QStringLiteral("PAGE.html|FOLDER"),
+                                 QStringLiteral("What to serve (default: the current folder)."));
+
+    auto usage = [](const QString& text) {
+        printPageError(text + QStringLiteral(" (see serve --help)"));
+        return Usage;
+    };
+    if (!parser.parse(QStringList{QStringLiteral("sketra-page serve")} + arguments))
+        return usage(parser.errorText());
+    if (parser.isSet(help)) {
+        QTextStream(stdout) << parser.helpText();
+        return Ok;
+    }
+    if (parser.positionalArguments().size() > 1)
+        return usage(QStringLiteral("serve takes one page or folder"));
+    bool numeric = false;
+    const uint portNumber = parser.value(port).toUInt(&numeric);
+    if (!numeric || portNumber > 65535)
+        return usage(QStringLiteral("--port must be a number from 0 to 65535"));
+    double seconds = 0;
+    if (parser.isSet(once)) {
+        seconds = parser.value(once).toDouble(&numeric);
+        if (!numeric || seconds <= 0 || seconds > 86400)
+            return usage(QStringLiteral("--once must be a number of seconds above 0"));
+    }
+    const QHostAddress address(parser.value(listen));
+    if (address.isNull())
+        return usage(QStringLiteral("--listen must be an IP address"));
+
+    const QString target = parser.positionalArguments().value(0, QStringLiteral("."));
+    const QFileInfo info(target);
+    webpage::PageServer server;
+    if (info.isDir()) {
+        server.serveFolder(info.filePath(), {});
+    } else if (info.isFile()) {
+        server.serveFolder(info.path(), info.fileName());
+    } else {
+        printPageError(QStringLiteral("\"%1\": no such page or folder").arg(target));
+        return Failed;
+    }
+    if (parser.isSet(values)) {
+        QFile file(parser.value(values));
+        if (!file.open(QIODevice::ReadOnly)) {
+            printPageError(QStringLiteral("cannot read \"%1\": %2").arg(file.fileName(), file.errorString()));
+            return Failed;
+        }
+        QString error;
+        const auto loaded = webpage::SimulatedValues::fromJson(file.readAll(), &error);
+        if (!loaded) {
+            printPageError(file.fileName() + QStringLiteral(": ") + error);
+            return Failed;
+        }
+        server.setValues(*loaded);
+    }
+
+    if (const auto warning = webpage::listenWarning(address))
+        printPageError(*warning);
+    QString error;
+    if (!server.listen(address, quint16(portNumber), &error)) {
+        printPageError(QStringLiteral("cannot listen on %1 port %2: %3")
+                           .arg(address.toString())
+                           .arg(portNumber)
+                           .arg(error));
+        return Failed;
+    }
+    quitOnSignals();
+    if (seconds > 0)
+        QTimer::singleShot(int(seconds * 1000), QCoreApplication::instance(),
+                           [] { QCoreApplication::quit(); });
+    QTextStream(stdout) << "Serving " << server.pageUrl().toString() << Qt::endl;
+    QCoreApplication::exec();
+    return Ok;
+}
