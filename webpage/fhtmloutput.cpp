@@ -13,7 +13,6 @@
 #include <twips.h>
 
 #include "browserpreview.h"
-#include "browserpreview.h"
 #include "outputwindowhost.h"
 #include "pagefile.h"
 
@@ -112,8 +111,6 @@ fHTMLOutput::fHTMLOutput(OutputWindowHost& host, QWidget* parent)
     m_txtHTMLOutput->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_txtHTMLOutput->setGeometry(twips::toPixels(listLeft, listTop, 10215, 7860));
     m_listHeight = 7860;
-    // A context menu, so that the window's designed layout stays as it is.
-    new webpage::BrowserPreview(m_txtHTMLOutput, [this] { return m_page.pageText; });
     // A context menu, so that the window's designed layout stays as it is.
     new webpage::BrowserPreview(m_txtHTMLOutput, [this] { return m_page.pageText; });
 
