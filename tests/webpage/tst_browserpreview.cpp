@@ -56,7 +56,7 @@ void TestBrowserPreview::servesTheGeneratedPage() {
     QCOMPARE(list->contextMenuPolicy(), Qt::ActionsContextMenu);
     auto* action = list->findChild<QAction*>(QStringLiteral("mnuPreviewInBrowser"));
     QVERIFY(action);
-    QVERIFY(list->actions().contains(action));
+    QCOMPARE(list->actions(), QList<QAction*>{action});
     QCOMPARE(action->text(), QStringLiteral("Preview in browser"));
 
     webpage::BrowserHooks browser;

@@ -4,8 +4,11 @@
 // tidies a path before the server sees it.
 
 #include <QProcess>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QtTest>
+
+#include <csignal>
 
 #include "httpexchange.h"
 #include "pageserver.h"
@@ -62,6 +65,7 @@ private slots:
     void refusesOversizedRequests();
     void servesOnlyThePageHeldInMemory();
     void serveCommandAnswersAndEnds();
+    void serveCommandStopsOnCtrlC();
     void serveCommandRefusals_data();
     void serveCommandRefusals();
     void warnsOffLoopback_data();
@@ -263,6 +267,31 @@ void TestPageServer::serveCommandAnswersAndEnds() {
     QCOMPARE(serve.exitStatus(), QProcess::NormalExit);
     QCOMPARE(serve.exitCode(), 0);
     QCOMPARE(serve.readAllStandardError(), QByteArray());
+}
+
+void TestPageServer::serveCommandStopsOnCtrlC() {
+    m_server.reset();
+    // A port that was free a moment ago.
+    QTcpServer probe;
+    QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+    const quint16 port = probe.serverPort();
+    probe.close();
+
+    QProcess serve;
+    serve.start(QStringLiteral(SKETRA_BIN_DIR "/sketra-page"),
+                {"serve", "--port", QString::number(port), m_dir->filePath(QStringLiteral("site"))});
+    QVERIFY(serve.waitForReadyRead(10000));
+    QCOMPARE(serve.readLine().trimmed(), QStringLiteral("Serving http://127.0.0.1:%1/").arg(port).toUtf8());
+    // Without a page named, the folder's pages are listed, as links that stay inside it.
+    const Reply list = get(port, "/");
+    QCOMPARE(list.status, 200);
+    QVERIFY2(list.body.contains("<A HREF=\"/page.html\">page.html</A>"), list.body.constData());
+    QVERIFY(get(port, "/sub/").body.contains("<A HREF=\"/sub/other.html\">other.html</A>"));
+
+    ::kill(pid_t(serve.processId()), SIGINT);
+    QVERIFY(serve.waitForFinished(10000));
+    QCOMPARE(serve.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(serve.exitCode(), 0);
 }
 
 void TestPageServer::serveCommandRefusals_data() {
