@@ -1,9 +1,35 @@
 #include "verifiednvlist.h"
 
 #include <QHelpEvent>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <QToolTip>
 
 #include "plaintext.h"
+
+#include <algorithm>
+
+namespace {
+
+// Every row as wide as the list's inside, so that a long path is shortened to fit (in the middle)
+// rather than running on past the edge behind a horizontal scroll bar.
+class FitWidthDelegate : public QStyledItemDelegate {
+public:
+    explicit FitWidthDelegate(QAbstractItemView& view)
+        : QStyledItemDelegate(&view)
+        , m_view(view) {}
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        // From the list's own geometry: the inside is laid out only when the list is first shown,
+        // and a tick may fill it before.
+        const int inside = m_view.contentsRect().width() - m_view.verticalScrollBar()->sizeHint().width();
+        return {std::max(1, inside), QStyledItemDelegate::sizeHint(option, index).height()};
+    }
+
+private:
+    QAbstractItemView& m_view;
+};
+
+} // namespace
 
 VerifiedNvList::VerifiedNvList(QWidget* parent)
     : QListWidget(parent) {
@@ -11,6 +37,10 @@ VerifiedNvList::VerifiedNvList(QWidget* parent)
     setSelectionMode(QAbstractItemView::SingleSelection);
     setUniformItemSizes(true);
     setTextElideMode(Qt::ElideMiddle);
+    setItemDelegate(new FitWidthDelegate(*this));
+    // A fixed inside width, so that the rows' width never has to follow a scroll bar coming and going.
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // QListWidget::clear() is not virtual: follow the model so that no caller leaves stale paths.
     connect(model(), &QAbstractItemModel::modelReset, this, [this] { m_paths.clear(); });
 }

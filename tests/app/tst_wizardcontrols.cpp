@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTextDocument>
 #include <QToolTip>
 
@@ -183,7 +184,14 @@ void TestWizardControls::toolTipsOfTheVerificationPage() {
     // gives it whole.
     auto* list = w.window.findChild<QListWidget*>(QStringLiteral("lstVerifiedNVs"));
     QCOMPARE(list->textElideMode(), Qt::ElideMiddle);
-    hover(list->viewport(), list->visualItemRect(list->item(0)).center());
+    const QString longPath =
+        QStringLiteral("Building\\Floor 1\\Room Controller 101\\[All Network Variables]\\") +
+        QString(200, u'x') + QStringLiteral("\\nvoSpaceTemp");
+    w.window.addVerifiedNV(longPath);
+    for (int row = 0; row < list->count(); ++row)
+        QVERIFY(list->visualItemRect(list->item(row)).right() < list->viewport()->width());
+    QVERIFY(list->horizontalScrollBar()->maximum() <= 0);
+    hover(list->viewport(), list->visualItemRect(list->findItems(path, Qt::MatchExactly).value(0)).center());
     const QLabel* tip = shownToolTip();
     QVERIFY(tip);
     QCOMPARE(shownText(tip), path);
