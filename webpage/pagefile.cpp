@@ -2,7 +2,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <cerrno>
 #include <cstring>
@@ -134,29 +133,38 @@ std::optional<QString> unencodableReason(const GeneratedPage& page, const QStrin
 
 SaveOutcome writePageFile(const QByteArray& bytes, const QString& path) {
     struct stat target = {};
-    const QByteArray name = QFile::encodeName(path);
-    const bool exists = ::stat(name.constData(), &target) == 0; // through links: /dev/stdout
+    const bool exists =
+        ::stat(QFile::encodeName(path).constData(), &target) == 0; // through links: /dev/stdout
     if (exists && !S_ISREG(target.st_mode))
         return writeToSpecialFile(bytes, path);
 
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        const QString problem = file.errorString();
-        // A folder that refuses the temporary file leaves an existing file to write in place.
-        const QFileInfo info(path);
-        if (exists && ::access(QFile::encodeName(info.absolutePath()).constData(), W_OK) != 0)
-            return writeInPlace(bytes, path, problem);
-        return failure(path, problem, unchanged);
+    // The new page goes into a file of its own beside the old one and replaces it only once it is
+    // complete and on disk. Written here rather than through QSaveFile, which lets a short write
+    // (a full disk) pass unnoticed; every step reports the system's own cause.
+    const QString destination = exists ? QFileInfo(path).canonicalFilePath() : path; // a link keeps its target
+    QByteArray temporary = QFile::encodeName(destination) + ".XXXXXX";
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0) {
+        const int cause = errno;
+        // A folder that refuses the new file leaves an existing file to write in place.
+        if (exists && (cause == EACCES || cause == EPERM))
+            return writeInPlace(bytes, path, systemError(cause));
+        return failure(path, systemError(cause), unchanged);
     }
-    if (file.write(bytes) != bytes.size()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        return failure(path, reason, unchanged);
+    mode_t mode = exists ? target.st_mode & 07777 : 0;
+    if (!exists) {
+        mode = ::umask(0);
+        ::umask(mode);
+        mode = 0666 & ~mode;
     }
-    // The temporary file is complete only once commit() has flushed and closed it: a full disk
-    // shows there, and the rename is then left out.
-    if (!file.commit())
-        return failure(path, file.errorString(), unchanged);
+    const bool written = ::fchmod(fd, mode) == 0 && writeAll(fd, bytes) && ::fsync(fd) == 0;
+    const int cause = errno;
+    const bool closed = ::close(fd) == 0;
+    if (!written || !closed || ::rename(temporary.constData(), QFile::encodeName(destination).constData()) != 0) {
+        const int failed = !written ? cause : errno;
+        ::unlink(temporary.constData());
+        return failure(path, systemError(failed), unchanged);
+    }
     return {true, {}};
 }
 

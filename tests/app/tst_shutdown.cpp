@@ -1,6 +1,7 @@
 // Leaving the program: the exit question, EndPlugIn's closing of what the plug-in opened, and
 // the unload of every window with the wizard.
 
+#include <QCloseEvent>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QSignalSpy>
@@ -197,7 +198,13 @@ void TestShutdown::closingOutputWindowAsksToExit() {
     QPointer<fHTMLOutput> output = &f.window->outputWindow();
     output->show();
     if (directors == 0) {
-        QVERIFY_THROWS_EXCEPTION(services::ProcessExit, output->close());
+        // The recorded exit throws. QWidget::close() is left out here: its frames in QtWidgets are
+        // built without exception support, so a throw through them is not unwound (the guard it
+        // holds leaked, and the widget stayed "closing"). The window's own event handling is what
+        // is under test, and it is reached directly.
+        QCloseEvent closing;
+        QVERIFY_THROWS_EXCEPTION(services::ProcessExit,
+                                 static_cast<QObject*>(output.data())->event(&closing));
         QCOMPARE(f.hooks.exits, std::vector<int>{0});
         return;
     }

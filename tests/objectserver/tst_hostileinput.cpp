@@ -2,6 +2,7 @@
 // left byte for byte as it was), sizes that must stay bounded, output that did not arrive, and a
 // database that is busy, damaged or read-only, each named with its real cause.
 
+#include "damage.h"
 #include "networkgenerator.h"
 #include "objectserver.h"
 #include "testdatabase.h"
@@ -245,7 +246,7 @@ private slots:
     // A zeroed table page: reading that table fails as a damaged database, never as an empty network.
     void damagedDatabase() {
         TestDatabase db(plant);
-        zeroRootPage(db.path, "nv");
+        zeroTableRootPage(db.path, QStringLiteral("nv"));
         ObjectServer server(db.path);
         server.open();
         Network network = server.networks().item(QStringLiteral("Plant"));
@@ -284,29 +285,6 @@ private slots:
         QVERIFY2(r.err.contains(u"read-only"), qPrintable(r.err));
         QVERIFY2(!r.err.contains(u"Unable to fetch row"), qPrintable(r.err));
         QCOMPARE(fileBytes(db.path), before);
-    }
-
-private:
-    static void zeroRootPage(const QString& path, const char* table) {
-        int page = 0;
-        int pageSize = 0;
-        {
-            QSqlDatabase sql = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("pages"));
-            sql.setDatabaseName(path);
-            QVERIFY(sql.open());
-            QSqlQuery q(sql);
-            QVERIFY(q.exec(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = '%1'")
-                               .arg(QLatin1String(table))) &&
-                    q.next());
-            page = q.value(0).toInt();
-            QVERIFY(q.exec(QStringLiteral("PRAGMA page_size")) && q.next());
-            pageSize = q.value(0).toInt();
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("pages"));
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::ReadWrite));
-        QVERIFY(file.seek(qint64(page - 1) * pageSize));
-        QCOMPARE(file.write(QByteArray(pageSize, '\0')), qint64(pageSize));
     }
 };
 
