@@ -1,9 +1,13 @@
 #include "checktreeview.h"
 
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
+#include <QStyledItemDelegate>
 
 #include <algorithm>
+
+#include "treefindbar.h"
 
 namespace {
 
@@ -27,6 +31,34 @@ public:
 const Node* asNode(const QTreeWidgetItem* item) {
     return item && item->type() == Node::Type ? static_cast<const Node*>(item) : nullptr;
 }
+
+// Corlex objects (" 3y") and all-NV nodes (" 3z") are not what the user looks for; NVs (no key),
+// devices (" 3x") and subsystems (their name) are.
+bool isSearchable(const QString& key) {
+    if (key.size() < 3 || (key.front() != u' ' && key.front() != u'-'))
+        return true;
+    if (key.back() != u'y' && key.back() != u'z')
+        return true;
+    return !std::all_of(key.cbegin() + 1, key.cend() - 1, [](QChar c) { return c.isDigit(); });
+}
+
+// Paints the matches of the find bar like the selection's neighbours: visible, but not selected.
+class MatchDelegate : public QStyledItemDelegate {
+public:
+    explicit MatchDelegate(CheckTreeView& view)
+        : QStyledItemDelegate(&view)
+        , m_view(view) {}
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (m_view.findBar() && m_view.findBar()->isVisible() && m_view.isMatch(m_view.nodeAt(index)))
+            option->backgroundBrush = option->palette.brush(QPalette::Inactive, QPalette::Highlight);
+    }
+
+private:
+    CheckTreeView& m_view;
+};
 
 } // namespace
 
@@ -62,6 +94,7 @@ CheckTreeView::CheckTreeView(QWidget* parent)
         m_byKey.clear();
         m_nodes.clear();
         m_userChecked.clear();
+        dropMatches();
     });
 }
 
@@ -187,5 +220,120 @@ void CheckTreeView::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void CheckTreeView::keyPressEvent(QKeyEvent* event) {
+    if (event->matches(QKeySequence::Find)) {
+        openFindBar();
+        return;
+    }
     userInput([&] { QTreeWidget::keyPressEvent(event); });
+}
+
+void CheckTreeView::resizeEvent(QResizeEvent* event) {
+    QTreeWidget::resizeEvent(event);
+    placeFindBar();
+}
+
+// ---- find ------------------------------------------------------------------------------------
+
+void CheckTreeView::openFindBar() {
+    if (!m_findBar) {
+        m_findBar = new TreeFindBar(this);
+        setItemDelegate(new MatchDelegate(*this));
+        connect(m_findBar, &TreeFindBar::textChanged, this, &CheckTreeView::find);
+        connect(m_findBar, &TreeFindBar::nextRequested, this, [this] { goToMatch(true); });
+        connect(m_findBar, &TreeFindBar::previousRequested, this, [this] { goToMatch(false); });
+        connect(m_findBar, &TreeFindBar::tickAllRequested, this, &CheckTreeView::tickAllMatches);
+        connect(m_findBar, &TreeFindBar::closeRequested, this, &CheckTreeView::closeFindBar);
+    }
+    m_findBar->show();
+    placeFindBar();
+    m_findBar->textField()->setFocus(Qt::ShortcutFocusReason);
+    m_findBar->textField()->selectAll();
+    find(m_findBar->textField()->text());
+}
+
+void CheckTreeView::closeFindBar() {
+    if (!m_findBar || !m_findBar->isVisible())
+        return;
+    m_findBar->hide();
+    setViewportMargins(0, 0, 0, 0);
+    dropMatches();
+    viewport()->update();
+    setFocus(Qt::OtherFocusReason);
+}
+
+// The bar lies over the bottom of the view, and the rows end above it.
+void CheckTreeView::placeFindBar() {
+    if (!m_findBar || !m_findBar->isVisible())
+        return;
+    const int height = m_findBar->sizeHint().height();
+    const QRect inside = contentsRect();
+    m_findBar->setGeometry(inside.left(), inside.bottom() + 1 - height, inside.width(), height);
+    setViewportMargins(0, 0, 0, height);
+}
+
+void CheckTreeView::dropMatches() {
+    m_finder.clear();
+    m_matches.clear();
+    m_isMatch.clear();
+    m_currentMatch = -1;
+    m_searched = false;
+}
+
+bool CheckTreeView::isMatch(const QTreeWidgetItem* node) const {
+    const int index = indexOf(node);
+    return index > 0 && size_t(index) <= m_isMatch.size() && m_isMatch[size_t(index - 1)];
+}
+
+void CheckTreeView::find(const QString& text) {
+    if (!m_finder.isIndexed()) {
+        m_finder.index(
+            qsizetype(m_nodes.size()), [this](qsizetype i) { return m_nodes[size_t(i)]->text(0); },
+            [this](qsizetype i) { return isSearchable(key(m_nodes[size_t(i)])); });
+    }
+    const std::vector<qsizetype> found =
+        m_finder.find(text, [this](qsizetype i) { return fullPath(m_nodes[size_t(i)]); });
+    m_matches.clear();
+    m_matches.reserve(found.size());
+    m_isMatch.assign(m_nodes.size(), false);
+    for (qsizetype i : found) {
+        m_matches.push_back(m_nodes[size_t(i)]);
+        m_isMatch[size_t(i)] = true;
+    }
+    m_searched = !text.isEmpty();
+    m_currentMatch = m_matches.empty() ? -1 : 0;
+    if (m_currentMatch >= 0)
+        showCurrentMatch();
+    if (m_findBar)
+        m_findBar->showCount(m_currentMatch, qsizetype(m_matches.size()), m_searched);
+    viewport()->update();
+}
+
+void CheckTreeView::goToMatch(bool forward) {
+    if (m_matches.empty())
+        return;
+    const auto count = qsizetype(m_matches.size());
+    m_currentMatch = (m_currentMatch + (forward ? 1 : count - 1)) % count;
+    showCurrentMatch();
+    if (m_findBar)
+        m_findBar->showCount(m_currentMatch, count, m_searched);
+}
+
+void CheckTreeView::showCurrentMatch() {
+    QTreeWidgetItem* node = m_matches[size_t(m_currentMatch)];
+    for (QTreeWidgetItem* p = node->parent(); p; p = p->parent())
+        p->setExpanded(true);
+    setCurrentItem(node);
+    scrollToItem(node);
+}
+
+void CheckTreeView::tickAllMatches() {
+    // The handlers may empty the tree (a new opening); what is left then is not ticked.
+    const std::vector<QTreeWidgetItem*> ticked = m_matches;
+    const quint64 generation = m_generation;
+    for (QTreeWidgetItem* node : ticked) {
+        if (m_generation != generation)
+            break;
+        setChecked(node, true);
+        emit nodeCheck(node);
+    }
 }

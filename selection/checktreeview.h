@@ -1,7 +1,8 @@
 #pragma once
 // A tree view with check boxes, node keys, an insertion-order node index and full paths
 // joined by "\". It raises nodeCheck only for a change the user made (mouse on the check box,
-// the keyboard); a check state set by the program raises nothing.
+// the keyboard, "Tick all matches" of its find bar); a check state set by the program raises
+// nothing. Ctrl+F opens the find bar along its bottom edge; until then the view has none.
 
 #include <QHash>
 #include <QString>
@@ -9,6 +10,10 @@
 
 #include <stdexcept>
 #include <vector>
+
+#include "treefinder.h"
+
+class TreeFindBar;
 
 class TreeKeyError : public std::runtime_error {
 public:
@@ -38,6 +43,22 @@ public:
     // Program-set state: never raises nodeCheck.
     static void setChecked(QTreeWidgetItem* node, bool checked);
 
+    // The find bar: made the first time it opens, null before.
+    TreeFindBar* findBar() const { return m_findBar; }
+    void openFindBar();
+    // Hides the bar, drops the highlights and gives the focus back to the tree.
+    void closeFindBar();
+    // Finds the NVs, devices and subsystems whose name (or, for a text holding "\", whose path)
+    // contains text, case ignored; the first match becomes the current one.
+    void find(const QString& text);
+    const std::vector<QTreeWidgetItem*>& matches() const { return m_matches; }
+    bool isMatch(const QTreeWidgetItem* node) const;
+    QTreeWidgetItem* nodeAt(const QModelIndex& index) const { return itemFromIndex(index); }
+    // Makes the next (or previous) match current, wrapping around, with its ancestors expanded.
+    void goToMatch(bool forward);
+    // Ticks every match as the user would: each one raises nodeCheck.
+    void tickAllMatches();
+
 signals:
     void nodeCheck(QTreeWidgetItem* node);
 
@@ -46,6 +67,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     class ProgramChange;
@@ -58,4 +80,15 @@ private:
     int m_programChange = 0; // inside setChecked
     std::vector<QTreeWidgetItem*> m_userChecked;
     quint64 m_generation = 0; // grows when the nodes are emptied
+
+    void placeFindBar();
+    void showCurrentMatch();
+    void dropMatches();
+
+    TreeFindBar* m_findBar = nullptr;
+    TreeFinder m_finder;
+    std::vector<QTreeWidgetItem*> m_matches;
+    std::vector<bool> m_isMatch; // per node index
+    qsizetype m_currentMatch = -1;
+    bool m_searched = false;
 };
