@@ -97,10 +97,16 @@ std::optional<QStringList> readNvFile(const QString& path) {
         printError(QStringLiteral("cannot read \"%1\": %2").arg(path, file.errorString()));
         return std::nullopt;
     }
+    // Far more paths than a page can hold (32,767), and a bound for /dev/zero or an endless pipe.
+    constexpr qint64 limit = qint64(16) * 1024 * 1024;
+    const QByteArray bytes = file.read(limit + 1);
+    if (file.error() != QFileDevice::NoError || bytes.size() > limit) {
+        printError(bytes.size() > limit ? QStringLiteral("\"%1\" is larger than 16 MiB, the most read for NV paths").arg(path)
+                                        : QStringLiteral("cannot read \"%1\": %2").arg(path, file.errorString()));
+        return std::nullopt;
+    }
     QStringList paths;
-    QTextStream in(&file);
-    while (!in.atEnd()) {
-        const QString line = in.readLine();
+    for (const QString& line : QString::fromUtf8(bytes).split(u'\n')) {
         if (!line.isEmpty())
             paths.append(line);
     }
