@@ -12,7 +12,7 @@ BUILD=${2:-$ROOT/build-fuzz}
 shift $(( $# > 2 ? 2 : $# ))
 TARGETS=("$@")
 if ((${#TARGETS[@]} == 0)); then
-  TARGETS=(description nvpath pagegenerator)
+  TARGETS=(description nvpath pagegenerator tagparser)
 fi
 
 for p in clang-14 libfuzzer-14-dev; do
