@@ -27,18 +27,11 @@ private:
     QString m_name;
 };
 
-// A refused import leaves no trace: a file it would have created is removed again.
-ImportResult refused(const QString& databasePath, bool existed, const QString& error) {
-    if (!existed)
-        QFile::remove(databasePath);
-    return {false, error};
-}
-
 } // namespace
 
 ImportResult importParsed(const QString& databasePath, const Description& description) {
     const bool existed = QFileInfo::exists(databasePath);
-    bool written = false;
+    std::optional<QString> error;
     {
         ScopedConnection connection("import");
         try {
@@ -52,17 +45,22 @@ ImportResult importParsed(const QString& databasePath, const Description& descri
                 control.exec(QStringLiteral("ROLLBACK"));
                 throw;
             }
-            written = true;
             noteLocalWrite();
             // Fresh statistics keep the query planner on the name indexes as networks grow.
             control.exec(QStringLiteral("ANALYZE"));
         } catch (const DescriptionError& e) {
-            return refused(databasePath, existed, e.text());
+            error = e.text();
         } catch (const Error& e) {
-            return refused(databasePath, existed, e.description());
+            error = e.description();
         }
     }
-    return written ? ImportResult{true, {}} : ImportResult{false, {}};
+    if (!error)
+        return {true, {}};
+    // A refused import leaves no trace: a file it would have created is removed again, once its
+    // connection is gone.
+    if (!existed)
+        QFile::remove(databasePath);
+    return {false, *error};
 }
 
 } // namespace detail
