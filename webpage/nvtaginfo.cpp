@@ -10,6 +10,7 @@
 namespace webpage {
 namespace {
 
+using objectserver::CorlexObject;
 using objectserver::Device;
 using objectserver::NetworkVariable;
 using objectserver::ObjectServer;
@@ -31,8 +32,16 @@ Subsystem allSubsystemOf(const ObjectServer& server, const QString& networkName)
 
 using AllSubsystem = std::function<Subsystem()>;
 
+// An item the path names but the network does not hold fails as the collection's item(name) would.
+template <class T> T named(const std::optional<T>& found, const QString& name) {
+    if (!found)
+        throw objectserver::noItemNamed(name);
+    return *found;
+}
+
 Device deviceOf(const Subsystem& all, const NvTagInfo& info) {
-    return all.subsystems().item(info.subsystemName).appDevices().item(info.deviceName);
+    const Subsystem subsystem = named(all.findSubsystem(info.subsystemName), info.subsystemName);
+    return named(subsystem.findAppDevice(info.deviceName), info.deviceName);
 }
 
 // How a flag property reads as text: only "True" and "False" mean anything.
@@ -60,8 +69,10 @@ int splitNames(const AllSubsystem& allFrom, bool elsewhere, const QString& nvPat
     // The rightmost segment before the NV that names a subsystem is the device's own subsystem.
     while (position > 0) {
         const QString segment = parseBackwards(nvPath, nvPathSeparator, position);
+        // A probe that finds nothing is the common case on every path, so it is an answer, not a
+        // failure; only an access that fails (a closed system) is forgotten as one.
         const bool isSubsystem =
-            guarded([&] { return allFrom().subsystems().item(segment).appDevices().count(); }).has_value();
+            guarded([&] { return allFrom().findSubsystem(segment).has_value(); }).value_or(false);
         if (isSubsystem)
             break;
     }
@@ -76,23 +87,21 @@ int splitNames(const AllSubsystem& allFrom, bool elsewhere, const QString& nvPat
 // cannot be reached; the generator stops already at a count that cannot be read.
 NetworkVariable findNv(const Subsystem& all, const QString& nvPath, int position, NvTagInfo& info,
                        bool countMayFail) {
+    const auto deviceInterface = [&] { return deviceOf(all, info).interface(); };
     std::optional<int> objectCount;
     if (countMayFail)
-        objectCount = guarded([&] { return deviceOf(all, info).interface().corlexObjects().count(); });
+        objectCount = guarded([&] { return deviceInterface().corlexObjectCount(); });
     else
-        objectCount = deviceOf(all, info).interface().corlexObjects().count();
+        objectCount = deviceInterface().corlexObjectCount();
     if (!objectCount || *objectCount > 0) {
         info.corlexObjectName = parseForwards(nvPath, nvPathSeparator, position);
         if (info.corlexObjectName != QLatin1String(allNetworkVariablesNode)) {
-            return deviceOf(all, info)
-                .interface()
-                .corlexObjects()
-                .item(info.corlexObjectName)
-                .networkVariables()
-                .item(info.nvName);
+            const CorlexObject object =
+                named(deviceInterface().findCorlexObject(info.corlexObjectName), info.corlexObjectName);
+            return named(object.findNetworkVariable(info.nvName), info.nvName);
         }
     }
-    return deviceOf(all, info).interface().networkVariables().item(info.nvName);
+    return named(deviceInterface().findNetworkVariable(info.nvName), info.nvName);
 }
 
 // The direction and the address fields, every read guarded. nv is empty when the NV

@@ -30,12 +30,22 @@ template <class T> const T& Collection<T>::item(int index) const {
     return m_items[size_t(index - 1)];
 }
 
+Error noItemNamed(const QString& name) {
+    return Error(errors::UnknownName, QStringLiteral("The collection holds no item named '%1'.").arg(name));
+}
+
 template <class T> const T& Collection<T>::item(const QString& name) const {
-    for (const T& item : m_items) {
-        if (item.name() == name)
-            return item;
+    if (m_find) {
+        const int position = m_find(name);
+        if (position >= 0)
+            return m_items[size_t(position)];
+    } else {
+        for (const T& item : m_items) {
+            if (item.name() == name)
+                return item;
+        }
     }
-    fail(errors::UnknownName, QStringLiteral("The collection holds no item named '%1'.").arg(name));
+    throw noItemNamed(name);
 }
 
 template class Collection<NetworkVariable>;
@@ -45,6 +55,53 @@ template class Collection<Subsystem>;
 template class Collection<System>;
 template class Collection<Network>;
 template class Collection<NetworkInterface>;
+
+namespace detail {
+
+struct NameIndexes {
+    std::optional<QHash<QString, int>> first[4]; // per Node::List
+};
+
+const std::vector<const Node*>& Node::list(List which) const {
+    switch (which) {
+    case List::Subsystems:
+        return subsystems;
+    case List::Devices:
+        return devices;
+    case List::Objects:
+        return objects;
+    case List::Nvs:
+        break;
+    }
+    return nvs;
+}
+
+int positionByName(const Node& owner, Node::List which, const QString& name) {
+    // A device's few objects and NVs are found faster by comparing than by hashing; "ALL" lists
+    // every subsystem of the network.
+    constexpr size_t indexFrom = 16;
+    const std::vector<const Node*>& nodes = owner.list(which);
+    if (nodes.size() < indexFrom) {
+        for (size_t i = 0; i < nodes.size(); ++i) {
+            if (nodes[i]->name == name)
+                return int(i);
+        }
+        return -1;
+    }
+    if (!owner.nameIndexes)
+        owner.nameIndexes = std::make_shared<NameIndexes>();
+    std::optional<QHash<QString, int>>& index = owner.nameIndexes->first[int(which)];
+    if (!index) {
+        index.emplace();
+        index->reserve(qsizetype(nodes.size()));
+        // Backwards, so that the first of equal names is the one left in the index.
+        for (size_t i = nodes.size(); i-- > 0;)
+            index->insert(nodes[i]->name, int(i));
+    }
+    return index->value(name, -1);
+}
+
+} // namespace detail
 
 namespace {
 
@@ -57,6 +114,25 @@ Collection<T> handles(const std::shared_ptr<const Node>& owner, const std::vecto
     for (const Node* node : nodes)
         items.push_back(T{std::shared_ptr<const Node>(owner, node), session});
     return Collection<T>(std::move(items));
+}
+
+// The same, searched by name through the owner's index. The owner is the node whose list it is.
+template <class T>
+Collection<T> handles(const std::shared_ptr<const Node>& owner, Node::List list,
+                      const std::shared_ptr<Session>& session) {
+    Collection<T> all = handles<T>(owner, owner->list(list), session);
+    return Collection<T>(std::move(all).items(),
+                         [owner, list](const QString& name) { return positionByName(*owner, list, name); });
+}
+
+// One handle of the owner's list, found by name without building the list's handles.
+template <class T>
+std::optional<T> findHandle(const std::shared_ptr<const Node>& owner, Node::List list, const QString& name,
+                            const std::shared_ptr<Session>& session) {
+    const int position = positionByName(*owner, list, name);
+    if (position < 0)
+        return std::nullopt;
+    return T{std::shared_ptr<const Node>(owner, owner->list(list)[size_t(position)]), session};
 }
 
 template <class V> const V& held(const std::optional<V>& value, const Node& node, const char* property) {
@@ -116,16 +192,32 @@ QString CorlexObject::name() const {
 }
 Collection<NetworkVariable> CorlexObject::networkVariables() const {
     session->requireSystemOpen(node->networkId);
-    return handles<NetworkVariable>(node, node->nvs, session);
+    return handles<NetworkVariable>(node, Node::List::Nvs, session);
+}
+std::optional<NetworkVariable> CorlexObject::findNetworkVariable(const QString& name) const {
+    session->requireSystemOpen(node->networkId);
+    return findHandle<NetworkVariable>(node, Node::List::Nvs, name, session);
 }
 
 Collection<NetworkVariable> Interface::networkVariables() const {
     session->requireSystemOpen(node->networkId);
-    return handles<NetworkVariable>(node, node->nvs, session);
+    return handles<NetworkVariable>(node, Node::List::Nvs, session);
 }
 Collection<CorlexObject> Interface::corlexObjects() const {
     session->requireSystemOpen(node->networkId);
-    return handles<CorlexObject>(node, node->objects, session);
+    return handles<CorlexObject>(node, Node::List::Objects, session);
+}
+int Interface::corlexObjectCount() const {
+    session->requireSystemOpen(node->networkId);
+    return int(node->objects.size());
+}
+std::optional<NetworkVariable> Interface::findNetworkVariable(const QString& name) const {
+    session->requireSystemOpen(node->networkId);
+    return findHandle<NetworkVariable>(node, Node::List::Nvs, name, session);
+}
+std::optional<CorlexObject> Interface::findCorlexObject(const QString& name) const {
+    session->requireSystemOpen(node->networkId);
+    return findHandle<CorlexObject>(node, Node::List::Objects, name, session);
 }
 
 QString Device::name() const {
@@ -158,11 +250,19 @@ Subsystem Subsystem::parent() const {
 }
 Collection<Device> Subsystem::appDevices() const {
     session->requireSystemOpen(node->networkId);
-    return handles<Device>(node, node->devices, session);
+    return handles<Device>(node, Node::List::Devices, session);
 }
 Collection<Subsystem> Subsystem::subsystems() const {
     session->requireSystemOpen(node->networkId);
-    return handles<Subsystem>(node, node->subsystems, session);
+    return handles<Subsystem>(node, Node::List::Subsystems, session);
+}
+std::optional<Device> Subsystem::findAppDevice(const QString& name) const {
+    session->requireSystemOpen(node->networkId);
+    return findHandle<Device>(node, Node::List::Devices, name, session);
+}
+std::optional<Subsystem> Subsystem::findSubsystem(const QString& name) const {
+    session->requireSystemOpen(node->networkId);
+    return findHandle<Subsystem>(node, Node::List::Subsystems, name, session);
 }
 
 // ---- component applications ----

@@ -12,7 +12,9 @@
 #include <QVariant>
 
 #include <exception>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace objectserver {
@@ -51,6 +53,9 @@ constexpr bool isDatabaseFailure(qint32 number) {
 }
 } // namespace errors
 
+// The failure of item(name) when no item has that name.
+Error noItemNamed(const QString& name);
+
 // The exact description that comes with errors::ModeConflict.
 QString modeConflictDescription();
 
@@ -88,6 +93,8 @@ class CorlexObject {
 public:
     QString name() const;
     Collection<NetworkVariable> networkVariables() const;
+    // The first NV of that name, or none; no collection is built. Fails as networkVariables() does.
+    std::optional<NetworkVariable> findNetworkVariable(const QString& name) const;
 
     std::shared_ptr<const detail::Node> node;
     std::shared_ptr<detail::Session> session;
@@ -97,6 +104,10 @@ class Interface {
 public:
     Collection<NetworkVariable> networkVariables() const;
     Collection<CorlexObject> corlexObjects() const;
+    // Without building a collection; each fails as the collection's own read does.
+    int corlexObjectCount() const;
+    std::optional<NetworkVariable> findNetworkVariable(const QString& name) const;
+    std::optional<CorlexObject> findCorlexObject(const QString& name) const;
 
     std::shared_ptr<const detail::Node> node;
     std::shared_ptr<detail::Session> session;
@@ -120,6 +131,10 @@ public:
     Subsystem parent() const; // fails for a subsystem without an enclosing one
     Collection<Device> appDevices() const;
     Collection<Subsystem> subsystems() const;
+    // The first of that name, or none, without building a collection: "ALL" lists every subsystem
+    // of the network. Each fails as the collection's own read does.
+    std::optional<Device> findAppDevice(const QString& name) const;
+    std::optional<Subsystem> findSubsystem(const QString& name) const;
 
     std::shared_ptr<const detail::Node> node;
     std::shared_ptr<detail::Session> session;
@@ -208,9 +223,13 @@ public:
 // A 1-based collection; a cheap value that keeps what it lists alive.
 template <class T> class Collection {
 public:
+    // Finds the position (0-based) of the first item of a name, -1 for none.
+    using Finder = std::function<int(const QString&)>;
+
     Collection() = default;
-    explicit Collection(std::vector<T> items)
-        : m_items(std::move(items)) {}
+    explicit Collection(std::vector<T> items, Finder find = {})
+        : m_items(std::move(items))
+        , m_find(std::move(find)) {}
     int count() const { return int(m_items.size()); }
     const T& item(int index) const;
     const T& item(const QString& name) const;
@@ -221,6 +240,7 @@ public:
 
 private:
     std::vector<T> m_items;
+    Finder m_find; // empty: a search through the items
 };
 
 // One instance of the object server, bound to one database file. Several may exist in one

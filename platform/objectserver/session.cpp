@@ -147,7 +147,26 @@ private:
     QHash<qint64, Node*> m_nodes;
 };
 
+// Devices made from one template repeat their NV and object names, and every NV has one of a few
+// format types: one copy of each text serves every node that holds it, which on a large network
+// saves more than the nodes themselves take.
+class SharedTexts {
+public:
+    QString operator()(const QVariant& column) {
+        QString text = column.toString();
+        const auto known = m_texts.constFind(text);
+        if (known != m_texts.constEnd())
+            return *known;
+        m_texts.insert(text);
+        return text;
+    }
+
+private:
+    QSet<QString> m_texts;
+};
+
 std::shared_ptr<Snapshot> loadSnapshot(QSqlDatabase db, qint64 networkId, qint64 stateVersion) {
+    SharedTexts shared;
     auto snapshot = std::make_shared<Snapshot>();
     snapshot->stateVersion = stateVersion;
     auto& nodes = snapshot->nodes;
@@ -203,7 +222,7 @@ std::shared_ptr<Snapshot> loadSnapshot(QSqlDatabase db, qint64 networkId, qint64
         networkId);
     while (next(q)) {
         Node* d = add(Node::Kind::Device, q.value(2).toString());
-        d->programId = q.value(3).toString();
+        d->programId = shared(q.value(3));
         d->subnetId = optionalInt(q.value(4));
         d->nodeId = optionalInt(q.value(5));
         devices.add(q.value(0).toLongLong(), d);
@@ -216,11 +235,11 @@ std::shared_ptr<Snapshot> loadSnapshot(QSqlDatabase db, qint64 networkId, qint64
                " authentication, sync, nv_index, snvt_id, length FROM nv WHERE network_id = ? ORDER BY id",
                networkId);
     while (next(q)) {
-        Node* nv = add(Node::Kind::NetworkVariable, q.value(2).toString());
+        Node* nv = add(Node::Kind::NetworkVariable, shared(q.value(2)));
         nv->direction = optionalInt(q.value(3));
         nv->selector = optionalInt(q.value(4));
         if (const QVariant format = q.value(5); !format.isNull())
-            nv->formatType = format.toString();
+            nv->formatType = shared(format);
         nv->serviceType = optionalInt(q.value(6));
         nv->priority = flagFromColumn(q.value(7));
         nv->authentication = flagFromColumn(q.value(8));
@@ -236,7 +255,7 @@ std::shared_ptr<Snapshot> loadSnapshot(QSqlDatabase db, qint64 networkId, qint64
     q = select(db, "SELECT id, device_id, name FROM corlex_object WHERE network_id = ? ORDER BY id",
                networkId);
     while (next(q)) {
-        Node* o = add(Node::Kind::CorlexObject, q.value(2).toString());
+        Node* o = add(Node::Kind::CorlexObject, shared(q.value(2)));
         objects.add(q.value(0).toLongLong(), o);
         devices.at(q.value(1).toLongLong())->objects.push_back(o);
     }

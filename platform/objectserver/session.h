@@ -19,8 +19,12 @@ class QTimer;
 namespace objectserver::detail {
 
 struct Snapshot;
+struct NameIndexes;
 
 struct Node {
+    // The lists of a node that can be searched by name.
+    enum class List { Subsystems, Devices, Objects, Nvs };
+
     enum class Kind { Subsystem, Device, CorlexObject, NetworkVariable };
     Kind kind = Kind::Subsystem;
     qint64 networkId = 0;
@@ -50,7 +54,16 @@ struct Node {
     std::optional<qint32> index;
     std::optional<qint32> snvtId;
     std::optional<qint32> length;
+
+    // Made the first time one of the long lists above is searched by name.
+    mutable std::shared_ptr<NameIndexes> nameIndexes;
+
+    const std::vector<const Node*>& list(List which) const;
 };
+
+// The position of the first node of a name in the list, -1 for none. A long list is searched
+// through an index made once; the snapshot never changes, so the index never goes stale.
+int positionByName(const Node& owner, Node::List list, const QString& name);
 
 // One network's subsystems, devices, objects and NVs as they were at dataVersion.
 struct Snapshot {
