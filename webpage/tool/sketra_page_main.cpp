@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "networkopener.h"
+#include "nodestore.h"
 #include "pagecommands.h"
 #include "pagefile.h"
 #include "pagegenerator.h"
@@ -51,6 +52,14 @@ private:
     bool m_elsewhere;
     bool m_formatted;
     QStringList m_verified;
+};
+
+// The opening's view with the tree held compactly: a whole field-bus domain is two million nodes,
+// and their paths are made only as they are written out.
+class CompactOpeningView : public PlainOpeningView {
+public:
+    NetworkTreeSink& treeSink() override { return store; }
+    NodeStore store;
 };
 
 void printError(const QString& text) {
@@ -101,8 +110,9 @@ std::optional<QStringList> readNvFile(const QString& path) {
     constexpr qint64 limit = qint64(16) * 1024 * 1024;
     const QByteArray bytes = file.read(limit + 1);
     if (file.error() != QFileDevice::NoError || bytes.size() > limit) {
-        printError(bytes.size() > limit ? QStringLiteral("\"%1\" is larger than 16 MiB, the most read for NV paths").arg(path)
-                                        : QStringLiteral("cannot read \"%1\": %2").arg(path, file.errorString()));
+        printError(bytes.size() > limit
+                       ? QStringLiteral("\"%1\" is larger than 16 MiB, the most read for NV paths").arg(path)
+                       : QStringLiteral("cannot read \"%1\": %2").arg(path, file.errorString()));
         return std::nullopt;
     }
     QStringList paths;
@@ -121,8 +131,9 @@ bool writeStdout(const QByteArray& bytes) {
         std::fflush(stdout) == 0)
         return true;
     const int cause = errno;
-    printError(QStringLiteral("cannot write to standard output: %1")
-                   .arg(cause ? QString::fromLocal8Bit(std::strerror(cause)) : QStringLiteral("write error")));
+    printError(
+        QStringLiteral("cannot write to standard output: %1")
+            .arg(cause ? QString::fromLocal8Bit(std::strerror(cause)) : QStringLiteral("write error")));
     return false;
 }
 
@@ -173,9 +184,10 @@ int main(int argc, char* argv[]) {
     const QCommandLineOption nvFile(QStringLiteral("nv-file"),
                                     QStringLiteral("A UTF-8 file of NV paths, one a line."),
                                     QStringLiteral("FILE"));
-    const QCommandLineOption output(QStringLiteral("output"),
-                                    QStringLiteral("Save the page to FILE instead of writing it out (- for standard output)."),
-                                    QStringLiteral("FILE"));
+    const QCommandLineOption output(
+        QStringLiteral("output"),
+        QStringLiteral("Save the page to FILE instead of writing it out (- for standard output)."),
+        QStringLiteral("FILE"));
     parser.addOptions({database, network, listPaths, location, kind, nv, nvFile, output});
 
     auto usageError = [&](const QString& text) {
@@ -216,16 +228,25 @@ int main(int argc, char* argv[]) {
     const QString networkName = parser.value(network);
     const bool elsewhere = locationValue == u"elsewhere";
     objectserver::ObjectServer server(parser.value(database));
-    PlainOpeningView view;
+    CompactOpeningView view;
     view.tavikLocation = !elsewhere;
     if (!openNetwork(server, networkName, view))
         return Failed;
 
     if (listing) {
+        // Written in pieces, so that the whole list is never held as text.
+        constexpr qsizetype piece = 1 << 20;
         QByteArray text;
-        for (const QString& path : view.tree.nvPaths())
-            text += path.toUtf8() + '\n';
-        return writeStdout(text) ? Success : Failed;
+        bool written = true;
+        view.store.forEachNvPath([&](const QString& path) {
+            text += path.toUtf8();
+            text += '\n';
+            if (written && text.size() >= piece) {
+                written = writeStdout(text);
+                text.clear();
+            }
+        });
+        return written && writeStdout(text) ? Success : Failed;
     }
 
     HeadlessHost host(server, networkName, elsewhere, kindValue == u"formatted", verified.paths());
