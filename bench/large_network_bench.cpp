@@ -1,0 +1,378 @@
+// A whole field-bus domain through the real programs: the wizard window opening and scanning the
+// network into both trees (offscreen, bars and labels included), `sketra-page --list-paths`, and
+// the formatted page of every NV once. Each stands beside a plain baseline measured in the same
+// run: reading the same rows with plain SQL, and for the path list also allocating the same node
+// arrays.
+//
+// The network is generated into a temporary folder (255 x 127 devices is the full domain; the
+// default is smaller so that a run stays short while iterating). To measure an existing database:
+//   SKETRA_BENCH_DATABASE=big.db SKETRA_BENCH_NETWORK=Big large_network_bench
+// Peak memory of the wizard is this process's (run it alone with --benchmark_filter for a clean
+// figure); that of sketra-page is the child's own, as the kernel reports it.
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QListWidget>
+#include <QProcess>
+#include <QProgressBar>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+
+#include <checktreeview.h>
+#include <fmain.h>
+#include <networkgenerator.h>
+#include <objectserver.h>
+#include <programstate.h>
+#include <services.h>
+
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace {
+
+struct Setup {
+    QTemporaryDir dir;
+    QString databasePath;
+    QString networkName;
+    QString allNvFile; // one path per NV: the all-NV branch of every device
+    qint64 nvRows = 0;
+    std::vector<std::pair<std::string, std::string>> figures; // printed at the end
+};
+Setup* g_setup = nullptr;
+
+void note(const std::string& what, const QString& value) {
+    g_setup->figures.emplace_back(what, value.toStdString());
+}
+
+double cpuSeconds(const rusage& usage) {
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+QString mib(long kib) {
+    return QString::number(double(kib) / 1024.0, 'f', 0) + QStringLiteral(" MiB");
+}
+
+QSqlDatabase plainConnection() {
+    const QString name = QStringLiteral("bench-plain");
+    if (QSqlDatabase::contains(name))
+        return QSqlDatabase::database(name);
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    db.setDatabaseName(g_setup->databasePath);
+    if (!db.open())
+        qFatal("plain SQL connection failed");
+    return db;
+}
+
+qint64 networkId() {
+    QSqlQuery q(plainConnection());
+    q.prepare(QStringLiteral("SELECT id FROM network WHERE name = ?"));
+    q.bindValue(0, g_setup->networkName);
+    if (!q.exec() || !q.next())
+        qFatal("no network %s", qPrintable(g_setup->networkName));
+    return q.value(0).toLongLong();
+}
+
+// The rows the object server reads for a network's tree, read with plain SQL and dropped.
+qint64 scanRows(const std::function<void(int table, const QSqlQuery&)>& perRow) {
+    static const char* const statements[] = {
+        "SELECT id, parent_id, name FROM subsystem WHERE network_id = ? ORDER BY id",
+        "SELECT id, subsystem_id, name, program_id, subnet_id, node_id FROM device WHERE network_id = ? "
+        "ORDER BY id",
+        "SELECT id, device_id, name, direction, selector, format_type, service_type, priority, "
+        "authentication,"
+        " sync, nv_index, snvt_id, length FROM nv WHERE network_id = ? ORDER BY id",
+        "SELECT id, device_id, name FROM corlex_object WHERE network_id = ? ORDER BY id",
+        "SELECT l.object_id, l.nv_id FROM corlex_object o JOIN object_nv l ON l.object_id = o.id"
+        " WHERE o.network_id = ? ORDER BY o.id, l.position"};
+    const qint64 id = networkId();
+    qint64 rows = 0;
+    for (int table = 0; table < 5; ++table) {
+        QSqlQuery q(plainConnection());
+        q.setForwardOnly(true);
+        q.prepare(QLatin1String(statements[table]));
+        q.bindValue(0, id);
+        if (!q.exec())
+            qFatal("plain scan failed");
+        while (q.next()) {
+            perRow(table, q);
+            ++rows;
+        }
+    }
+    return rows;
+}
+
+// ---- the wizard ----
+
+void WizardOpenAndScan(benchmark::State& state) {
+    services::TestHooks hooks; // a box (no Tavik device, a failure) is recorded, not shown
+    for (auto _ : state) {
+        state.PauseTiming();
+        ProgramState programState(QStringList{QStringLiteral("sketra")});
+        auto window = std::make_unique<fMain>(programState, g_setup->databasePath);
+        window->load();
+        window->show();
+        window->cmdNext_Click();
+        auto* networks = window->findChild<QListWidget*>(QStringLiteral("lstNetworks"));
+        const QList<QListWidgetItem*> found = networks->findItems(g_setup->networkName, Qt::MatchExactly);
+        if (found.isEmpty()) {
+            state.SkipWithError("network not listed");
+            return;
+        }
+        networks->setCurrentItem(found.first());
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+
+        QElapsedTimer wall;
+        wall.start();
+        rusage before{};
+        getrusage(RUSAGE_SELF, &before);
+        window->cmdNext_Click(); // opens the network and scans it into both trees
+        rusage after{};
+        getrusage(RUSAGE_SELF, &after);
+
+        state.PauseTiming();
+        const auto* tree = window->findChild<CheckTreeView*>(QStringLiteral("tvwZervoNetwork"));
+        const int nodes = tree ? tree->nodeCount() : 0;
+        state.counters["nodes per tree"] = nodes;
+        note("wizard open + scan, wall", QString::number(double(wall.elapsed()) / 1000.0, 'f', 2) + " s");
+        note("wizard open + scan, CPU",
+             QString::number(cpuSeconds(after) - cpuSeconds(before), 'f', 2) + " s");
+        note("wizard peak RSS of this process", mib(after.ru_maxrss));
+        note("wizard nodes per tree", QString::number(nodes));
+        note("wizard bar NVs at the end",
+             QString::number(window->findChild<QProgressBar*>(QStringLiteral("barNVs"))->value()));
+        window.reset();
+        state.ResumeTiming();
+    }
+}
+
+void SqlScanBaseline(benchmark::State& state) {
+    for (auto _ : state) {
+        qint64 chars = 0;
+        const qint64 rows = scanRows([&](int, const QSqlQuery& q) {
+            for (int column = 0; column < q.record().count(); ++column)
+                chars += q.value(column).toString().size();
+        });
+        benchmark::DoNotOptimize(chars);
+        state.counters["rows"] = double(rows);
+    }
+}
+
+// ---- sketra-page ----
+
+struct ChildRun {
+    bool ok = false;
+    double cpu = 0;
+    double wall = 0;
+    long peakKib = 0;
+    QByteArray out;
+};
+
+// Measured by /usr/bin/time: a child forked from this (large) process would report this
+// process's memory as its own peak.
+ChildRun runSketraPage(const QStringList& arguments, const QString& outputFile = {}) {
+    ChildRun run;
+    QProcess process;
+    if (!outputFile.isEmpty())
+        process.setStandardOutputFile(outputFile);
+    const QByteArray marker = "sketra-page usage:";
+    QElapsedTimer wall;
+    wall.start();
+    process.start(QStringLiteral("/usr/bin/time"),
+                  QStringList{QStringLiteral("-f"),
+                              QString::fromLatin1(marker) + QStringLiteral(" %e %U %S %M"),
+                              QCoreApplication::applicationDirPath() + QStringLiteral("/sketra-page")} +
+                      arguments);
+    if (!process.waitForFinished(-1))
+        return run;
+    run.wall = double(wall.elapsed()) / 1000.0;
+    run.ok = process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    const QByteArray errors = process.readAllStandardError();
+    const qsizetype at = errors.lastIndexOf(marker);
+    if (at >= 0) {
+        const QList<QByteArray> fields = errors.mid(at + marker.size()).simplified().split(' ');
+        if (fields.size() >= 4) {
+            run.cpu = fields[1].toDouble() + fields[2].toDouble();
+            run.peakKib = fields[3].toLong();
+        }
+    }
+    if (outputFile.isEmpty())
+        run.out = process.readAllStandardOutput();
+    if (!run.ok)
+        std::fprintf(stderr, "sketra-page: %s\n", errors.constData());
+    return run;
+}
+
+QStringList networkArguments() {
+    return {QStringLiteral("--database"), g_setup->databasePath, QStringLiteral("--network"),
+            g_setup->networkName};
+}
+
+void ListPaths(benchmark::State& state) {
+    for (auto _ : state) {
+        const ChildRun run = runSketraPage(networkArguments() << QStringLiteral("--list-paths"));
+        if (!run.ok) {
+            state.SkipWithError("sketra-page --list-paths failed");
+            return;
+        }
+        state.SetIterationTime(run.cpu);
+        const qsizetype lines = run.out.count('\n');
+        state.counters["paths"] = double(lines);
+        note("--list-paths CPU", QString::number(run.cpu, 'f', 2) + " s");
+        note("--list-paths wall", QString::number(run.wall, 'f', 2) + " s");
+        note("--list-paths peak RSS", mib(run.peakKib));
+
+        // One path per NV, for the page of every NV.
+        QFile file(g_setup->dir.filePath(QStringLiteral("all-nvs.txt")));
+        file.open(QIODevice::WriteOnly);
+        for (const QByteArray& line : run.out.split('\n')) {
+            if (line.contains("\\[All Network Variables]\\"))
+                file.write(line + '\n');
+        }
+        g_setup->allNvFile = file.fileName();
+    }
+}
+
+// The same rows, and the arrays a compact tree of the same nodes needs: parent, name and key per
+// node, and one path per NV node.
+void ListPathsBaseline(benchmark::State& state) {
+    for (auto _ : state) {
+        std::vector<qint32> parents;
+        std::vector<QString> names;
+        std::vector<QString> keys;
+        std::vector<QString> paths;
+        const qint64 rows = scanRows([&](int table, const QSqlQuery& q) {
+            if (table == 4)
+                return;
+            parents.push_back(qint32(q.value(1).toLongLong()));
+            names.push_back(q.value(2).toString());
+            keys.push_back(table == 2 ? QString() : QString::number(q.value(0).toLongLong()));
+            if (table == 2) {
+                // NVs show under their object and again under the all-NV node.
+                paths.push_back(names.back());
+                paths.push_back(names.back());
+            }
+        });
+        benchmark::DoNotOptimize(rows);
+        state.counters["nodes"] = double(names.size());
+    }
+}
+
+void AllNvPage(benchmark::State& state) {
+    for (auto _ : state) {
+        if (g_setup->allNvFile.isEmpty()) {
+            state.SkipWithError("run ListPaths first (it writes the NV list)");
+            return;
+        }
+        const ChildRun run =
+            runSketraPage(networkArguments() << QStringLiteral("--nv-file") << g_setup->allNvFile,
+                          QStringLiteral("/dev/null"));
+        if (!run.ok) {
+            state.SkipWithError("sketra-page failed");
+            return;
+        }
+        state.SetIterationTime(run.cpu);
+        note("page of every NV CPU", QString::number(run.cpu, 'f', 2) + " s");
+        note("page of every NV wall", QString::number(run.wall, 'f', 2) + " s");
+        note("page of every NV peak RSS", mib(run.peakKib));
+    }
+}
+
+// Every field a formatted row shows, for every NV, read with one plain join.
+void AllNvPageBaseline(benchmark::State& state) {
+    for (auto _ : state) {
+        QSqlQuery q(plainConnection());
+        q.setForwardOnly(true);
+        q.prepare(QStringLiteral(
+            "SELECT s.name, d.name, nv.name, nv.direction, nv.selector, nv.format_type, nv.service_type,"
+            " nv.priority, nv.authentication, nv.sync, nv.nv_index, nv.snvt_id, nv.length, d.subnet_id,"
+            " d.node_id FROM nv JOIN device d ON d.id = nv.device_id JOIN subsystem s ON s.id = "
+            "d.subsystem_id"
+            " WHERE nv.network_id = ? ORDER BY nv.id"));
+        q.bindValue(0, networkId());
+        if (!q.exec())
+            qFatal("plain NV read failed");
+        qint64 rows = 0;
+        qint64 chars = 0;
+        while (q.next()) {
+            for (int column = 0; column < 15; ++column)
+                chars += q.value(column).toString().size();
+            ++rows;
+        }
+        benchmark::DoNotOptimize(chars);
+        state.counters["NVs"] = double(rows);
+    }
+}
+
+int envInt(const char* name, int fallback) {
+    bool ok = false;
+    const int value = qEnvironmentVariableIntValue(name, &ok);
+    return ok ? value : fallback;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+
+    Setup setup;
+    g_setup = &setup;
+    setup.databasePath = qEnvironmentVariable("SKETRA_BENCH_DATABASE");
+    setup.networkName = qEnvironmentVariable("SKETRA_BENCH_NETWORK", QStringLiteral("Big"));
+    if (setup.databasePath.isEmpty()) {
+        setup.databasePath = setup.dir.filePath(QStringLiteral("big.db"));
+        objectserver::GenerateOptions options;
+        options.name = setup.networkName;
+        options.subsystems = envInt("SKETRA_BENCH_SUBSYSTEMS", 20);
+        options.devices = envInt("SKETRA_BENCH_DEVICES", 127);
+        options.objects = 4;
+        options.nvs = 32;
+        options.tavikEvery = 10;
+        const objectserver::ImportResult generated =
+            objectserver::generateNetwork(setup.databasePath, options);
+        if (!generated.ok) {
+            std::fprintf(stderr, "generate failed: %s\n", qPrintable(generated.error));
+            return 1;
+        }
+    }
+
+    // One run each: the full size takes long, and the figures are whole runs, not loops.
+    benchmark::RegisterBenchmark("WizardOpenAndScan", WizardOpenAndScan)
+        ->Unit(benchmark::kSecond)
+        ->Iterations(1);
+    benchmark::RegisterBenchmark("SqlScanBaseline", SqlScanBaseline)->Unit(benchmark::kSecond)->Iterations(1);
+    benchmark::RegisterBenchmark("ListPaths", ListPaths)
+        ->Unit(benchmark::kSecond)
+        ->UseManualTime()
+        ->Iterations(1);
+    benchmark::RegisterBenchmark("ListPathsBaseline", ListPathsBaseline)
+        ->Unit(benchmark::kSecond)
+        ->Iterations(1);
+    benchmark::RegisterBenchmark("AllNvPage", AllNvPage)
+        ->Unit(benchmark::kSecond)
+        ->UseManualTime()
+        ->Iterations(1);
+    benchmark::RegisterBenchmark("AllNvPageBaseline", AllNvPageBaseline)
+        ->Unit(benchmark::kSecond)
+        ->Iterations(1);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+
+    std::printf("\n");
+    for (const auto& [what, value] : setup.figures)
+        std::printf("%-34s %s\n", what.c_str(), value.c_str());
+    return 0;
+}
