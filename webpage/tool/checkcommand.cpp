@@ -1,24 +1,33 @@
 #include <QCommandLineParser>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTextStream>
 
 #include <objectserver.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "pagecheck.h"
 #include "pagecommands.h"
+#include "pagefile.h"
 #include "plainopeningview.h"
 
 namespace {
 
 enum { Ok = 0, NotOk = 1, Usage = 2 };
 
+// Output that did not arrive (a full disk, a closed pipe) is a failure, and says why.
 bool writeOut(const QByteArray& bytes) {
-    return std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout) == size_t(bytes.size()) &&
-           std::fflush(stdout) == 0;
+    errno = 0;
+    if (std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout) == size_t(bytes.size()) &&
+        std::fflush(stdout) == 0)
+        return true;
+    const int cause = errno;
+    printPageError(QStringLiteral("cannot write to standard output: %1")
+                       .arg(cause ? QString::fromLocal8Bit(std::strerror(cause)) : QStringLiteral("write error")));
+    return false;
 }
 
 // Writes the updated copy all or nothing. Today's tags may hold a name the page's charset cannot
@@ -32,13 +41,11 @@ bool writeUpdate(const QString& path, const QString& text) {
             return false;
         }
     }
-    QSaveFile file(path);
-    const QByteArray bytes = text.toLatin1();
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        printPageError(QStringLiteral("%1: not written: %2").arg(path, file.errorString()));
-        return false;
-    }
-    return true;
+    // The same rules as a saved page: pipes and devices in place, a regular file whole or not at all.
+    const webpage::SaveOutcome saved = webpage::writePageFile(text.toLatin1(), path);
+    if (!saved.ok)
+        printPageError(QStringLiteral("%1: not written: %2").arg(path, saved.message));
+    return saved.ok;
 }
 
 } // namespace
