@@ -12,20 +12,48 @@
 namespace {
 
 // Keeps the key and the insertion index on the node itself, so that key() and indexOf() cost no
-// lookup and no QVariant.
+// lookup and no QVariant. The text and the check state are members too: the item's own list of
+// role values costs two more allocations a node, which a tree of two million nodes feels twice
+// (once per tree view).
 class Node : public QTreeWidgetItem {
 public:
     static constexpr int Type = QTreeWidgetItem::UserType + 1;
     Node(const QString& key, int index, const QString& text)
         : QTreeWidgetItem(Type)
         , m_key(key)
+        , m_text(text)
         , m_index(index) {
-        setText(0, text);
         setFlags(Qt::ItemIsSelectable | Qt::ItemIsUserCheckable | Qt::ItemIsEnabled);
-        setCheckState(0, Qt::Unchecked);
     }
+
+    QVariant data(int column, int role) const override {
+        if (column == 0 && (role == Qt::DisplayRole || role == Qt::EditRole))
+            return m_text;
+        if (column == 0 && role == Qt::CheckStateRole)
+            return int(m_check);
+        return QTreeWidgetItem::data(column, role);
+    }
+    void setData(int column, int role, const QVariant& value) override {
+        if (column == 0 && (role == Qt::DisplayRole || role == Qt::EditRole)) {
+            if (value.toString() == m_text)
+                return;
+            m_text = value.toString();
+        } else if (column == 0 && role == Qt::CheckStateRole) {
+            const auto state = Qt::CheckState(value.toInt());
+            if (state == m_check)
+                return;
+            m_check = state;
+        } else {
+            QTreeWidgetItem::setData(column, role, value);
+            return;
+        }
+        emitDataChanged(); // what the base class does for every change, itemChanged included
+    }
+
     QString m_key;
+    QString m_text;
     int m_index;
+    Qt::CheckState m_check = Qt::Unchecked;
 };
 
 const Node* asNode(const QTreeWidgetItem* item) {
