@@ -29,10 +29,10 @@ bool CRegistry::DeleteMachineKey(const QString& section) {
 
 bool CRegistry::MachineKeyExists(const QString& section) const {
     HKEY opened = 0;
-    if (RegOpenKeyA(HKEY_LOCAL_MACHINE, bytes(section).constData(), &opened) != ERROR_SUCCESS)
-        return false;
-    RegCloseKey(opened);
-    return true;
+    const LONG result = RegOpenKeyA(HKEY_LOCAL_MACHINE, bytes(section).constData(), &opened);
+    if (result == ERROR_SUCCESS)
+        RegCloseKey(opened);
+    return result != ERROR_FILE_NOT_FOUND;
 }
 
 bool CRegistry::QueryStringValue(HKEY root, const QString& section, const QString& key, QString& value) {

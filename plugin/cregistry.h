@@ -18,8 +18,8 @@ public:
     // True when the key and every key below it are gone. A subkey that cannot be deleted stops the
     // deletion; what was deleted before it stays deleted.
     bool DeleteMachineKey(const QString& section);
-    // Whether the key can be opened: after a failed deletion, tells a missing key from one that
-    // stayed.
+    // After a failed deletion, tells a missing key from one that stayed: false only when the hive
+    // says the key is not there. A hive that cannot be read may still hold it.
     bool MachineKeyExists(const QString& section) const;
 
 private:

@@ -1,0 +1,160 @@
+// The registration switches of the real sketra, run without any display or session bus: the
+// plug-in key they leave in a hive, the bus service file they write or remove, and their exit
+// statuses and messages.
+
+#include <QFileInfo>
+#include <QtTest>
+
+#include "pluginfixture.h"
+
+using namespace pluginfixture;
+
+namespace {
+
+// sketra with the case's hive and service folder, and nothing a window or a bus would need.
+Run runSketra(const Places& places, const QStringList& arguments, const QString& program = Sketra,
+              const QString& serviceFolder = {}) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS"})
+        environment.remove(QLatin1String(name));
+    environment.insert(QStringLiteral("ZERVO_REGISTRY"), places.hive);
+    environment.insert(QStringLiteral("SKETRA_DBUS_SERVICE_DIR"),
+                       serviceFolder.isEmpty() ? places.serviceFolder : serviceFolder);
+    return runProgram(program, arguments, environment);
+}
+
+QByteArray serviceText(const QByteArray& exec) {
+    return "[D-BUS Service]\nName=KalvexOrvaneSketraUtility.ZervoPlugInAPI\nExec=" + exec +
+           " --activated-by-bus\n";
+}
+
+QByteArray sketraPath() {
+    return QFileInfo(Sketra).canonicalFilePath().toUtf8();
+}
+
+} // namespace
+
+class TestRegisterSwitches : public QObject {
+    Q_OBJECT
+private slots:
+    void registerAndDeregister();
+    void protectedFolderFails();
+    void unreadableHiveFails();
+    void serverSwitches();
+    void unwritableServiceFolderFails();
+    void blankInExecutablePath();
+};
+
+void TestRegisterSwitches::registerAndDeregister() {
+    Places places;
+    // Capitals and blanks around the switch are allowed.
+    QCOMPARE(runSketra(places, {QStringLiteral(" /REGPLUGIN ")}), (Run{0, {}, {}}));
+    QCOMPARE(listKey(places.hive, PlugInKey), (Run{0, registeredListing(), {}}));
+    // The bus activation is registered by a second run of the program, which we do not wait for.
+    QTRY_VERIFY(QFile::exists(places.serviceFile));
+    QCOMPARE(fileBytes(places.serviceFile), serviceText(sketraPath()));
+
+    // Registered already: nothing to do, and that is a success.
+    QCOMPARE(runSketra(places, {QStringLiteral("/regplugin")}), (Run{0, {}, {}}));
+    QCOMPARE(listKey(places.hive, PlugInKey), (Run{0, registeredListing(), {}}));
+
+    QCOMPARE(runSketra(places, {QStringLiteral("/deregplugin")}), (Run{0, {}, {}}));
+    QCOMPARE(listKey(places.hive, PlugInKey).status, 1);
+    QTRY_VERIFY(!QFile::exists(places.serviceFile));
+    // The plug-in is not registered, as asked.
+    QCOMPARE(runSketra(places, {QStringLiteral("/deregplugin")}), (Run{0, {}, {}}));
+}
+
+void TestRegisterSwitches::protectedFolderFails() {
+    Places places;
+    zervoRegOk(places.hive, {QStringLiteral("set"), PlugInsFolder + QStringLiteral("\\Other Plug-In"),
+                             QStringLiteral("Name"), QStringLiteral("other")});
+    zervoRegOk(places.hive, {QStringLiteral("protect"), PlugInsFolder});
+
+    const Run run = runSketra(places, {QStringLiteral("/regplugin")});
+    QCOMPARE(run.status, 1);
+    QCOMPARE(run.out, QByteArray());
+    QCOMPARE(run.err.count('\n'), 1);
+    QVERIFY2(run.err.startsWith("sketra: "), run.err.constData());
+    for (const char* name : {"(default)", "\"Name\"", "\"Version\"", "\"SingleInstance\""})
+        QVERIFY2(run.err.contains(name), run.err.constData());
+    QCOMPARE(listKey(places.hive, PlugInKey).status, 1);
+    // The bus activation was started before the writes; let it finish in the case's folder.
+    QTRY_VERIFY(QFile::exists(places.serviceFile));
+}
+
+// A hive that cannot be read may hold the key: neither switch may say the plug-in ends up as asked.
+void TestRegisterSwitches::unreadableHiveFails() {
+    Places places;
+    const QByteArray garbage = QByteArray("not a registry hive\n").repeated(400);
+    QFile hive(places.hive);
+    QVERIFY(hive.open(QIODevice::WriteOnly) && hive.write(garbage) == garbage.size());
+    hive.close();
+    QVERIFY(QDir().mkpath(places.serviceFolder));
+    QFile service(places.serviceFile);
+    QVERIFY(service.open(QIODevice::WriteOnly));
+    service.close();
+
+    const Run deregistered = runSketra(places, {QStringLiteral("/deregplugin")});
+    QCOMPARE(deregistered.status, 1);
+    QCOMPARE(deregistered.err.count('\n'), 1);
+    QTRY_VERIFY(!QFile::exists(places.serviceFile));
+
+    const Run registered = runSketra(places, {QStringLiteral("/regplugin")});
+    QCOMPARE(registered.status, 1);
+    QCOMPARE(registered.err.count('\n'), 1);
+    QTRY_VERIFY(QFile::exists(places.serviceFile));
+    QCOMPARE(fileBytes(places.hive), garbage);
+}
+
+void TestRegisterSwitches::serverSwitches() {
+    Places places;
+    const auto entries = [&places] {
+        return QDir(places.serviceFolder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    };
+    QCOMPARE(runSketra(places, {QStringLiteral("/regserver")}), (Run{0, {}, {}}));
+    QCOMPARE(fileBytes(places.serviceFile), serviceText(sketraPath()));
+    const QStringList written = entries();
+    // Written again over the old files, no temporary file left beside them.
+    QCOMPARE(runSketra(places, {QStringLiteral("/RegServer")}), (Run{0, {}, {}}));
+    QCOMPARE(entries(), written);
+    // The registry is not touched.
+    QVERIFY(!QFile::exists(places.hive));
+
+    QCOMPARE(runSketra(places, {QStringLiteral("/unregserver")}), (Run{0, {}, {}}));
+    QCOMPARE(entries(), QStringList());
+    QCOMPARE(runSketra(places, {QStringLiteral("/unregserver")}), (Run{0, {}, {}}));
+}
+
+// A folder below a regular file cannot be made, whoever asks.
+void TestRegisterSwitches::unwritableServiceFolderFails() {
+    Places places;
+    const QString plainFile = places.dir.filePath(QStringLiteral("plain file"));
+    QFile file(plainFile);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    const QString folder = plainFile + QStringLiteral("/services");
+
+    const Run run = runSketra(places, {QStringLiteral("/regserver")}, Sketra, folder);
+    QCOMPARE(run.status, 1);
+    QCOMPARE(run.err.count('\n'), 1);
+    QVERIFY2(run.err.startsWith("sketra: ") && run.err.contains(folder.toUtf8()), run.err.constData());
+}
+
+// The registration starts this very executable, by its absolute path and without a shell, even
+// from a folder with a blank; the bus gets the path quoted.
+void TestRegisterSwitches::blankInExecutablePath() {
+    Places places;
+    const QString folder = places.dir.filePath(QStringLiteral("with blank"));
+    QVERIFY(QDir().mkpath(folder));
+    const QString copy = folder + QStringLiteral("/sketra");
+    QVERIFY(QFile::copy(Sketra, copy));
+
+    QCOMPARE(runSketra(places, {QStringLiteral("/regplugin")}, copy), (Run{0, {}, {}}));
+    QTRY_VERIFY(QFile::exists(places.serviceFile));
+    const QByteArray quoted = '\'' + QFileInfo(copy).canonicalFilePath().toUtf8() + '\'';
+    QCOMPARE(fileBytes(places.serviceFile), serviceText(quoted));
+}
+
+QTEST_GUILESS_MAIN(TestRegisterSwitches)
+#include "tst_registerswitches.moc"
