@@ -3,7 +3,7 @@
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")" && pwd)
 source "$ROOT/tools/environment.sh"
-SKETRA_TARGETS="sketra zervo-netdb sketra-page" "$ROOT/tools/setup.sh"
+SKETRA_TARGETS="sketra zervo-netdb sketra-page zervo-reg sketra-director" "$ROOT/tools/setup.sh"
 export ZERVO_DATABASE="${ZERVO_DATABASE:-$ROOT/build/sample-network.db}"
 SAMPLE="$ROOT/data/sample-network.json"
 if [[ "$ZERVO_DATABASE" == "$ROOT/build/sample-network.db" && "$SAMPLE" -nt "$ZERVO_DATABASE" ]]; then
