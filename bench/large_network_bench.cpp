@@ -43,7 +43,7 @@ struct Setup {
     QTemporaryDir dir;
     QString databasePath;
     QString networkName;
-    QString allNvFile; // one path per NV: the all-NV branch of every device
+    QStringList allNvFiles; // one path per NV (the all-NV branch of every device), in pieces
     qint64 nvRows = 0;
     std::vector<std::pair<std::string, std::string>> figures; // printed at the end
 };
@@ -232,14 +232,21 @@ void ListPaths(benchmark::State& state) {
         note("--list-paths wall", QString::number(run.wall, 'f', 2) + " s");
         note("--list-paths peak RSS", mib(run.peakKib));
 
-        // One path per NV, for the page of every NV.
-        QFile file(g_setup->dir.filePath(QStringLiteral("all-nvs.txt")));
-        file.open(QIODevice::WriteOnly);
+        // One path per NV, for the page of every NV, in files below the page tool's size limit.
+        g_setup->allNvFiles.clear();
+        QFile file;
         for (const QByteArray& line : run.out.split('\n')) {
-            if (line.contains("\\[All Network Variables]\\"))
-                file.write(line + '\n');
+            if (!line.contains("\\[All Network Variables]\\"))
+                continue;
+            if (!file.isOpen() || file.size() > 8 * 1024 * 1024) {
+                file.close();
+                file.setFileName(
+                    g_setup->dir.filePath(QStringLiteral("all-nvs-%1.txt").arg(g_setup->allNvFiles.size())));
+                file.open(QIODevice::WriteOnly);
+                g_setup->allNvFiles.append(file.fileName());
+            }
+            file.write(line + '\n');
         }
-        g_setup->allNvFile = file.fileName();
     }
 }
 
@@ -270,13 +277,14 @@ void ListPathsBaseline(benchmark::State& state) {
 
 void AllNvPage(benchmark::State& state) {
     for (auto _ : state) {
-        if (g_setup->allNvFile.isEmpty()) {
+        if (g_setup->allNvFiles.isEmpty()) {
             state.SkipWithError("run ListPaths first (it writes the NV list)");
             return;
         }
-        const ChildRun run =
-            runSketraPage(networkArguments() << QStringLiteral("--nv-file") << g_setup->allNvFile,
-                          QStringLiteral("/dev/null"));
+        QStringList arguments = networkArguments();
+        for (const QString& file : g_setup->allNvFiles)
+            arguments << QStringLiteral("--nv-file") << file;
+        const ChildRun run = runSketraPage(arguments, QStringLiteral("/dev/null"));
         if (!run.ok) {
             state.SkipWithError("sketra-page failed");
             return;

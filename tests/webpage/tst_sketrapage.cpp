@@ -49,6 +49,9 @@ void TestSketraPage::initTestCase() {
     QVERIFY(list.open(QIODevice::WriteOnly));
     list.write("Building\\Floor 1\\Room Controller 101\\Thermostat\\nviSetpoint\n\n"
                "Building\\Web Gateway\\[All Network Variables]\\nviAlarmText\n");
+    QFile more(m_dir.filePath(QStringLiteral("more.txt")));
+    QVERIFY(more.open(QIODevice::WriteOnly));
+    more.write("Building\\Floor 1\\Room Controller 101\\Thermostat\\nvoSpaceTemp\n");
 }
 
 Run TestSketraPage::run(const QStringList& arguments) const {
@@ -92,6 +95,9 @@ void TestSketraPage::writesPages_data() {
     QTest::newRow("paths from a file")
         << QStringList{"--nv-file", m_dir.filePath("nvs.txt"), "--nv",
                        "Building\\Floor 1\\Room Controller 101\\Thermostat\\nvoSpaceTemp"}
+        << "sample-elsewhere-formatted.html";
+    QTest::newRow("paths from several files")
+        << QStringList{"--nv-file", m_dir.filePath("nvs.txt"), "--nv-file", m_dir.filePath("more.txt")}
         << "sample-elsewhere-formatted.html";
     QTest::newRow("elsewhere, raw") << (nvs + QStringList{"--kind", "raw"}) << "sample-elsewhere-raw.html";
     QTest::newRow("tavik, formatted")

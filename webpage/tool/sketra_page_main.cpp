@@ -157,7 +157,7 @@ int main(int argc, char* argv[]) {
         "  sketra-page [--database FILE] --network NAME --list-paths [--location tavik|elsewhere]\n"
         "      prints the NV paths of the network's tree, one a line, in tree order.\n"
         "  sketra-page [--database FILE] --network NAME [--location tavik|elsewhere]\n"
-        "              [--kind raw|formatted] (--nv PATH)... [--nv-file FILE] [--output FILE]\n"
+        "              [--kind raw|formatted] (--nv PATH)... (--nv-file FILE)... [--output FILE]\n"
         "      writes the page for the given NV paths (sorted and without duplicates, as the\n"
         "      verified list holds them) to standard output in ISO-8859-1, or saves it to FILE\n"
         "      as the output window's Save As does.\n"
@@ -182,7 +182,7 @@ int main(int argc, char* argv[]) {
     const QCommandLineOption nv(QStringLiteral("nv"), QStringLiteral("An NV path for the page (repeatable)."),
                                 QStringLiteral("PATH"));
     const QCommandLineOption nvFile(QStringLiteral("nv-file"),
-                                    QStringLiteral("A UTF-8 file of NV paths, one a line."),
+                                    QStringLiteral("A UTF-8 file of NV paths, one a line (repeatable)."),
                                     QStringLiteral("FILE"));
     const QCommandLineOption output(
         QStringLiteral("output"),
@@ -215,8 +215,10 @@ int main(int argc, char* argv[]) {
         return usageError(QStringLiteral("--list-paths takes no --nv, --nv-file, --kind or --output"));
 
     QStringList requested = parser.values(nv);
-    if (parser.isSet(nvFile)) {
-        const auto fromFile = readNvFile(parser.value(nvFile));
+    // Each file is read up to its own size limit; a page of more NVs than one file may hold comes
+    // from several.
+    for (const QString& file : parser.values(nvFile)) {
+        const auto fromFile = readNvFile(file);
         if (!fromFile)
             return Failed;
         requested += *fromFile;
