@@ -61,6 +61,7 @@ private slots:
     void updateReplacesOnlyChangedTags();
     void refusals_data();
     void refusals();
+    void helpNamesTheCommands();
 
 private:
     QString page(const QString& name) const { return m_dir.filePath(name); }
@@ -286,6 +287,16 @@ void TestPageCheck::refusals() {
     QCOMPARE(r.exitCode, exitCode);
     QCOMPARE(r.out, QByteArray());
     QVERIFY2(r.err.contains(error.toUtf8()), r.err.constData());
+}
+
+void TestPageCheck::helpNamesTheCommands() {
+    for (const char* command : {"check", "serve"}) {
+        const Run r = runPage({QLatin1String(command), QStringLiteral("--help")});
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY2(r.out.startsWith(
+                     QByteArray("Usage: sketra-page " + QByteArray(command) + " [options] PAGE.html")),
+                 r.out.constData());
+    }
 }
 
 QTEST_GUILESS_MAIN(TestPageCheck)

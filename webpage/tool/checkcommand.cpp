@@ -25,8 +25,9 @@ bool writeOut(const QByteArray& bytes) {
         std::fflush(stdout) == 0)
         return true;
     const int cause = errno;
-    printPageError(QStringLiteral("cannot write to standard output: %1")
-                       .arg(cause ? QString::fromLocal8Bit(std::strerror(cause)) : QStringLiteral("write error")));
+    printPageError(
+        QStringLiteral("cannot write to standard output: %1")
+            .arg(cause ? QString::fromLocal8Bit(std::strerror(cause)) : QStringLiteral("write error")));
     return false;
 }
 
@@ -84,7 +85,10 @@ int runCheckCommand(const QStringList& arguments) {
     if (!parser.parse(QStringList{QStringLiteral("sketra-page check")} + arguments))
         return usage(parser.errorText());
     if (parser.isSet(help)) {
-        writeOut(parser.helpText().toUtf8());
+        QString text = parser.helpText();
+        // The usage line names the program by its path; the command belongs there too.
+        text.replace(0, text.indexOf(u" [options]"), QStringLiteral("Usage: sketra-page check"));
+        writeOut(text.toUtf8());
         return Ok;
     }
     if (parser.positionalArguments().size() != 1)

@@ -77,7 +77,10 @@ int runServeCommand(const QStringList& arguments) {
     if (!parser.parse(QStringList{QStringLiteral("sketra-page serve")} + arguments))
         return usage(parser.errorText());
     if (parser.isSet(help)) {
-        QTextStream(stdout) << parser.helpText();
+        QString text = parser.helpText();
+        // The usage line names the program by its path; the command belongs there too.
+        text.replace(0, text.indexOf(u" [options]"), QStringLiteral("Usage: sketra-page serve"));
+        QTextStream(stdout) << text;
         return Ok;
     }
     if (parser.positionalArguments().size() > 1)
