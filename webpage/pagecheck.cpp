@@ -8,7 +8,6 @@
 #include <objectserver.h>
 
 #include <algorithm>
-#include <map>
 
 #include "webtag.h"
 

@@ -98,6 +98,10 @@ void TestPageCheck::initTestCase() {
             QVERIFY2(made.exitCode == 0, made.err.constData());
         }
     }
+    // The same page as an editor that writes LF line ends leaves it.
+    QFile lf(page(QStringLiteral("elsewhere-formatted-lf.html")));
+    QVERIFY(lf.open(QIODevice::WriteOnly));
+    lf.write(readAll(page(QStringLiteral("elsewhere-formatted.html"))).replace("\r\n", "\n"));
 }
 
 void TestPageCheck::samePageSameNetwork_data() {
@@ -107,6 +111,7 @@ void TestPageCheck::samePageSameNetwork_data() {
     QTest::newRow("elsewhere raw") << "elsewhere-raw.html" << 8;
     QTest::newRow("tavik formatted") << "tavik-formatted.html" << 2;
     QTest::newRow("tavik raw") << "tavik-raw.html" << 2;
+    QTest::newRow("LF line ends") << "elsewhere-formatted-lf.html" << 8;
 }
 
 void TestPageCheck::samePageSameNetwork() {
