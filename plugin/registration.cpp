@@ -131,12 +131,12 @@ Result registerPlugIn(bool interactive, QWidget* parent) {
             inform(interactive, parent,
                    QStringLiteral("A newer version of this plug-in is already registered"),
                    services::Icon::Information);
-            return {Outcome::NewerRegistered, {}};
+            return {Outcome::NewerRegistered, {}, {}};
         }
         if (stored == own) {
             inform(interactive, parent, QStringLiteral("This plug-in is already registered"),
                    services::Icon::Information);
-            return {Outcome::AlreadyRegistered, {}};
+            return {Outcome::AlreadyRegistered, {}, {}};
         }
         update = true;
     }
@@ -145,7 +145,7 @@ Result registerPlugIn(bool interactive, QWidget* parent) {
         inform(interactive, parent,
                QStringLiteral("Plug-in ") + ProgId + QStringLiteral("registration as COM server failed"),
                services::Icon::Error, QString());
-        return {Outcome::ServerStartFailed, {}};
+        return {Outcome::ServerStartFailed, {}, {}};
     }
 
     const QString flag = QString::number(checkRange(-1, 1, True));
@@ -172,14 +172,14 @@ Result registerPlugIn(bool interactive, QWidget* parent) {
                QStringLiteral("Plug-in ") + ProgId + QStringLiteral(" could not be registered: ") +
                    unwrittenText(unwritten),
                services::Icon::Error);
-        return {Outcome::WriteFailed, unwritten};
+        return {Outcome::WriteFailed, unwritten, registry::lastErrorMessage()};
     }
     inform(interactive, parent,
            (update ? QStringLiteral("Updated version of plug-in registered as ")
                    : QStringLiteral("Plug-in registered as ")) +
                ProgId,
            services::Icon::Information);
-    return {update ? Outcome::Updated : Outcome::Registered, {}};
+    return {update ? Outcome::Updated : Outcome::Registered, {}, {}};
 }
 
 Result deregisterPlugIn(bool interactive, QWidget* parent) {
@@ -187,31 +187,34 @@ Result deregisterPlugIn(bool interactive, QWidget* parent) {
         inform(interactive, parent,
                QStringLiteral("Plug-in ") + ProgId + QStringLiteral("deregistration as COM server failed"),
                services::Icon::Error, QString());
-        return {Outcome::ServerStartFailed, {}};
+        return {Outcome::ServerStartFailed, {}, {}};
     }
     CRegistry registry;
     const QString key = plugInKey();
     if (registry.DeleteMachineKey(key)) {
         inform(interactive, parent, QStringLiteral("Plug-in ") + PlugInName + QStringLiteral(" deregistered"),
                services::Icon::Information);
-        return {Outcome::Deregistered, {}};
+        return {Outcome::Deregistered, {}, {}};
     }
     inform(interactive, parent,
            QStringLiteral("Plug-in ") + PlugInName +
                QStringLiteral(" does not exisit in the Windows registry"),
            services::Icon::Information);
-    return {registry.MachineKeyExists(key) ? Outcome::NotDeletable : Outcome::NotFound, {}};
+    const QString cause = registry::lastErrorMessage();
+    return {registry.MachineKeyExists(key) ? Outcome::NotDeletable : Outcome::NotFound, {}, cause};
 }
 
 QString failureText(const Result& result) {
+    const QString cause =
+        result.cause.isEmpty() ? QString() : QStringLiteral(" (") + result.cause + QLatin1Char(')');
     switch (result.outcome) {
     case Outcome::ServerStartFailed:
         return QStringLiteral("the program could not be started to change its bus activation");
     case Outcome::WriteFailed:
         return QStringLiteral("plug-in key ") + plugInKey() + QStringLiteral(": ") +
-               unwrittenText(result.unwritten);
+               unwrittenText(result.unwritten) + cause;
     case Outcome::NotDeletable:
-        return QStringLiteral("plug-in key ") + plugInKey() + QStringLiteral(" could not be deleted");
+        return QStringLiteral("plug-in key ") + plugInKey() + QStringLiteral(" could not be deleted") + cause;
     case Outcome::NewerRegistered:
     case Outcome::AlreadyRegistered:
     case Outcome::Registered:

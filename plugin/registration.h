@@ -51,6 +51,7 @@ enum class Outcome {
 struct Result {
     Outcome outcome = Outcome::Registered;
     QStringList unwritten; // the names of the values that could not be written ("" the default)
+    QString cause;         // what the registry said of the last failure, when it said anything
 };
 
 // Both report every outcome in a box when interactive, and nothing otherwise. The result is
