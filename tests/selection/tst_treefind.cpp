@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QtTest>
 
 using fixture::byPath;
@@ -151,12 +152,18 @@ private slots:
         t.type(QStringLiteral("nvi"));
         QVERIFY(t.tree.isMatch(byPath(t.tree, QStringLiteral("Case\\Dev\\nviValue"))));
 
+        // The wizard's window answers Esc with a shortcut of its own; the open bar comes first.
+        QShortcut windowEscape(QKeySequence(Qt::Key_Escape), &t.tree);
+        QSignalSpy windowEscapes(&windowEscape, &QShortcut::activated);
         QTest::keyClick(t.tree.findBar()->textField(), Qt::Key_Escape);
+        QCOMPARE(windowEscapes.count(), 0);
         QVERIFY(!t.tree.findBar()->isVisible());
         QCOMPARE(t.tree.viewport()->geometry(), fullView);
         QVERIFY(t.tree.matches().empty());
         QVERIFY(!t.tree.isMatch(byPath(t.tree, QStringLiteral("Case\\Dev\\nviValue"))));
         QVERIFY(t.tree.hasFocus());
+        QTest::keyClick(&t.tree, Qt::Key_Escape); // with the bar closed, Esc is the window's again
+        QCOMPARE(windowEscapes.count(), 1);
 
         // Opened again, it finds what its text says at once.
         QTest::keyClick(&t.tree, Qt::Key_F, Qt::ControlModifier);
