@@ -20,7 +20,6 @@
 #include <QProgressBar>
 #include <QSqlDatabase>
 #include <QSqlQuery>
-#include <QSqlRecord>
 #include <QTemporaryDir>
 
 #include <checktreeview.h>
@@ -159,8 +158,10 @@ void WizardOpenAndScan(benchmark::State& state) {
 void SqlScanBaseline(benchmark::State& state) {
     for (auto _ : state) {
         qint64 chars = 0;
-        const qint64 rows = scanRows([&](int, const QSqlQuery& q) {
-            for (int column = 0; column < q.record().count(); ++column)
+        // Columns per statement of scanRows(), so that no row pays for a record of its own.
+        static const int columns[] = {3, 6, 13, 3, 2};
+        const qint64 rows = scanRows([&](int table, const QSqlQuery& q) {
+            for (int column = 0; column < columns[table]; ++column)
                 chars += q.value(column).toString().size();
         });
         benchmark::DoNotOptimize(chars);
