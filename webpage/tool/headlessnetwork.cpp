@@ -11,16 +11,24 @@ void printPageError(const QString& text) {
     QTextStream(stderr) << "sketra-page: " << text << Qt::endl;
 }
 
+// The opening reports its failures in message boxes; here they are collected instead of shown and
+// printed on standard error. Page generation and the page check open a network the same way.
 bool openNetworkHeadless(objectserver::ObjectServer& server, const QString& network, PlainOpeningView& view) {
     try {
         server.open();
-        server.networks().item(network);
     } catch (const objectserver::Error& error) {
-        printPageError(
-            QStringLiteral("cannot open the network \"%1\" in \"%2\": %3 (#%4)")
-                .arg(network, server.databasePath(), error.description(), QString::number(error.number())));
+        printPageError(QStringLiteral("cannot open the network database \"%1\": %2 (#%3)")
+                           .arg(server.databasePath(), error.description(), QString::number(error.number())));
         return false;
     }
+    try {
+        server.networks().item(network);
+    } catch (const objectserver::Error&) {
+        printPageError(
+            QStringLiteral("no network named \"%1\" in \"%2\"").arg(network, server.databasePath()));
+        return false;
+    }
+
     services::Headless boxes;
     NetworkOpener opener(
         server, view, [] { return false; }, [&] { return network; });
@@ -34,5 +42,6 @@ bool openNetworkHeadless(objectserver::ObjectServer& server, const QString& netw
         printPageError(box.text);
     if (!opened && boxes.messages.empty())
         printPageError(QStringLiteral("the network \"%1\" could not be opened").arg(network));
-    return opened;
+    // The wizard shows what it could read after such a box; a script must not take it for the network.
+    return opened && !opener.treeScan().databaseFailure();
 }

@@ -66,40 +66,6 @@ void printError(const QString& text) {
     QTextStream(stderr) << "sketra-page: " << text << Qt::endl;
 }
 
-// The opening reports its failures in message boxes; here they are collected instead of shown and
-// printed on standard error.
-bool openNetwork(objectserver::ObjectServer& server, const QString& network, PlainOpeningView& view) {
-    try {
-        server.open();
-    } catch (const objectserver::Error& error) {
-        printError(QStringLiteral("cannot open the network database \"%1\": %2 (#%3)")
-                       .arg(server.databasePath(), error.description(), QString::number(error.number())));
-        return false;
-    }
-    try {
-        server.networks().item(network);
-    } catch (const objectserver::Error&) {
-        printError(QStringLiteral("no network named \"%1\" in \"%2\"").arg(network, server.databasePath()));
-        return false;
-    }
-
-    services::Headless boxes;
-    NetworkOpener opener(
-        server, view, [] { return false; }, [&] { return network; });
-    bool opened = false;
-    try {
-        opened = opener.openSelectedNetwork();
-    } catch (const services::ProcessExit&) {
-        opened = false;
-    }
-    for (const services::MessageRecord& box : boxes.messages)
-        printError(box.text);
-    if (!opened && boxes.messages.empty())
-        printError(QStringLiteral("the network \"%1\" could not be opened").arg(network));
-    // The wizard shows what it could read after such a box; a script must not take it for the network.
-    return opened && !opener.treeScan().databaseFailure();
-}
-
 std::optional<QStringList> readNvFile(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
@@ -232,7 +198,7 @@ int main(int argc, char* argv[]) {
     objectserver::ObjectServer server(parser.value(database));
     CompactOpeningView view;
     view.tavikLocation = !elsewhere;
-    if (!openNetwork(server, networkName, view))
+    if (!openNetworkHeadless(server, networkName, view))
         return Failed;
 
     if (listing) {
