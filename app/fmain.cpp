@@ -305,7 +305,7 @@ QWidget* fMain::buildTreePage() {
         pageFrame(page, "Frame3", QStringLiteral("Network variables to include in HTML webpage creation"));
     m_tvwZervoNetwork = placed(new CheckTreeView(frame), "tvwZervoNetwork", 120, 300, 4815, 2355);
     connect(m_tvwZervoNetwork, &CheckTreeView::nodeCheck, this,
-            [this](QTreeWidgetItem* node) { propagateNodeCheck(*m_tvwZervoNetwork, node, *this); });
+            [this](int node) { propagateNodeCheck(*m_tvwZervoNetwork, node, *this); });
     m_cmdFloat = placed(new QPushButton(QStringLiteral("Float"), page), "cmdFloat", 4540, 100, 495, 230);
     m_cmdFloat->hide();
     connect(m_cmdFloat, &QPushButton::clicked, this, &fMain::cmdFloat_Click);
@@ -600,7 +600,7 @@ FrmTreeFloat& fMain::treeFloat() {
         m_treeFloat->setFont(compactFont());
         CheckTreeView* floating = m_treeFloat->tree();
         connect(floating, &CheckTreeView::nodeCheck, this,
-                [this, floating](QTreeWidgetItem* node) { propagateNodeCheck(*floating, node, *this); });
+                [this, floating](int node) { propagateNodeCheck(*floating, node, *this); });
         m_floater = std::make_unique<TreeFloater>(*m_tvwZervoNetwork, *m_cmdDummyFocus, *this, *m_treeFloat);
         m_sink = std::make_unique<TreeViewsSink>(*m_tvwZervoNetwork, *floating);
     }

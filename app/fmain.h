@@ -27,7 +27,6 @@ class QRadioButton;
 class QStatusBar;
 class QTabWidget;
 class QTimer;
-class QTreeWidgetItem;
 class TreeFloater;
 class TreeViewsSink;
 class VerifiedNvList;

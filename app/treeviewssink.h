@@ -1,6 +1,6 @@
 #pragma once
-// The wizard's two NV trees as one scan sink: every node goes to the main tree and to the
-// floating window's tree, so node i of one is node i of the other.
+// The wizard's two NV trees as one scan sink: the floating window's tree shows the main tree's
+// nodes, so every node is added once and node i of one is node i of the other.
 
 #include "networktreesink.h"
 
@@ -15,5 +15,4 @@ public:
 
 private:
     CheckTreeView& m_mainTree;
-    CheckTreeView& m_floatingTree;
 };

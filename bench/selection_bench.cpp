@@ -63,12 +63,12 @@ void buildBigDevice(CheckTreeView& t) {
 }
 
 // The NV paths a tick of node adds, in list order.
-QStringList nvPathsBelow(CheckTreeView& t, QTreeWidgetItem* node) {
+QStringList nvPathsBelow(CheckTreeView& t, int node) {
     VerifiedPaths collect;
-    CheckTreeView::setChecked(node, true);
+    t.setChecked(node, true);
     propagateNodeCheck(t, node, collect);
     const QStringList paths = collect.paths();
-    CheckTreeView::setChecked(node, false);
+    t.setChecked(node, false);
     propagateNodeCheck(t, node, collect);
     return paths;
 }
@@ -77,7 +77,7 @@ QStringList allPaths(const CheckTreeView& t) {
     QStringList paths;
     paths.reserve(t.nodeCount());
     for (int i = 1; i <= t.nodeCount(); ++i)
-        paths.append(CheckTreeView::fullPath(t.node(i)));
+        paths.append(t.fullPath(i));
     return paths;
 }
 
@@ -102,8 +102,8 @@ Fixture& fixture() {
     return *theFixture;
 }
 
-void tick(CheckTreeView& t, QTreeWidgetItem* node, bool checked, VerifiedNvTarget& list) {
-    CheckTreeView::setChecked(node, checked);
+void tick(CheckTreeView& t, int node, bool checked, VerifiedNvTarget& list) {
+    t.setChecked(node, checked);
     propagateNodeCheck(t, node, list);
 }
 
@@ -128,7 +128,7 @@ void BM_SortedSetNetwork(benchmark::State& state) {
 }
 
 // Times the tick (ticked true) or the untick (false) of node; the other half runs untimed.
-void timeTick(benchmark::State& state, CheckTreeView& t, QTreeWidgetItem* node, bool ticked,
+void timeTick(benchmark::State& state, CheckTreeView& t, int node, bool ticked,
               qsizetype expectedCount) {
     VerifiedNvList list;
     for (auto _ : state) {
@@ -158,7 +158,7 @@ void BM_TickSubsystemIntoFullList(benchmark::State& state) {
     for (int s = 2; s <= subsystemCount; ++s)
         tick(f.network, f.network.nodeByKey(QStringLiteral("Subsystem %1").arg(s)), true, list);
     const qsizetype before = list.count();
-    QTreeWidgetItem* first = f.network.nodeByKey("Subsystem 1");
+    const int first = f.network.nodeByKey("Subsystem 1");
     for (auto _ : state) {
         tick(f.network, first, true, list);
         state.PauseTiming();
@@ -215,7 +215,7 @@ void BM_SortedListDevice(benchmark::State& state) {
 // Tick and untick the big device with the list kept here, for the comparison with the scan above.
 void BM_TickUntickDevice(benchmark::State& state) {
     Fixture& f = fixture();
-    QTreeWidgetItem* device = f.bigDevice.nodeByKey(" 0x");
+    const int device = f.bigDevice.nodeByKey(" 0x");
     VerifiedNvList list;
     for (auto _ : state) {
         tick(f.bigDevice, device, true, list);
@@ -230,7 +230,7 @@ void BM_FloatUnfloat(benchmark::State& state) {
     QWidget window;
     QWidget dummyFocus(&window);
     FrmTreeFloat floatWindow(&window);
-    buildNetwork(*floatWindow.tree());
+    floatWindow.tree()->showNodesOf(f.network);
     TreeFloater floater(f.network, dummyFocus, window, floatWindow);
     window.show();
     VerifiedPaths discard;

@@ -1,8 +1,9 @@
 #pragma once
-// The nodes of one scanned network in flat arrays: a parent and a text per node, a key only where
-// the node has one. Full paths are not kept: they are made from the parents when asked for, so a
-// whole field-bus domain (two million nodes) costs a few dozen bytes a node. The headless page
-// tool scans into it.
+// The nodes of one scanned network in flat arrays: a parent, a row and a text per node, a list of
+// children only where a node has children, a key only where the node has one. Full paths are not
+// kept: they are made from the parents when asked for, so a whole field-bus domain (two million
+// nodes, nine in ten of them leaves) costs a few dozen bytes a node. The headless page tool scans
+// into it, and the wizard's two tree views show one store through models of their own.
 
 #include <QHash>
 #include <QString>
@@ -19,9 +20,16 @@ public:
     void addNode(const QString& relativeKey, const QString& key, const QString& text) override;
 
     // Nodes are numbered from 0 in the order they were added; a parent always comes before its
-    // children.
+    // children, and a node's children are in the order they were added.
     qsizetype count() const { return qsizetype(m_parents.size()); }
     qsizetype parent(qsizetype node) const { return m_parents[size_t(node)]; } // -1 for a root
+    // The node's place among its parent's children (or among the roots).
+    qsizetype row(qsizetype node) const { return m_rows[size_t(node)]; }
+    qsizetype childCount(qsizetype node) const; // node -1: the roots
+    qsizetype child(qsizetype node, qsizetype row) const { return children(node)[size_t(row)]; }
+    // The children in order; node -1: the roots.
+    const std::vector<qint32>& children(qsizetype node) const;
+
     const QString& text(qsizetype node) const { return m_texts[size_t(node)]; }
     QString key(qsizetype node) const { return m_keys.value(qint32(node)); }
     bool isNv(qsizetype node) const { return !m_keys.contains(qint32(node)); } // the nodes without a key
@@ -39,6 +47,10 @@ public:
 
 private:
     std::vector<qint32> m_parents;
+    std::vector<qint32> m_rows;
+    std::vector<qint32> m_childList; // per node: index into m_childLists, -1 while it has none
+    std::vector<std::vector<qint32>> m_childLists;
+    std::vector<qint32> m_roots;
     std::vector<QString> m_texts; // shared with the object server's names, not copied
     QHash<QString, qint32> m_byKey;
     QHash<qint32, QString> m_keys;

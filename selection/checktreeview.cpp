@@ -11,55 +11,6 @@
 
 namespace {
 
-// Keeps the key and the insertion index on the node itself, so that key() and indexOf() cost no
-// lookup and no QVariant. The text and the check state are members too: the item's own list of
-// role values costs two more allocations a node, which a tree of two million nodes feels twice
-// (once per tree view).
-class Node : public QTreeWidgetItem {
-public:
-    static constexpr int Type = QTreeWidgetItem::UserType + 1;
-    Node(const QString& key, int index, const QString& text)
-        : QTreeWidgetItem(Type)
-        , m_key(key)
-        , m_text(text)
-        , m_index(index) {
-        setFlags(Qt::ItemIsSelectable | Qt::ItemIsUserCheckable | Qt::ItemIsEnabled);
-    }
-
-    QVariant data(int column, int role) const override {
-        if (column == 0 && (role == Qt::DisplayRole || role == Qt::EditRole))
-            return m_text;
-        if (column == 0 && role == Qt::CheckStateRole)
-            return int(m_check);
-        return QTreeWidgetItem::data(column, role);
-    }
-    void setData(int column, int role, const QVariant& value) override {
-        if (column == 0 && (role == Qt::DisplayRole || role == Qt::EditRole)) {
-            if (value.toString() == m_text)
-                return;
-            m_text = value.toString();
-        } else if (column == 0 && role == Qt::CheckStateRole) {
-            const auto state = Qt::CheckState(value.toInt());
-            if (state == m_check)
-                return;
-            m_check = state;
-        } else {
-            QTreeWidgetItem::setData(column, role, value);
-            return;
-        }
-        emitDataChanged(); // what the base class does for every change, itemChanged included
-    }
-
-    QString m_key;
-    QString m_text;
-    int m_index;
-    Qt::CheckState m_check = Qt::Unchecked;
-};
-
-const Node* asNode(const QTreeWidgetItem* item) {
-    return item && item->type() == Node::Type ? static_cast<const Node*>(item) : nullptr;
-}
-
 // Corlex objects (" 3y") and all-NV nodes (" 3z") are not what the user looks for; NVs (no key),
 // devices (" 3x") and subsystems (their name) are.
 bool isSearchable(const QString& key) {
@@ -90,117 +41,148 @@ private:
 
 } // namespace
 
-// Marks a check state set by the program, so that the view does not take it for the user's.
-class CheckTreeView::ProgramChange {
-public:
-    explicit ProgramChange(QTreeWidgetItem* node)
-        : m_view(qobject_cast<CheckTreeView*>(node->treeWidget())) {
-        if (m_view)
-            ++m_view->m_programChange;
-    }
-    ~ProgramChange() {
-        if (m_view)
-            --m_view->m_programChange;
-    }
-    ProgramChange(const ProgramChange&) = delete;
-    ProgramChange& operator=(const ProgramChange&) = delete;
-
-private:
-    CheckTreeView* m_view;
-};
-
 CheckTreeView::CheckTreeView(QWidget* parent)
-    : QTreeWidget(parent) {
+    : QTreeView(parent) {
     setHeaderHidden(true);
-    setColumnCount(1);
     setUniformRowHeights(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
-    connect(this, &QTreeWidget::itemChanged, this, &CheckTreeView::onItemChanged);
-    // QTreeWidget::clear() is not virtual: follow the model so that no caller leaves stale nodes.
-    connect(model(), &QAbstractItemModel::modelReset, this, [this] {
+    useNodes(std::make_shared<TreeNodes>());
+}
+
+CheckTreeView::~CheckTreeView() {
+    // The shared nodes may outlive this view; its model goes with it.
+    if (m_nodes)
+        disconnect(m_nodes.get(), nullptr, this, nullptr);
+    // The model reads the nodes until it goes: it must go before the last hold on them does.
+    if (m_model) {
+        disconnect(m_model, nullptr, this, nullptr);
+        delete m_model;
+        m_model = nullptr;
+    }
+}
+
+void CheckTreeView::useNodes(std::shared_ptr<TreeNodes> nodes) {
+    if (m_nodes)
+        disconnect(m_nodes.get(), nullptr, this, nullptr);
+    CheckTreeModel* old = m_model;
+    m_nodes = std::move(nodes);
+    m_model = new CheckTreeModel(*m_nodes, this);
+    setModel(m_model);
+    if (old) {
+        disconnect(old, nullptr, this, nullptr);
+        delete old;
+    }
+    ++m_generation;
+    m_userChecked.clear();
+    dropMatches();
+    connect(m_nodes.get(), &TreeNodes::aboutToClear, this, [this] {
         ++m_generation;
-        m_byKey.clear();
-        m_nodes.clear();
         m_userChecked.clear();
         dropMatches();
     });
+    // Nodes added after a search are found by the next one.
+    connect(m_nodes.get(), &TreeNodes::nodesPending, this, [this] { m_finder.clear(); });
+    connect(m_model, &CheckTreeModel::checkedThroughView, this, [this](qsizetype node) {
+        if (m_userInput == 0)
+            return;
+        const int number = int(node) + 1;
+        if (std::find(m_userChecked.begin(), m_userChecked.end(), number) == m_userChecked.end())
+            m_userChecked.push_back(number);
+    });
 }
 
-// The model is deleted after this object's members and still reports its reset.
-CheckTreeView::~CheckTreeView() {
-    disconnect(model(), nullptr, this, nullptr);
+void CheckTreeView::showNodesOf(CheckTreeView& other) {
+    if (sharesNodesWith(other))
+        return;
+    useNodes(other.m_nodes);
 }
 
 int CheckTreeView::addNode(const QString& relativeKey, const QString& key, const QString& text) {
-    QTreeWidgetItem* parentNode = nullptr;
-    if (!relativeKey.isEmpty()) {
-        parentNode = m_byKey.value(relativeKey);
-        if (!parentNode)
-            throw TreeKeyError("no node has the key \"" + relativeKey.toStdString() + '"');
-    }
-    if (!key.isEmpty() && m_byKey.contains(key))
-        throw TreeKeyError("the key \"" + key.toStdString() + "\" is already taken");
-
-    const int index = int(m_nodes.size()) + 1;
-    auto* node = new Node(key, index, text);
-    if (parentNode)
-        parentNode->addChild(node);
-    else
-        addTopLevelItem(node);
-    m_nodes.push_back(node);
-    if (!key.isEmpty())
-        m_byKey.insert(key, node);
-    return index;
+    return int(m_nodes->addNode(relativeKey, key, text)) + 1;
 }
 
 void CheckTreeView::clearNodes() {
-    clear();
+    m_nodes->clear();
 }
 
 int CheckTreeView::nodeCount() const {
-    return int(m_nodes.size());
+    return int(store().count());
 }
 
-QTreeWidgetItem* CheckTreeView::node(int index) const {
-    if (index < 1 || index > int(m_nodes.size()))
-        return nullptr;
-    return m_nodes[std::size_t(index - 1)];
+int CheckTreeView::nodeByKey(const QString& key) const {
+    return int(store().indexOfKey(key)) + 1;
 }
 
-int CheckTreeView::indexOf(const QTreeWidgetItem* node) const {
-    const Node* n = asNode(node);
-    if (!n || n->treeWidget() != this)
+QString CheckTreeView::key(int node) const {
+    return node >= 1 && node <= nodeCount() ? store().key(node - 1) : QString();
+}
+
+QString CheckTreeView::text(int node) const {
+    return node >= 1 && node <= nodeCount() ? store().text(node - 1) : QString();
+}
+
+QString CheckTreeView::fullPath(int node) const {
+    return node >= 1 && node <= nodeCount() ? store().fullPath(node - 1) : QString();
+}
+
+int CheckTreeView::parentNode(int node) const {
+    return node >= 1 && node <= nodeCount() ? int(store().parent(node - 1)) + 1 : 0;
+}
+
+int CheckTreeView::childCount(int node) const {
+    if (node < 0 || node > nodeCount())
         return 0;
-    return n->m_index;
+    return int(store().childCount(node - 1));
 }
 
-QTreeWidgetItem* CheckTreeView::nodeByKey(const QString& key) const {
-    return m_byKey.value(key);
+int CheckTreeView::child(int node, int row) const {
+    if (row < 0 || row >= childCount(node))
+        return 0;
+    return int(store().child(node - 1, row)) + 1;
 }
 
-QString CheckTreeView::key(const QTreeWidgetItem* node) {
-    const Node* n = asNode(node);
-    return n ? n->m_key : QString();
+bool CheckTreeView::isChecked(int node) const {
+    return node >= 1 && checks().isChecked(node - 1);
 }
 
-QString CheckTreeView::fullPath(const QTreeWidgetItem* node) {
-    if (!node)
-        return {};
-    QString path = node->text(0);
-    for (const QTreeWidgetItem* p = node->parent(); p; p = p->parent())
-        path = p->text(0) + u'\\' + path;
-    return path;
+void CheckTreeView::setChecked(int node, bool checked) {
+    if (node >= 1)
+        checks().setChecked(node - 1, checked);
 }
 
-bool CheckTreeView::isChecked(const QTreeWidgetItem* node) {
-    return node && node->checkState(0) == Qt::Checked;
+QModelIndex CheckTreeView::indexOfNode(int node) const {
+    return node >= 1 ? checks().indexOf(node - 1) : QModelIndex();
 }
 
-void CheckTreeView::setChecked(QTreeWidgetItem* node, bool checked) {
-    if (!node)
-        return;
-    ProgramChange guard(node);
-    node->setCheckState(0, checked ? Qt::Checked : Qt::Unchecked);
+int CheckTreeView::nodeAt(const QModelIndex& index) const {
+    if (!index.isValid() || index.model() != m_model)
+        return 0;
+    return int(CheckTreeModel::nodeOf(index)) + 1;
+}
+
+void CheckTreeView::setCurrentNode(int node) {
+    setCurrentIndex(indexOfNode(node));
+}
+
+bool CheckTreeView::isNodeExpanded(int node) const {
+    const QModelIndex index = indexOfNode(node);
+    return index.isValid() && isExpanded(index);
+}
+
+void CheckTreeView::setNodeExpanded(int node, bool expanded) {
+    const QModelIndex index = indexOfNode(node);
+    if (index.isValid())
+        setExpanded(index, expanded);
+}
+
+void CheckTreeView::revealNode(int node) {
+    for (int p = parentNode(node); p > 0; p = parentNode(p))
+        setNodeExpanded(p, true);
+    scrollTo(indexOfNode(node));
+}
+
+QRect CheckTreeView::nodeRect(int node) const {
+    return visualRect(indexOfNode(node));
 }
 
 // The check box changes through the item delegate inside these events; changes seen there are the
@@ -217,34 +199,27 @@ template <typename Base> void CheckTreeView::userInput(Base base) {
     --m_userInput;
     if (m_userInput > 0)
         return;
-    std::vector<QTreeWidgetItem*> changed;
+    std::vector<int> changed;
     changed.swap(m_userChecked);
     const quint64 generation = m_generation;
-    for (QTreeWidgetItem* node : changed) {
-        // A handler of an earlier node may have emptied the tree, deleting the rest.
+    for (int node : changed) {
+        // A handler of an earlier node may have emptied the tree.
         if (m_generation != generation)
             break;
         emit nodeCheck(node);
     }
 }
 
-void CheckTreeView::onItemChanged(QTreeWidgetItem* item, int column) {
-    if (m_userInput == 0 || m_programChange > 0 || column != 0)
-        return;
-    if (std::find(m_userChecked.begin(), m_userChecked.end(), item) == m_userChecked.end())
-        m_userChecked.push_back(item);
-}
-
 void CheckTreeView::mousePressEvent(QMouseEvent* event) {
-    userInput([&] { QTreeWidget::mousePressEvent(event); });
+    userInput([&] { QTreeView::mousePressEvent(event); });
 }
 
 void CheckTreeView::mouseReleaseEvent(QMouseEvent* event) {
-    userInput([&] { QTreeWidget::mouseReleaseEvent(event); });
+    userInput([&] { QTreeView::mouseReleaseEvent(event); });
 }
 
 void CheckTreeView::mouseDoubleClickEvent(QMouseEvent* event) {
-    userInput([&] { QTreeWidget::mouseDoubleClickEvent(event); });
+    userInput([&] { QTreeView::mouseDoubleClickEvent(event); });
 }
 
 void CheckTreeView::keyPressEvent(QKeyEvent* event) {
@@ -252,11 +227,11 @@ void CheckTreeView::keyPressEvent(QKeyEvent* event) {
         openFindBar();
         return;
     }
-    userInput([&] { QTreeWidget::keyPressEvent(event); });
+    userInput([&] { QTreeView::keyPressEvent(event); });
 }
 
 void CheckTreeView::resizeEvent(QResizeEvent* event) {
-    QTreeWidget::resizeEvent(event);
+    QTreeView::resizeEvent(event);
     placeFindBar();
 }
 
@@ -307,24 +282,24 @@ void CheckTreeView::dropMatches() {
     m_searched = false;
 }
 
-bool CheckTreeView::isMatch(const QTreeWidgetItem* node) const {
-    const int index = indexOf(node);
-    return index > 0 && size_t(index) <= m_isMatch.size() && m_isMatch[size_t(index - 1)];
+bool CheckTreeView::isMatch(int node) const {
+    return node > 0 && size_t(node) <= m_isMatch.size() && m_isMatch[size_t(node - 1)];
 }
 
 void CheckTreeView::find(const QString& text) {
+    const NodeStore& nodes = store();
     if (!m_finder.isIndexed()) {
         m_finder.index(
-            qsizetype(m_nodes.size()), [this](qsizetype i) { return m_nodes[size_t(i)]->text(0); },
-            [this](qsizetype i) { return isSearchable(key(m_nodes[size_t(i)])); });
+            nodes.count(), [&nodes](qsizetype i) { return nodes.text(i); },
+            [&nodes](qsizetype i) { return isSearchable(nodes.key(i)); });
     }
     const std::vector<qsizetype> found =
-        m_finder.find(text, [this](qsizetype i) { return fullPath(m_nodes[size_t(i)]); });
+        m_finder.find(text, [&nodes](qsizetype i) { return nodes.fullPath(i); });
     m_matches.clear();
     m_matches.reserve(found.size());
-    m_isMatch.assign(m_nodes.size(), false);
+    m_isMatch.assign(size_t(nodes.count()), false);
     for (qsizetype i : found) {
-        m_matches.push_back(m_nodes[size_t(i)]);
+        m_matches.push_back(int(i) + 1);
         m_isMatch[size_t(i)] = true;
     }
     m_searched = !text.isEmpty();
@@ -347,18 +322,16 @@ void CheckTreeView::goToMatch(bool forward) {
 }
 
 void CheckTreeView::showCurrentMatch() {
-    QTreeWidgetItem* node = m_matches[size_t(m_currentMatch)];
-    for (QTreeWidgetItem* p = node->parent(); p; p = p->parent())
-        p->setExpanded(true);
-    setCurrentItem(node);
-    scrollToItem(node);
+    const int node = m_matches[size_t(m_currentMatch)];
+    revealNode(node);
+    setCurrentNode(node);
 }
 
 void CheckTreeView::tickAllMatches() {
     // The handlers may empty the tree (a new opening); what is left then is not ticked.
-    const std::vector<QTreeWidgetItem*> ticked = m_matches;
+    const std::vector<int> ticked = m_matches;
     const quint64 generation = m_generation;
-    for (QTreeWidgetItem* node : ticked) {
+    for (int node : ticked) {
         if (m_generation != generation)
             break;
         setChecked(node, true);

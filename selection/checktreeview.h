@@ -1,47 +1,66 @@
 #pragma once
-// A tree view with check boxes, node keys, an insertion-order node index and full paths
-// joined by "\". It raises nodeCheck only for a change the user made (mouse on the check box,
-// the keyboard, "Tick all matches" of its find bar); a check state set by the program raises
-// nothing. Ctrl+F opens the find bar along its bottom edge; until then the view has none.
+// A tree view with check boxes over a model of its network's nodes. Nodes are numbered from 1 in
+// the order they were added (0 is no node); the number, the node's key and its full path (texts
+// joined by "\") are the same in every view that shows the same nodes. It raises nodeCheck only
+// for a change the user made (mouse on the check box, the keyboard, "Tick all matches" of its
+// find bar); a check state set by the program raises nothing. Ctrl+F opens the find bar along its
+// bottom edge; until then the view has none.
+//
+// Only what is on the screen is ever a widget-side object: a whole field-bus domain is two
+// million nodes, held once in a NodeStore however many views show it.
 
-#include <QHash>
 #include <QString>
-#include <QTreeWidget>
+#include <QTreeView>
 
-#include <stdexcept>
+#include <memory>
 #include <vector>
 
+#include "checktreemodel.h"
 #include "treefinder.h"
 
 class TreeFindBar;
 
-class TreeKeyError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
-class CheckTreeView : public QTreeWidget {
+class CheckTreeView : public QTreeView {
     Q_OBJECT
 public:
     explicit CheckTreeView(QWidget* parent = nullptr);
     ~CheckTreeView() override;
 
+    // From now on this view shows the nodes of other (those it has and those added later), with
+    // check states of its own, all unticked.
+    void showNodesOf(CheckTreeView& other);
+    bool sharesNodesWith(const CheckTreeView& other) const { return m_nodes == other.m_nodes; }
+
     // Adds a node as a root (empty relativeKey) or as the last child of the node keyed
     // relativeKey. Throws TreeKeyError when key is not empty and already taken, or when
-    // relativeKey names no node. Returns the new node's index (1-based, insertion order).
+    // relativeKey names no node. Returns the new node's number.
     int addNode(const QString& relativeKey, const QString& key, const QString& text);
+    // Empties every view that shows these nodes.
     void clearNodes();
 
     int nodeCount() const;
-    QTreeWidgetItem* node(int index) const; // 1-based insertion order
-    int indexOf(const QTreeWidgetItem* node) const;
-    QTreeWidgetItem* nodeByKey(const QString& key) const;
-    static QString key(const QTreeWidgetItem* node);
-    static QString fullPath(const QTreeWidgetItem* node);
+    const NodeStore& store() const { return m_nodes->store(); }
+    int nodeByKey(const QString& key) const; // 0 when none has it
+    QString key(int node) const;
+    QString text(int node) const;
+    QString fullPath(int node) const;
+    int parentNode(int node) const;          // 0 for a root
+    int childCount(int node) const;          // node 0: the roots
+    int child(int node, int row) const;      // node 0: the roots; 0 when there is no such child
 
-    static bool isChecked(const QTreeWidgetItem* node);
+    bool isChecked(int node) const;
     // Program-set state: never raises nodeCheck.
-    static void setChecked(QTreeWidgetItem* node, bool checked);
+    void setChecked(int node, bool checked);
+
+    QModelIndex indexOfNode(int node) const;
+    int nodeAt(const QModelIndex& index) const;
+    int currentNode() const { return nodeAt(currentIndex()); }
+    void setCurrentNode(int node);
+    bool isNodeExpanded(int node) const;
+    void setNodeExpanded(int node, bool expanded);
+    // Opens the node's ancestors and scrolls it into view.
+    void revealNode(int node);
+    QRect nodeRect(int node) const;
 
     // The find bar: made the first time it opens, null before.
     TreeFindBar* findBar() const { return m_findBar; }
@@ -51,16 +70,15 @@ public:
     // Finds the NVs, devices and subsystems whose name (or, for a text holding "\", whose path)
     // contains text, case ignored; the first match becomes the current one.
     void find(const QString& text);
-    const std::vector<QTreeWidgetItem*>& matches() const { return m_matches; }
-    bool isMatch(const QTreeWidgetItem* node) const;
-    QTreeWidgetItem* nodeAt(const QModelIndex& index) const { return itemFromIndex(index); }
+    const std::vector<int>& matches() const { return m_matches; }
+    bool isMatch(int node) const;
     // Makes the next (or previous) match current, wrapping around, with its ancestors expanded.
     void goToMatch(bool forward);
     // Ticks every match as the user would: each one raises nodeCheck.
     void tickAllMatches();
 
 signals:
-    void nodeCheck(QTreeWidgetItem* node);
+    void nodeCheck(int node);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -70,15 +88,14 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    class ProgramChange;
     template <typename Base> void userInput(Base base);
-    void onItemChanged(QTreeWidgetItem* item, int column);
+    void useNodes(std::shared_ptr<TreeNodes> nodes);
+    CheckTreeModel& checks() const { return *m_model; }
 
-    std::vector<QTreeWidgetItem*> m_nodes; // insertion order, node i at m_nodes[i - 1]
-    QHash<QString, QTreeWidgetItem*> m_byKey;
-    int m_userInput = 0;     // inside a mouse or key event the user made
-    int m_programChange = 0; // inside setChecked
-    std::vector<QTreeWidgetItem*> m_userChecked;
+    std::shared_ptr<TreeNodes> m_nodes;
+    CheckTreeModel* m_model = nullptr;
+    int m_userInput = 0; // inside a mouse or key event the user made
+    std::vector<int> m_userChecked;
     quint64 m_generation = 0; // grows when the nodes are emptied
 
     void placeFindBar();
@@ -87,8 +104,8 @@ private:
 
     TreeFindBar* m_findBar = nullptr;
     TreeFinder m_finder;
-    std::vector<QTreeWidgetItem*> m_matches;
-    std::vector<bool> m_isMatch; // per node index
+    std::vector<int> m_matches;
+    std::vector<bool> m_isMatch; // per node, from 0
     qsizetype m_currentMatch = -1;
     bool m_searched = false;
 };

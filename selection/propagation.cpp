@@ -7,21 +7,21 @@
 
 namespace {
 
-void collectNv(const QTreeWidgetItem* node, QStringList& nvPaths) {
-    if (CheckTreeView::key(node).isEmpty())
-        nvPaths.append(CheckTreeView::fullPath(node));
+void collectNv(const CheckTreeView& tree, int node, QStringList& nvPaths) {
+    if (tree.store().isNv(node - 1))
+        nvPaths.append(tree.fullPath(node));
 }
 
 // Sets the nodes below node, levelsLeft levels deep, to checked, collecting the NV nodes set.
-void passDown(QTreeWidgetItem* node, int levelsLeft, bool checked, QStringList& nvPaths) {
+void passDown(CheckTreeView& tree, int node, int levelsLeft, bool checked, QStringList& nvPaths) {
     if (levelsLeft == 0)
         return;
-    const int count = node->childCount();
+    const int count = tree.childCount(node);
     for (int i = 0; i < count; ++i) {
-        QTreeWidgetItem* child = node->child(i);
-        CheckTreeView::setChecked(child, checked);
-        collectNv(child, nvPaths);
-        passDown(child, levelsLeft - 1, checked, nvPaths);
+        const int child = tree.child(node, i);
+        tree.setChecked(child, checked);
+        collectNv(tree, child, nvPaths);
+        passDown(tree, child, levelsLeft - 1, checked, nvPaths);
     }
 }
 
@@ -29,13 +29,13 @@ void passDown(QTreeWidgetItem* node, int levelsLeft, bool checked, QStringList& 
 
 // Every node set by one tick takes the ticked node's state, so its NV paths are all added or all
 // removed, and the list can take them in one go.
-void propagateNodeCheck(CheckTreeView&, QTreeWidgetItem* node, VerifiedNvTarget& target) {
-    if (!node)
+void propagateNodeCheck(CheckTreeView& tree, int node, VerifiedNvTarget& target) {
+    if (node < 1 || node > tree.nodeCount())
         return;
-    const bool checked = CheckTreeView::isChecked(node);
+    const bool checked = tree.isChecked(node);
     QStringList nvPaths;
-    collectNv(node, nvPaths);
-    passDown(node, 3, checked, nvPaths);
+    collectNv(tree, node, nvPaths);
+    passDown(tree, node, 3, checked, nvPaths);
     if (nvPaths.isEmpty())
         return;
     if (checked)
@@ -45,13 +45,12 @@ void propagateNodeCheck(CheckTreeView&, QTreeWidgetItem* node, VerifiedNvTarget&
 }
 
 QMetaObject::Connection connectNodeCheck(CheckTreeView& tree, VerifiedNvTarget& target) {
-    return QObject::connect(&tree, &CheckTreeView::nodeCheck, &tree, [&tree, &target](QTreeWidgetItem* node) {
-        propagateNodeCheck(tree, node, target);
-    });
+    return QObject::connect(&tree, &CheckTreeView::nodeCheck, &tree,
+                            [&tree, &target](int node) { propagateNodeCheck(tree, node, target); });
 }
 
 void copyNodeChecks(const CheckTreeView& source, CheckTreeView& target) {
     const int count = std::min(source.nodeCount(), target.nodeCount());
     for (int i = 1; i <= count; ++i)
-        CheckTreeView::setChecked(target.node(i), CheckTreeView::isChecked(source.node(i)));
+        target.setChecked(i, source.isChecked(i));
 }

@@ -6,10 +6,9 @@
 #include <QMetaObject>
 
 class CheckTreeView;
-class QTreeWidgetItem;
 class VerifiedNvTarget;
 
-void propagateNodeCheck(CheckTreeView& tree, QTreeWidgetItem* node, VerifiedNvTarget& target);
+void propagateNodeCheck(CheckTreeView& tree, int node, VerifiedNvTarget& target);
 
 // The node-check handler of a tree: every nodeCheck of tree runs propagateNodeCheck into target
 // (fMain's list, for both trees). target must outlive the connection.

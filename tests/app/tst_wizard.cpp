@@ -51,16 +51,20 @@ void expectState(WizardFixture& f, const Expected& e, int line) {
             return;                                                                                          \
     } while (false)
 
-QTreeWidgetItem* nodeWithText(CheckTreeView* tree, const QString& text) {
-    const QList<QTreeWidgetItem*> found = tree->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
-    return found.isEmpty() ? nullptr : found.first();
+// The first node, in the order the scan added them, with this text (0 when none has it).
+int nodeWithText(CheckTreeView* tree, const QString& text) {
+    for (int node = 1; node <= tree->nodeCount(); ++node) {
+        if (tree->text(node) == text)
+            return node;
+    }
+    return 0;
 }
 
 // A tick made by the user: the check box changes and the tree reports it.
 void userTick(CheckTreeView* tree, const QString& text, bool checked = true) {
-    QTreeWidgetItem* node = nodeWithText(tree, text);
+    const int node = nodeWithText(tree, text);
     QVERIFY2(node, qPrintable(text));
-    CheckTreeView::setChecked(node, checked);
+    tree->setChecked(node, checked);
     emit tree->nodeCheck(node);
 }
 
@@ -295,7 +299,7 @@ void TestWizard::floatedTreeComesBackOnNextAndBack() {
     EXPECT(4, true, true, false, false);
     QVERIFY(!floating->isVisible());
     QVERIFY(!mainTree->isHidden());
-    QVERIFY(CheckTreeView::isChecked(nodeWithText(mainTree, QStringLiteral("nviSetpoint"))));
+    QVERIFY(mainTree->isChecked(nodeWithText(mainTree, QStringLiteral("nviSetpoint"))));
     QCOMPARE(f.window->verifiedNVs(), QStringList{QStringLiteral("Hall\\Gateway\\nviSetpoint")});
 
     // Back from a floated tree docks it and lands on the network list.
@@ -306,7 +310,7 @@ void TestWizard::floatedTreeComesBackOnNextAndBack() {
     EXPECT(1, true, true, false, true);
     QVERIFY(!floating->isVisible());
     QVERIFY(!mainTree->isHidden());
-    QVERIFY(CheckTreeView::isChecked(nodeWithText(mainTree, QStringLiteral("nvoFlow"))));
+    QVERIFY(mainTree->isChecked(nodeWithText(mainTree, QStringLiteral("nvoFlow"))));
 }
 
 void TestWizard::directorRunSkipsNetworkList() {

@@ -66,8 +66,8 @@ struct NamesWizard {
         window.cmdNext_Click(); // opening
         window.cmdNext_Click(); // tree
         auto* tree = window.findChild<CheckTreeView*>(QStringLiteral("tvwZervoNetwork"));
-        QTreeWidgetItem* device = tree->topLevelItem(0)->child(0);
-        CheckTreeView::setChecked(device, true);
+        const int device = tree->child(tree->child(0, 0), 0);
+        tree->setChecked(device, true);
         emit tree->nodeCheck(device);
         window.cmdNext_Click(); // verification
     }

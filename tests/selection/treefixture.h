@@ -54,29 +54,27 @@ inline void buildTree(CheckTreeView& t) {
     t.addNode(" 5x", {}, "nvivalue");
 }
 
-// The node with this full path.
-inline QTreeWidgetItem* byPath(const CheckTreeView& t, const QString& path) {
+// The node with this full path (0 when none has it).
+inline int byPath(const CheckTreeView& t, const QString& path) {
     for (int i = 1; i <= t.nodeCount(); ++i) {
-        if (CheckTreeView::fullPath(t.node(i)) == path)
-            return t.node(i);
+        if (t.fullPath(i) == path)
+            return i;
     }
-    return nullptr;
+    return 0;
 }
 
 // The user presses Space on the node.
-inline void pressSpace(CheckTreeView& t, QTreeWidgetItem* node) {
-    t.setCurrentItem(node);
+inline void pressSpace(CheckTreeView& t, int node) {
+    t.setCurrentNode(node);
     QTest::keyClick(&t, Qt::Key_Space);
 }
 
 // The user clicks the node's check box (the view must be shown).
-inline void clickCheckBox(CheckTreeView& t, QTreeWidgetItem* node) {
-    for (QTreeWidgetItem* p = node->parent(); p; p = p->parent())
-        p->setExpanded(true);
-    t.scrollToItem(node);
+inline void clickCheckBox(CheckTreeView& t, int node) {
+    t.revealNode(node);
     QStyleOptionViewItem option;
     option.initFrom(&t);
-    option.rect = t.visualItemRect(node);
+    option.rect = t.nodeRect(node);
     option.features |= QStyleOptionViewItem::HasCheckIndicator;
     const QRect box = t.style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, &t);
     QTest::mouseClick(t.viewport(), Qt::LeftButton, {}, box.center());

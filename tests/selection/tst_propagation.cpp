@@ -33,9 +33,9 @@ private slots:
 private:
     // A user's tick: the new state, then the handler.
     static void tick(CheckTreeView& t, VerifiedNvTarget& list, const QString& path, bool checked) {
-        QTreeWidgetItem* node = fixture::byPath(t, path);
+        const int node = fixture::byPath(t, path);
         QVERIFY2(node, qPrintable(path));
-        CheckTreeView::setChecked(node, checked);
+        t.setChecked(node, checked);
         propagateNodeCheck(t, node, list);
     }
 };
@@ -86,14 +86,14 @@ void TestPropagation::untickDeviceRemovesNvsTickedOneByOne() {
     for (const QString& nv : devANvs)
         tick(t, list, nv, true);
     // Every NV ticked one by one leaves the device itself unticked.
-    QVERIFY(!CheckTreeView::isChecked(fixture::byPath(t, dev)));
+    QVERIFY(!t.isChecked(fixture::byPath(t, dev)));
     QCOMPARE(list.paths(), devANvs);
 
     tick(t, list, "Case\\Dev\\nviValue", true);
     tick(t, list, dev, false);
     QCOMPARE(list.paths(), QStringList{"Case\\Dev\\nviValue"});
     for (const QString& nv : devANvs)
-        QVERIFY(!CheckTreeView::isChecked(fixture::byPath(t, nv)));
+        QVERIFY(!t.isChecked(fixture::byPath(t, nv)));
 }
 
 void TestPropagation::nestedSubsystemLimit() {
@@ -111,14 +111,14 @@ void TestPropagation::nestedSubsystemLimit() {
          {"Building\\Floor 2\\Room Controller\\Sensor",
           "Building\\Floor 2\\Room Controller\\[All Network Variables]",
           "Building\\Floor 2\\Floor 2a\\Deep Dev", "Building\\Dev A\\Thermostat\\nvoTemp"})
-        QVERIFY2(CheckTreeView::isChecked(fixture::byPath(t, reached)), reached);
+        QVERIFY2(t.isChecked(fixture::byPath(t, reached)), reached);
     for (const char* beyond : {"Building\\Floor 2\\Room Controller\\Sensor\\nvoLux",
                                "Building\\Floor 2\\Floor 2a\\Deep Dev\\nviDeep", "Case"})
-        QVERIFY2(!CheckTreeView::isChecked(fixture::byPath(t, beyond)), beyond);
+        QVERIFY2(!t.isChecked(fixture::byPath(t, beyond)), beyond);
 
     // Ticking below never changes an ancestor.
     tick(t, list, "Case\\Dev", true);
-    QVERIFY(!CheckTreeView::isChecked(fixture::byPath(t, "Case")));
+    QVERIFY(!t.isChecked(fixture::byPath(t, "Case")));
 }
 
 void TestPropagation::verifiedOrder_data() {

@@ -17,10 +17,10 @@ using fixture::byPath;
 
 namespace {
 
-QStringList pathsOf(const std::vector<QTreeWidgetItem*>& nodes) {
+QStringList pathsOf(const CheckTreeView& tree, const std::vector<int>& nodes) {
     QStringList paths;
-    for (const QTreeWidgetItem* node : nodes)
-        paths.append(CheckTreeView::fullPath(node));
+    for (int node : nodes)
+        paths.append(tree.fullPath(node));
     return paths;
 }
 
@@ -79,7 +79,7 @@ private slots:
         QVERIFY(t.tree.findBar() && t.tree.findBar()->isVisible());
         QVERIFY(t.tree.findBar()->textField()->hasFocus());
         t.type(text);
-        QCOMPARE(pathsOf(t.tree.matches()), found);
+        QCOMPARE(pathsOf(t.tree, t.tree.matches()), found);
         QCOMPARE(t.count(), text.isEmpty()    ? QString()
                             : found.isEmpty() ? QStringLiteral("No matches")
                                               : QStringLiteral("1 of %1").arg(found.size()));
@@ -91,29 +91,29 @@ private slots:
         t.type(QStringLiteral("dev"));
         const QStringList devices{"Building\\Dev A", "Building\\Empty Dev", "Building\\Floor 2\\Plain Dev",
                                   "Building\\Floor 2\\Floor 2a\\Deep Dev", "Case\\Dev"};
-        QCOMPARE(pathsOf(t.tree.matches()), devices);
-        QCOMPARE(CheckTreeView::fullPath(t.tree.currentItem()), devices[0]);
+        QCOMPARE(pathsOf(t.tree, t.tree.matches()), devices);
+        QCOMPARE(t.tree.fullPath(t.tree.currentNode()), devices[0]);
 
         QLineEdit* field = t.tree.findBar()->textField();
         for (int i : {1, 2, 3}) {
             QTest::keyClick(field, Qt::Key_Return);
-            QCOMPARE(CheckTreeView::fullPath(t.tree.currentItem()), devices[i]);
+            QCOMPARE(t.tree.fullPath(t.tree.currentNode()), devices[i]);
             QCOMPARE(t.count(), QStringLiteral("%1 of 5").arg(i + 1));
         }
         // The match deep down is shown: every node above it is expanded.
-        for (QTreeWidgetItem* p = t.tree.currentItem()->parent(); p; p = p->parent())
-            QVERIFY(p->isExpanded());
-        QVERIFY(t.tree.viewport()->rect().intersects(t.tree.visualItemRect(t.tree.currentItem())));
+        for (int p = t.tree.parentNode(t.tree.currentNode()); p; p = t.tree.parentNode(p))
+            QVERIFY(t.tree.isNodeExpanded(p));
+        QVERIFY(t.tree.viewport()->rect().intersects(t.tree.nodeRect(t.tree.currentNode())));
 
         QTest::keyClick(field, Qt::Key_Return, Qt::ShiftModifier);
-        QCOMPARE(CheckTreeView::fullPath(t.tree.currentItem()), devices[2]);
+        QCOMPARE(t.tree.fullPath(t.tree.currentNode()), devices[2]);
         // Past either end it wraps around.
         for (int i = 0; i < 3; ++i)
             QTest::keyClick(field, Qt::Key_Return, Qt::ShiftModifier);
-        QCOMPARE(CheckTreeView::fullPath(t.tree.currentItem()), devices[4]);
+        QCOMPARE(t.tree.fullPath(t.tree.currentNode()), devices[4]);
         QTest::mouseClick(t.tree.findBar()->findChild<QPushButton*>(QStringLiteral("cmdFindNext")),
                           Qt::LeftButton);
-        QCOMPARE(CheckTreeView::fullPath(t.tree.currentItem()), devices[0]);
+        QCOMPARE(t.tree.fullPath(t.tree.currentNode()), devices[0]);
     }
 
     // Each match is ticked as the user would tick it: its NV paths reach the list, and a device's
@@ -128,7 +128,7 @@ private slots:
         QTest::mouseClick(t.tree.findBar()->findChild<QPushButton*>(QStringLiteral("cmdTickAllMatches")),
                           Qt::LeftButton);
         QCOMPARE(checks.count(), 1);
-        QVERIFY(CheckTreeView::isChecked(byPath(t.tree, QStringLiteral("Building\\Floor 2\\Plain Dev"))));
+        QVERIFY(t.tree.isChecked(byPath(t.tree, QStringLiteral("Building\\Floor 2\\Plain Dev"))));
         QCOMPARE(list.paths(), QStringList{"Building\\Floor 2\\Plain Dev\\nviDirect"});
 
         t.type(QStringLiteral("nvoTemp"));
@@ -139,8 +139,8 @@ private slots:
                                             "Building\\Dev A\\Thermostat\\nvoTemp",
                                             "Building\\Floor 2\\Plain Dev\\nviDirect"}));
         // Nothing else was ticked.
-        QVERIFY(!CheckTreeView::isChecked(byPath(t.tree, QStringLiteral("Building\\Dev A"))));
-        QVERIFY(!CheckTreeView::isChecked(
+        QVERIFY(!t.tree.isChecked(byPath(t.tree, QStringLiteral("Building\\Dev A"))));
+        QVERIFY(!t.tree.isChecked(
             byPath(t.tree, QStringLiteral("Building\\Dev A\\Thermostat\\nviSetpoint"))));
     }
 
@@ -182,7 +182,7 @@ private slots:
         t.tree.addNode({}, QStringLiteral("Yard"), QStringLiteral("Yard"));
         t.tree.addNode(QStringLiteral("Yard"), QString(), QStringLiteral("nviDeep"));
         t.tree.find(QStringLiteral("nviDeep"));
-        QCOMPARE(pathsOf(t.tree.matches()), QStringList{"Yard\\nviDeep"});
+        QCOMPARE(pathsOf(t.tree, t.tree.matches()), QStringList{"Yard\\nviDeep"});
     }
 
     // Without Ctrl+F the tree is what it always was: no bar, the whole view, the usual keys.
@@ -192,7 +192,7 @@ private slots:
         QVERIFY(t.tree.findChildren<QLineEdit*>().isEmpty());
         QCOMPARE(t.tree.viewport()->geometry(), t.tree.contentsRect());
         QSignalSpy checks(&t.tree, &CheckTreeView::nodeCheck);
-        fixture::pressSpace(t.tree, t.tree.node(1));
+        fixture::pressSpace(t.tree, 1);
         QCOMPARE(checks.count(), 1);
         QCOMPARE(t.tree.findBar(), nullptr);
     }

@@ -29,7 +29,7 @@ struct Wizard {
         layout->addWidget(dummyFocus);
         layout->addWidget(list);
         fixture::buildTree(*mainTree);
-        fixture::buildTree(*floatWindow.tree());
+        floatWindow.tree()->showNodesOf(*mainTree);
         connectNodeCheck(*mainTree, *list);
         connectNodeCheck(*floatWindow.tree(), *list);
         window.resize(600, 400);
@@ -40,7 +40,7 @@ struct Wizard {
     QList<bool> checks(const CheckTreeView& t) const {
         QList<bool> states;
         for (int i = 1; i <= t.nodeCount(); ++i)
-            states.append(CheckTreeView::isChecked(t.node(i)));
+            states.append(t.isChecked(i));
         return states;
     }
 };
@@ -148,7 +148,7 @@ void TestTreeFloat::floatAgainTakesMainTicks() {
     QCOMPARE(wz.list->count(), 2);
     // Float pressed again: the floating tree gets the main tree's older states back; the list stays.
     wz.floater.floatTree();
-    QVERIFY(!CheckTreeView::isChecked(ft.nodeByKey(" 5x")));
+    QVERIFY(!ft.isChecked(ft.nodeByKey(" 5x")));
     QCOMPARE(wz.list->count(), 2);
     QVERIFY(wz.floater.isFloating());
 }
@@ -195,8 +195,8 @@ void TestTreeFloat::tabReachesUnFloat() {
     QTest::keyClick(wz.floatWindow.dummyFocusButton(), Qt::Key_Tab);
     QVERIFY(!wz.floater.isFloating());
     QVERIFY(wz.mainTree->isVisible());
-    QVERIFY(CheckTreeView::isChecked(wz.mainTree->nodeByKey(" 5x")));
-    QVERIFY(CheckTreeView::isChecked(wz.mainTree->nodeByKey(" 3x")));
+    QVERIFY(wz.mainTree->isChecked(wz.mainTree->nodeByKey(" 5x")));
+    QVERIFY(wz.mainTree->isChecked(wz.mainTree->nodeByKey(" 3x")));
     QCOMPARE(wz.list->paths(), (QStringList{"Building\\Floor 2\\Plain Dev\\nviDirect", "Case\\Dev\\nviValue",
                                             "Case\\Dev\\nvivalue"}));
     // "Un-float" gave the focus on to "df", so it can receive it again next time.
@@ -212,7 +212,7 @@ void TestTreeFloat::clickOnUnFloat() {
     fixture::pressSpace(ft, ft.nodeByKey(" 0y"));
     QTest::mouseClick(wz.floatWindow.unFloatButton(), Qt::LeftButton);
     QVERIFY(!wz.floater.isFloating());
-    QVERIFY(CheckTreeView::isChecked(wz.mainTree->nodeByKey(" 0y")));
+    QVERIFY(wz.mainTree->isChecked(wz.mainTree->nodeByKey(" 0y")));
 
     // A second float and click works the same way.
     wz.window.activateWindow();
@@ -250,11 +250,11 @@ void TestTreeFloat::closeRequestUnfloats() {
     }
     QVERIFY(!wz.floater.isFloating());
     QVERIFY(wz.mainTree->isVisible());
-    QVERIFY(CheckTreeView::isChecked(wz.mainTree->nodeByKey(" 5x")));
+    QVERIFY(wz.mainTree->isChecked(wz.mainTree->nodeByKey(" 5x")));
     QCOMPARE(wz.checks(*wz.mainTree), wz.checks(ft));
 
     wz.floater.floatTree();
-    QVERIFY(CheckTreeView::isChecked(ft.nodeByKey(" 5x")));
+    QVERIFY(ft.isChecked(ft.nodeByKey(" 5x")));
     QCOMPARE(wz.list->count(), 2);
 }
 
