@@ -2,7 +2,7 @@
 # Shared by run.sh and test.sh: install what is missing, then configure and build into build/.
 set -euo pipefail
 
-PACKAGES=(g++ cmake make qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libgl1-mesa-dev
+PACKAGES=(g++ cmake make qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libsqlite3-dev libgl1-mesa-dev
           dbus libbenchmark-dev xvfb xauth fonts-dejavu-core nlohmann-json3-dev openbox)
 
 # The page preview server, and the browser its end-to-end test drives (Debian's HTTP server

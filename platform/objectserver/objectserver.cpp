@@ -63,17 +63,20 @@ struct NameIndexes {
 };
 
 const std::vector<const Node*>& Node::list(List which) const {
+    static const std::vector<const Node*> none;
+    if (!branch)
+        return none;
     switch (which) {
     case List::Subsystems:
-        return subsystems;
+        return branch->subsystems;
     case List::Devices:
-        return devices;
+        return branch->devices;
     case List::Objects:
-        return objects;
+        return branch->objects;
     case List::Nvs:
         break;
     }
-    return nvs;
+    return branch->nvs;
 }
 
 int positionByName(const Node& owner, Node::List which, const QString& name) {
@@ -88,9 +91,11 @@ int positionByName(const Node& owner, Node::List which, const QString& name) {
         }
         return -1;
     }
-    if (!owner.nameIndexes)
-        owner.nameIndexes = std::make_shared<NameIndexes>();
-    std::optional<QHash<QString, int>>& index = owner.nameIndexes->first[int(which)];
+    // Only a node with a branch has a list this long.
+    std::shared_ptr<NameIndexes>& indexes = owner.branch->nameIndexes;
+    if (!indexes)
+        indexes = std::make_shared<NameIndexes>();
+    std::optional<QHash<QString, int>>& index = indexes->first[int(which)];
     if (!index) {
         index.emplace();
         index->reserve(qsizetype(nodes.size()));
@@ -135,18 +140,18 @@ std::optional<T> findHandle(const std::shared_ptr<const Node>& owner, Node::List
     return T{std::shared_ptr<const Node>(owner, owner->list(list)[size_t(position)]), session};
 }
 
-template <class V> const V& held(const std::optional<V>& value, const Node& node, const char* property) {
+template <class V> V held(const std::optional<V>& value, const Node& node, const char* property) {
     if (!value)
         fail(errors::PropertyNotHeld, QStringLiteral("The network database holds no %1 for '%2'.")
                                           .arg(QLatin1String(property), node.name));
     return *value;
 }
 
-const QVariant& heldFlag(const QVariant& value, const Node& node, const char* property) {
-    if (!value.isValid())
+const QVariant& heldFlag(const QVariant* value, const Node& node, const char* property) {
+    if (!value || !value->isValid())
         fail(errors::PropertyNotHeld, QStringLiteral("The network database holds no %1 for '%2'.")
                                           .arg(QLatin1String(property), node.name));
-    return value;
+    return *value;
 }
 
 } // namespace
@@ -157,16 +162,18 @@ QString NetworkVariable::name() const {
     return node->name;
 }
 qint32 NetworkVariable::direction() const {
-    return held(node->direction, *node, "direction");
+    return held(node->nvInt(Node::Direction), *node, "direction");
 }
 qint32 NetworkVariable::selector() const {
-    return held(node->selector, *node, "selector");
+    return held(node->nvInt(Node::Selector), *node, "selector");
 }
 QString NetworkVariable::dsFormatType() const {
-    return held(node->formatType, *node, "format type");
+    if (!node->formatHeld)
+        held(std::optional<QString>(), *node, "format type");
+    return node->formatType;
 }
 qint32 NetworkVariable::serviceType() const {
-    return held(node->serviceType, *node, "service type");
+    return held(node->nvInt(Node::ServiceType), *node, "service type");
 }
 QVariant NetworkVariable::priority() const {
     return heldFlag(node->priority, *node, "priority");
@@ -178,13 +185,13 @@ QVariant NetworkVariable::syncFlag() const {
     return heldFlag(node->sync, *node, "sync flag");
 }
 qint32 NetworkVariable::index() const {
-    return held(node->index, *node, "index");
+    return held(node->nvInt(Node::Index), *node, "index");
 }
 qint32 NetworkVariable::snvtId() const {
-    return held(node->snvtId, *node, "SNVT id");
+    return held(node->nvInt(Node::SnvtId), *node, "SNVT id");
 }
 qint32 NetworkVariable::length() const {
-    return held(node->length, *node, "length");
+    return held(node->nvInt(Node::Length), *node, "length");
 }
 
 QString CorlexObject::name() const {
@@ -209,7 +216,7 @@ Collection<CorlexObject> Interface::corlexObjects() const {
 }
 int Interface::corlexObjectCount() const {
     session->requireSystemOpen(node->networkId);
-    return int(node->objects.size());
+    return int(node->list(Node::List::Objects).size());
 }
 std::optional<NetworkVariable> Interface::findNetworkVariable(const QString& name) const {
     session->requireSystemOpen(node->networkId);
@@ -224,13 +231,13 @@ QString Device::name() const {
     return node->name;
 }
 QString Device::programId() const {
-    return node->programId;
+    return node->branch ? node->branch->programId : QString();
 }
 qint32 Device::subnetId() const {
-    return held(node->subnetId, *node, "subnet id");
+    return held(node->branch->subnetId, *node, "subnet id");
 }
 qint32 Device::nodeId() const {
-    return held(node->nodeId, *node, "node id");
+    return held(node->branch->nodeId, *node, "node id");
 }
 Interface Device::interface() const {
     session->requireSystemOpen(node->networkId);
@@ -243,10 +250,10 @@ QString Subsystem::name() const {
     return node->name;
 }
 Subsystem Subsystem::parent() const {
-    if (!node->parent)
+    if (!node->parent())
         fail(errors::PropertyNotHeld,
              QStringLiteral("The subsystem '%1' has no enclosing subsystem.").arg(node->name));
-    return Subsystem{std::shared_ptr<const Node>(node, node->parent), session};
+    return Subsystem{std::shared_ptr<const Node>(node, node->parent()), session};
 }
 Collection<Device> Subsystem::appDevices() const {
     session->requireSystemOpen(node->networkId);

@@ -3,7 +3,15 @@
 #include "description.h"
 #include "schema.h"
 
+#include <QSqlDriver>
 #include <QSqlError>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
 namespace objectserver::detail {
 
@@ -117,64 +125,202 @@ void Session::requireSystemOpen(qint64 networkId) const {
 
 namespace {
 
-std::optional<qint32> optionalInt(const QVariant& value) {
-    return value.isNull() ? std::nullopt : std::optional<qint32>(value.toInt());
-}
-
-QSqlQuery select(QSqlDatabase db, const char* statement, qint64 networkId) {
-    QSqlQuery query(db);
-    query.setForwardOnly(true);
-    if (!query.prepare(QLatin1String(statement)))
-        failQuery(query);
-    query.bindValue(0, networkId);
-    exec(query);
-    return query;
-}
-
-// Rows arrive in id order; ids grow through the network, so a row's parent was read before it.
-class IdMap {
+// The tree is read through SQLite's own interface on the connection's handle: the Qt driver makes a
+// variant of every column of every row, which for a million NVs costs more than all the rest of
+// the reading. Columns are turned into values exactly as the driver would turn them.
+class Rows {
 public:
-    void add(qint64 id, Node* node) { m_nodes.insert(id, node); }
-    Node* at(qint64 id) const {
-        Node* node = m_nodes.value(id);
-        if (!node)
-            fail(errors::DatabaseFailure,
-                 QStringLiteral("The network database is inconsistent (row %1).").arg(id));
-        return node;
+    Rows(sqlite3* db, const QString& path, const char* statement, qint64 networkId)
+        : m_db(db)
+        , m_path(path) {
+        check(sqlite3_prepare_v2(db, statement, -1, &m_statement, nullptr));
+        check(sqlite3_bind_int64(m_statement, 1, networkId));
+    }
+    ~Rows() { sqlite3_finalize(m_statement); }
+    Rows(const Rows&) = delete;
+    Rows& operator=(const Rows&) = delete;
+
+    bool next() {
+        const int code = sqlite3_step(m_statement);
+        if (code == SQLITE_ROW)
+            return true;
+        if (code != SQLITE_DONE)
+            check(code);
+        return false;
+    }
+
+    bool isNull(int column) const { return sqlite3_column_type(m_statement, column) == SQLITE_NULL; }
+    qint64 id(int column) const { return sqlite3_column_int64(m_statement, column); }
+
+    // The column as the Qt driver hands it over.
+    QVariant variant(int column) const {
+        switch (sqlite3_column_type(m_statement, column)) {
+        case SQLITE_INTEGER:
+            return QVariant(qlonglong(sqlite3_column_int64(m_statement, column)));
+        case SQLITE_FLOAT:
+            return QVariant(sqlite3_column_double(m_statement, column));
+        case SQLITE_BLOB:
+            return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(m_statement, column)),
+                                       sqlite3_column_bytes(m_statement, column)));
+        case SQLITE_NULL:
+            return QVariant(QMetaType::fromType<QString>());
+        default:
+            return QVariant(text(column));
+        }
+    }
+
+    QString text(int column) const {
+        if (sqlite3_column_type(m_statement, column) != SQLITE_TEXT)
+            return variant(column).toString();
+        const auto* units = static_cast<const QChar*>(sqlite3_column_text16(m_statement, column));
+        return QString(units, sqlite3_column_bytes16(m_statement, column) / qsizetype(sizeof(QChar)));
+    }
+
+    // The UTF-8 bytes of a text column; empty for any other.
+    std::string_view utf8(int column) const {
+        if (sqlite3_column_type(m_statement, column) != SQLITE_TEXT)
+            return {};
+        const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column));
+        return {bytes, size_t(sqlite3_column_bytes(m_statement, column))};
+    }
+
+    std::optional<qint32> optionalInt(int column) const {
+        switch (sqlite3_column_type(m_statement, column)) {
+        case SQLITE_NULL:
+            return std::nullopt;
+        case SQLITE_INTEGER:
+            return qint32(sqlite3_column_int64(m_statement, column));
+        default:
+            return variant(column).toInt();
+        }
     }
 
 private:
-    QHash<qint64, Node*> m_nodes;
+    void check(int code) const {
+        if (code == SQLITE_OK)
+            return;
+        // The same error the driver would report, so that its cause is told the same way.
+        const auto* message = static_cast<const QChar*>(sqlite3_errmsg16(m_db));
+        throw sqlFailure(m_path, QSqlError(QStringLiteral("Unable to fetch row"), QString(message),
+                                           QSqlError::ConnectionError, QString::number(code)));
+    }
+
+    sqlite3* m_db;
+    QString m_path;
+    sqlite3_stmt* m_statement = nullptr;
+};
+
+// Rows arrive in id order; ids grow through the network, so a row's parent was read before it.
+// Ids of one table are mostly consecutive: a node is found by its distance from the first id, and
+// by a binary search when rows were deleted in between.
+class IdMap {
+public:
+    void add(qint64 id, Node* node) {
+        if (!m_ids.empty() && id <= m_ids.back())
+            m_ordered = false;
+        m_ids.push_back(id);
+        m_nodes.push_back(node);
+    }
+    Node* at(qint64 id) const {
+        if (!m_ids.empty()) {
+            const quint64 offset = quint64(id) - quint64(m_ids.front());
+            if (offset < m_ids.size() && m_ids[offset] == id)
+                return m_nodes[offset];
+            if (m_ordered) {
+                const auto found = std::lower_bound(m_ids.begin(), m_ids.end(), id);
+                if (found != m_ids.end() && *found == id)
+                    return m_nodes[size_t(found - m_ids.begin())];
+            }
+        }
+        fail(errors::DatabaseFailure,
+             QStringLiteral("The network database is inconsistent (row %1).").arg(id));
+    }
+
+private:
+    std::vector<qint64> m_ids;
+    std::vector<Node*> m_nodes;
+    bool m_ordered = true; // ORDER BY id holds this unless the file is damaged
 };
 
 // Devices made from one template repeat their NV and object names, and every NV has one of a few
-// format types: one copy of each text serves every node that holds it, which on a large network
-// saves more than the nodes themselves take.
-class SharedTexts {
+// format types and flag values: one copy of each serves every node that holds it, which on a large
+// network saves more than the nodes themselves take. Texts are recognised by their bytes, so a
+// repeated one costs neither a conversion nor an allocation.
+template <class Value> class ByText {
 public:
-    QString operator()(const QVariant& column) {
-        QString text = column.toString();
-        const auto known = m_texts.constFind(text);
-        if (known != m_texts.constEnd())
-            return *known;
-        m_texts.insert(text);
-        return text;
+    // make() gives the value of a text not seen before, or of a column that holds no text.
+    template <class Make> Value operator()(const Rows& rows, int column, Make&& make) {
+        const std::string_view bytes = rows.utf8(column);
+        if (bytes.data() == nullptr)
+            return make();
+        const auto known = m_values.find(bytes);
+        if (known != m_values.end())
+            return known->second;
+        std::string key(bytes); // before make() reads the column again in another encoding
+        Value value = make();
+        m_values.emplace(std::move(key), value);
+        return value;
     }
 
 private:
-    QSet<QString> m_texts;
+    struct Hash {
+        using is_transparent = void;
+        size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
+    };
+    std::unordered_map<std::string, Value, Hash, std::equal_to<>> m_values;
 };
 
+class SharedTexts {
+public:
+    QString operator()(const Rows& rows, int column) {
+        return m_texts(rows, column, [&] { return rows.text(column); });
+    }
+
+private:
+    ByText<QString> m_texts;
+};
+
+// The NV flags, kept in the snapshot's store.
+class SharedFlags {
+public:
+    explicit SharedFlags(std::deque<QVariant>& store)
+        : m_store(store) {}
+    const QVariant* operator()(const Rows& rows, int column) {
+        if (rows.isNull(column))
+            return nullptr;
+        return m_flags(rows, column,
+                       [&] { return &m_store.emplace_back(flagFromColumn(rows.variant(column))); });
+    }
+
+private:
+    std::deque<QVariant>& m_store;
+    ByText<const QVariant*> m_flags;
+};
+
+sqlite3* handleOf(const QSqlDatabase& db) {
+    const QVariant handle = db.driver()->handle();
+    sqlite3* connection = handle.isValid() ? *static_cast<sqlite3* const*>(handle.constData()) : nullptr;
+    if (!connection)
+        fail(errors::DatabaseFailure,
+             QStringLiteral("The network database '%1' is not open.").arg(db.databaseName()));
+    return connection;
+}
+
 std::shared_ptr<Snapshot> loadSnapshot(QSqlDatabase db, qint64 networkId, qint64 stateVersion) {
+    sqlite3* connection = handleOf(db);
+    const QString path = databasePathOf(db.driver());
     SharedTexts shared;
     auto snapshot = std::make_shared<Snapshot>();
     snapshot->stateVersion = stateVersion;
+    SharedFlags flags(snapshot->flags);
     auto& nodes = snapshot->nodes;
     auto add = [&](Node::Kind kind, QString name) {
         Node& node = nodes.emplace_back();
         node.kind = kind;
         node.networkId = networkId;
         node.name = std::move(name);
+        if (kind != Node::Kind::NetworkVariable)
+            node.branch = std::make_unique<Branch>();
         return &node;
     };
 
@@ -187,84 +333,103 @@ std::shared_ptr<Snapshot> loadSnapshot(QSqlDatabase db, qint64 networkId, qint64
 
     IdMap subsystems;
     QHash<const Node*, int> depths;
-    QSqlQuery q =
-        select(db, "SELECT id, parent_id, name FROM subsystem WHERE network_id = ? ORDER BY id", networkId);
-    while (next(q)) {
-        Node* s = add(Node::Kind::Subsystem, q.value(2).toString());
-        subsystems.add(q.value(0).toLongLong(), s);
-        all->subsystems.push_back(s);
-        if (q.value(1).isNull()) {
-            snapshot->systemSubsystems.push_back(s);
-            depths.insert(s, 1);
-        } else {
-            Node* parent = subsystems.at(q.value(1).toLongLong());
-            // The tree is walked recursively further on; a file made elsewhere must not nest it
-            // deeper than an import can.
-            const int depth = depths.value(parent) + 1;
-            if (depth > MaxSubsystemDepth)
-                fail(errors::DatabaseFailure,
-                     QStringLiteral("The network database '%1' nests subsystems more than %2 deep.")
-                         .arg(databasePathOf(q.driver()))
-                         .arg(MaxSubsystemDepth));
-            depths.insert(s, depth);
-            s->parent = parent;
-            parent->subsystems.push_back(s);
+    {
+        Rows q(connection, path, "SELECT id, parent_id, name FROM subsystem WHERE network_id = ? ORDER BY id",
+               networkId);
+        while (q.next()) {
+            Node* s = add(Node::Kind::Subsystem, q.text(2));
+            subsystems.add(q.id(0), s);
+            all->branch->subsystems.push_back(s);
+            if (q.isNull(1)) {
+                snapshot->systemSubsystems.push_back(s);
+                depths.insert(s, 1);
+            } else {
+                Node* parent = subsystems.at(q.id(1));
+                // The tree is walked recursively further on; a file made elsewhere must not nest it
+                // deeper than an import can.
+                const int depth = depths.value(parent) + 1;
+                if (depth > MaxSubsystemDepth)
+                    fail(errors::DatabaseFailure,
+                         QStringLiteral("The network database '%1' nests subsystems more than %2 deep.")
+                             .arg(path)
+                             .arg(MaxSubsystemDepth));
+                depths.insert(s, depth);
+                s->branch->parent = parent;
+                parent->branch->subsystems.push_back(s);
+            }
         }
     }
 
-    all->subsystems.insert(all->subsystems.end(), {all, unassigned, infrastructure});
+    all->branch->subsystems.insert(all->branch->subsystems.end(), {all, unassigned, infrastructure});
 
     IdMap devices;
-    q = select(
-        db,
-        "SELECT id, subsystem_id, name, program_id, subnet_id, node_id FROM device WHERE network_id = ?"
-        " ORDER BY id",
-        networkId);
-    while (next(q)) {
-        Node* d = add(Node::Kind::Device, q.value(2).toString());
-        d->programId = shared(q.value(3));
-        d->subnetId = optionalInt(q.value(4));
-        d->nodeId = optionalInt(q.value(5));
-        devices.add(q.value(0).toLongLong(), d);
-        subsystems.at(q.value(1).toLongLong())->devices.push_back(d);
+    {
+        Rows q(
+            connection, path,
+            "SELECT id, subsystem_id, name, program_id, subnet_id, node_id FROM device WHERE network_id = ?"
+            " ORDER BY id",
+            networkId);
+        while (q.next()) {
+            Node* d = add(Node::Kind::Device, q.text(2));
+            d->branch->programId = shared(q, 3);
+            d->branch->subnetId = q.optionalInt(4);
+            d->branch->nodeId = q.optionalInt(5);
+            devices.add(q.id(0), d);
+            subsystems.at(q.id(1))->branch->devices.push_back(d);
+        }
     }
 
     IdMap nvs;
-    q = select(db,
+    {
+        Rows q(connection, path,
                "SELECT id, device_id, name, direction, selector, format_type, service_type, priority,"
                " authentication, sync, nv_index, snvt_id, length FROM nv WHERE network_id = ? ORDER BY id",
                networkId);
-    while (next(q)) {
-        Node* nv = add(Node::Kind::NetworkVariable, shared(q.value(2)));
-        nv->direction = optionalInt(q.value(3));
-        nv->selector = optionalInt(q.value(4));
-        if (const QVariant format = q.value(5); !format.isNull())
-            nv->formatType = shared(format);
-        nv->serviceType = optionalInt(q.value(6));
-        nv->priority = flagFromColumn(q.value(7));
-        nv->authentication = flagFromColumn(q.value(8));
-        nv->sync = flagFromColumn(q.value(9));
-        nv->index = optionalInt(q.value(10));
-        nv->snvtId = optionalInt(q.value(11));
-        nv->length = optionalInt(q.value(12));
-        nvs.add(q.value(0).toLongLong(), nv);
-        devices.at(q.value(1).toLongLong())->nvs.push_back(nv);
+        // An NV's device is almost always the previous NV's.
+        qint64 deviceId = 0;
+        Node* device = nullptr;
+        while (q.next()) {
+            Node* nv = add(Node::Kind::NetworkVariable, shared(q, 2));
+            nv->setNvInt(Node::Direction, q.optionalInt(3));
+            nv->setNvInt(Node::Selector, q.optionalInt(4));
+            if (!q.isNull(5)) {
+                nv->formatType = shared(q, 5);
+                nv->formatHeld = true;
+            }
+            nv->setNvInt(Node::ServiceType, q.optionalInt(6));
+            nv->priority = flags(q, 7);
+            nv->authentication = flags(q, 8);
+            nv->sync = flags(q, 9);
+            nv->setNvInt(Node::Index, q.optionalInt(10));
+            nv->setNvInt(Node::SnvtId, q.optionalInt(11));
+            nv->setNvInt(Node::Length, q.optionalInt(12));
+            nvs.add(q.id(0), nv);
+            if (!device || q.id(1) != deviceId) {
+                deviceId = q.id(1);
+                device = devices.at(deviceId);
+            }
+            device->branch->nvs.push_back(nv);
+        }
     }
 
     IdMap objects;
-    q = select(db, "SELECT id, device_id, name FROM corlex_object WHERE network_id = ? ORDER BY id",
-               networkId);
-    while (next(q)) {
-        Node* o = add(Node::Kind::CorlexObject, shared(q.value(2)));
-        objects.add(q.value(0).toLongLong(), o);
-        devices.at(q.value(1).toLongLong())->objects.push_back(o);
+    {
+        Rows q(connection, path,
+               "SELECT id, device_id, name FROM corlex_object WHERE network_id = ? ORDER BY id", networkId);
+        while (q.next()) {
+            Node* o = add(Node::Kind::CorlexObject, shared(q, 2));
+            objects.add(q.id(0), o);
+            devices.at(q.id(1))->branch->objects.push_back(o);
+        }
     }
-    q = select(db,
+    {
+        Rows q(connection, path,
                "SELECT l.object_id, l.nv_id FROM corlex_object o JOIN object_nv l ON l.object_id = o.id"
                " WHERE o.network_id = ? ORDER BY o.id, l.position",
                networkId);
-    while (next(q))
-        objects.at(q.value(0).toLongLong())->nvs.push_back(nvs.at(q.value(1).toLongLong()));
+        while (q.next())
+            objects.at(q.id(0))->branch->nvs.push_back(nvs.at(q.id(1)));
+    }
     return snapshot;
 }
 

@@ -21,43 +21,51 @@ namespace objectserver::detail {
 struct Snapshot;
 struct NameIndexes;
 
+// The lists, parent and device fields of a node that has any: a network's nodes are mostly NVs,
+// which hold none of them, so they live apart and an NV node stays small.
+struct Branch {
+    const Node* parent = nullptr; // Subsystem
+    std::vector<const Node*> subsystems;
+    std::vector<const Node*> devices;
+    std::vector<const Node*> objects; // Device (its interface is the same node)
+    std::vector<const Node*> nvs;     // Device and Corlex object
+    QString programId;                // Device
+    std::optional<qint32> subnetId;
+    std::optional<qint32> nodeId;
+    // Made the first time one of the long lists above is searched by name.
+    std::shared_ptr<NameIndexes> nameIndexes;
+};
+
 struct Node {
     // The lists of a node that can be searched by name.
     enum class List { Subsystems, Devices, Objects, Nvs };
+    // The integer properties of an NV; each may be missing from the database.
+    enum NvInt { Direction, Selector, ServiceType, Index, SnvtId, Length, NvIntCount };
 
-    enum class Kind { Subsystem, Device, CorlexObject, NetworkVariable };
+    enum class Kind : quint8 { Subsystem, Device, CorlexObject, NetworkVariable };
     Kind kind = Kind::Subsystem;
+    quint8 heldInts = 0;       // NV: bit i set when NvInt i is held
+    bool formatHeld = false;   // NV
+    qint32 ints[NvIntCount]{}; // NV
     qint64 networkId = 0;
     QString name;
+    QString formatType; // NV
+    // NV flags, shared among the snapshot's nodes; null when the database holds none.
+    const QVariant* priority = nullptr;
+    const QVariant* authentication = nullptr;
+    const QVariant* sync = nullptr;
+    std::unique_ptr<Branch> branch; // every kind but NV
 
-    // Subsystem
-    const Node* parent = nullptr;
-    std::vector<const Node*> subsystems;
-    std::vector<const Node*> devices;
-
-    // Device (its interface is the same node)
-    QString programId;
-    std::optional<qint32> subnetId;
-    std::optional<qint32> nodeId;
-    std::vector<const Node*> objects;
-    // Device and Corlex object
-    std::vector<const Node*> nvs;
-
-    // NV
-    std::optional<qint32> direction;
-    std::optional<qint32> selector;
-    std::optional<QString> formatType;
-    std::optional<qint32> serviceType;
-    QVariant priority; // invalid when the database holds none
-    QVariant authentication;
-    QVariant sync;
-    std::optional<qint32> index;
-    std::optional<qint32> snvtId;
-    std::optional<qint32> length;
-
-    // Made the first time one of the long lists above is searched by name.
-    mutable std::shared_ptr<NameIndexes> nameIndexes;
-
+    std::optional<qint32> nvInt(NvInt which) const {
+        return (heldInts >> which) & 1 ? std::optional<qint32>(ints[which]) : std::nullopt;
+    }
+    void setNvInt(NvInt which, std::optional<qint32> value) {
+        if (value) {
+            ints[which] = *value;
+            heldInts |= quint8(1u << which);
+        }
+    }
+    const Node* parent() const { return branch ? branch->parent : nullptr; }
     const std::vector<const Node*>& list(List which) const;
 };
 
@@ -68,6 +76,7 @@ int positionByName(const Node& owner, Node::List list, const QString& name);
 // One network's subsystems, devices, objects and NVs as they were at dataVersion.
 struct Snapshot {
     std::deque<Node> nodes;                    // stable addresses: nodes point at each other
+    std::deque<QVariant> flags;                // the distinct NV flag values the nodes point at
     std::vector<const Node*> systemSubsystems; // "ALL", the second built-in, the top-level ones
     qint64 stateVersion = -1;
 };
