@@ -3,39 +3,60 @@
 #include "pagegenerator.h"
 
 namespace webpage {
+namespace {
 
 using Bar = OutputWindowHost::GenerationBar;
 
-GeneratedPage generateFromHost(OutputWindowHost& host) {
+GenerationFailure failure(const char* where, qint32 number, const QString& description) {
+    return GenerationFailure{QLatin1String(where) + description + QStringLiteral(" (#") +
+                             QString::number(number) + QStringLiteral(")   Exiting...")};
+}
+
+// The options as the host has them now, and the generator's lookup over the "ALL" subsystem of the
+// network in use, fetched once.
+struct HostGeneration {
     PageOptions options;
-    options.formatted = host.formattedSelected();
-    options.elsewhere = host.elsewhereSelected();
-    const QStringList verified = host.verifiedNVs();
-    const QString networkName = host.currentNetworkName();
-    objectserver::ObjectServer& server = host.objectServer();
+    NvLookup lookup;
+};
 
-    auto failure = [](const char* where, qint32 number, const QString& description) {
-        return GenerationFailure{QLatin1String(where) + description + QStringLiteral(" (#") +
-                                 QString::number(number) + QStringLiteral(")   Exiting...")};
-    };
-
+HostGeneration fromHost(OutputWindowHost& host) {
+    HostGeneration generation;
+    generation.options.formatted = host.formattedSelected();
+    generation.options.elsewhere = host.elsewhereSelected();
     objectserver::Subsystem allSubsystem;
     try {
-        allSubsystem =
-            server.networks().item(networkName).systems().item(1).subsystems().item(QStringLiteral("ALL"));
+        allSubsystem = host.objectServer()
+                           .networks()
+                           .item(host.currentNetworkName())
+                           .systems()
+                           .item(1)
+                           .subsystems()
+                           .item(QStringLiteral("ALL"));
     } catch (const objectserver::Error& error) {
         throw failure("Error in generateHTML(): ", error.number(), error.description());
     }
-    const NvLookup lookup = [&](const QString& nvPath) {
+    generation.lookup = [elsewhere = generation.options.elsewhere, allSubsystem](const QString& nvPath) {
         try {
-            return getNvInfo(options.elsewhere, nvPath, allSubsystem);
+            return getNvInfo(elsewhere, nvPath, allSubsystem);
         } catch (const NvLookupFailure& error) {
             throw failure("Error in generateHTML().getNvInfo(): ", error.number, error.description);
         }
     };
+    return generation;
+}
+
+} // namespace
+
+GeneratedPage generateFromHost(OutputWindowHost& host) {
+    const HostGeneration generation = fromHost(host);
     return generatePage(
-        verified, options, lookup, [&](Bar bar, int value) { host.setGenerationBar(bar, value); },
-        [&] { host.processEvents(); });
+        host.verifiedNVs(), generation.options, generation.lookup,
+        [&](Bar bar, int value) { host.setGenerationBar(bar, value); }, [&] { host.processEvents(); });
+}
+
+PageStream streamFromHost(OutputWindowHost& host) {
+    HostGeneration generation = fromHost(host);
+    return PageStream(host.verifiedNVs(), generation.options, std::move(generation.lookup));
 }
 
 } // namespace webpage

@@ -33,7 +33,7 @@ QString systemError(int cause) {
 }
 
 // Writes all of bytes from the start of fd; false with errno set when the device refused.
-bool writeAll(int fd, const QByteArray& bytes) {
+bool writeAll(int fd, QByteArrayView bytes) {
     qsizetype done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
@@ -57,8 +57,12 @@ SaveOutcome failure(const QString& path, const QString& reason, const QString& c
 
 const QString unchanged = QStringLiteral("Any earlier file of that name is unchanged.");
 
+bool writeAll(int fd, const PageBytes& bytes) {
+    return bytes([fd](QByteArrayView piece) { return writeAll(fd, piece); });
+}
+
 // A pipe, a terminal or a device takes the bytes as they come; it is never replaced by a file.
-SaveOutcome writeToSpecialFile(const QByteArray& bytes, const QString& path) {
+SaveOutcome writeToSpecialFile(const PageBytes& bytes, const QString& path) {
     const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
     if (fd < 0)
         return failure(path, systemError(errno), QStringLiteral("Nothing was written."));
@@ -108,30 +112,67 @@ QString savedPageText(const QString& pageText, const QString& fileTitle) {
     return text;
 }
 
-std::optional<QString> unencodableReason(const GeneratedPage& page, const QString& fileTitle) {
-    const QString tail = QStringLiteral(", which the page's character set (ISO-8859-1) cannot hold. "
-                                        "Nothing was written.");
-    // Line by line, as the page holds them: the first character that cannot be written is blamed
-    // on the NV whose row holds it, or on the file name that the saved copy puts into the form.
-    for (qsizetype line = 0; line < page.lines.size(); ++line) {
-        const QString& text = page.lines.at(line);
+namespace {
+
+// The check of unencodableReason, fed one line at a time in page order.
+class EncodingCheck {
+public:
+    EncodingCheck(const QStringList& nvPaths, const QString& fileTitle)
+        : m_nvPaths(nvPaths)
+        , m_fileTitle(fileTitle) {}
+
+    // The first character that cannot be written is blamed on the NV whose row holds it, or on the
+    // file name that the saved copy puts into the form.
+    void line(const QString& text, int owner) {
+        if (m_reason)
+            return;
+        const QString tail = QStringLiteral(", which the page's character set (ISO-8859-1) cannot hold. "
+                                            "Nothing was written."); // no allocation: a literal
         const qsizetype at = firstUnencodable(text);
         if (at >= 0) {
-            const int owner = size_t(line) < page.lineOwners.size() ? page.lineOwners[size_t(line)] : -1;
-            const QString who = owner >= 0 ? QStringLiteral("The NV \"%1\"").arg(page.nvPaths.value(owner))
+            const QString who = owner >= 0 ? QStringLiteral("The NV \"%1\"").arg(m_nvPaths.value(owner))
                                            : QStringLiteral("The page");
-            return who + QStringLiteral(" holds the character ") + describeCharacter(text, at) + tail;
-        }
-        if (!fileTitle.isEmpty() && text.contains(QLatin1String(formTarget))) {
-            if (const qsizetype inTitle = firstUnencodable(fileTitle); inTitle >= 0)
-                return QStringLiteral("The file name \"%1\" holds the character ").arg(fileTitle) +
-                       describeCharacter(fileTitle, inTitle) + tail;
+            m_reason = who + QStringLiteral(" holds the character ") + describeCharacter(text, at) + tail;
+        } else if (!m_fileTitle.isEmpty() && text.contains(QLatin1String(formTarget))) {
+            if (const qsizetype inTitle = firstUnencodable(m_fileTitle); inTitle >= 0)
+                m_reason = QStringLiteral("The file name \"%1\" holds the character ").arg(m_fileTitle) +
+                           describeCharacter(m_fileTitle, inTitle) + tail;
         }
     }
-    return std::nullopt;
+    const std::optional<QString>& reason() const { return m_reason; }
+
+private:
+    const QStringList& m_nvPaths;
+    const QString& m_fileTitle;
+    std::optional<QString> m_reason;
+};
+
+} // namespace
+
+std::optional<QString> unencodableReason(const GeneratedPage& page, const QString& fileTitle) {
+    EncodingCheck check(page.nvPaths, fileTitle);
+    for (qsizetype line = 0; line < page.lines.size() && !check.reason(); ++line) {
+        const int owner = size_t(line) < page.lineOwners.size() ? page.lineOwners[size_t(line)] : -1;
+        check.line(page.lines.at(line), owner);
+    }
+    return check.reason();
+}
+
+std::optional<QString> unencodableReason(const PageStream& stream, const QString& fileTitle) {
+    // Only a record or a file name outside the character set can put a character there that it
+    // cannot hold; then the lines are made once more to find the first.
+    if (stream.isLatin1() && firstUnencodable(fileTitle) < 0)
+        return std::nullopt;
+    EncodingCheck check(stream.nvPaths(), fileTitle);
+    stream.writeLines([&check](const QString& line, int owner) { check.line(line, owner); });
+    return check.reason();
 }
 
 SaveOutcome writePageFile(const QByteArray& bytes, const QString& path) {
+    return writePageFile([&bytes](const PageWrite& write) { return write(bytes); }, path);
+}
+
+SaveOutcome writePageFile(const PageBytes& bytes, const QString& path) {
     struct stat target = {};
     const bool exists =
         ::stat(QFile::encodeName(path).constData(), &target) == 0; // through links: /dev/stdout
@@ -141,14 +182,23 @@ SaveOutcome writePageFile(const QByteArray& bytes, const QString& path) {
     // The new page goes into a file of its own beside the old one and replaces it only once it is
     // complete and on disk. Written here rather than through QSaveFile, which lets a short write
     // (a full disk) pass unnoticed; every step reports the system's own cause.
-    const QString destination = exists ? QFileInfo(path).canonicalFilePath() : path; // a link keeps its target
+    const QString destination =
+        exists ? QFileInfo(path).canonicalFilePath() : path; // a link keeps its target
     QByteArray temporary = QFile::encodeName(destination) + ".XXXXXX";
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0) {
         const int cause = errno;
         // A folder that refuses the new file leaves an existing file to write in place.
-        if (exists && (cause == EACCES || cause == EPERM))
-            return writeInPlace(bytes, path, systemError(cause));
+        if (exists && (cause == EACCES || cause == EPERM)) {
+            // Its room is claimed before the old page is touched, so its length must be known: held
+            // whole here, on this rare way only.
+            QByteArray whole;
+            bytes([&whole](QByteArrayView piece) {
+                whole += piece;
+                return true;
+            });
+            return writeInPlace(whole, path, systemError(cause));
+        }
         return failure(path, systemError(cause), unchanged);
     }
     mode_t mode = exists ? target.st_mode & 07777 : 0;
@@ -160,7 +210,8 @@ SaveOutcome writePageFile(const QByteArray& bytes, const QString& path) {
     const bool written = ::fchmod(fd, mode) == 0 && writeAll(fd, bytes) && ::fsync(fd) == 0;
     const int cause = errno;
     const bool closed = ::close(fd) == 0;
-    if (!written || !closed || ::rename(temporary.constData(), QFile::encodeName(destination).constData()) != 0) {
+    if (!written || !closed ||
+        ::rename(temporary.constData(), QFile::encodeName(destination).constData()) != 0) {
         const int failed = !written ? cause : errno;
         ::unlink(temporary.constData());
         return failure(path, systemError(failed), unchanged);
@@ -173,6 +224,54 @@ SaveOutcome savePage(const GeneratedPage& page, const QString& path) {
     if (const auto reason = unencodableReason(page, fileTitle))
         return {false, QStringLiteral("The page was not saved to \"%1\".\n\n").arg(path) + *reason};
     return writePageFile(savedPageText(page.pageText, fileTitle).toLatin1(), path);
+}
+
+PageBytes pageBytes(const PageStream& stream, const std::optional<QString>& fileTitle) {
+    return [&stream, fileTitle](const PageWrite& write) {
+        constexpr qsizetype piece = 1 << 20;
+        QByteArray buffer;
+        buffer.reserve(piece + 4096);
+        bool written = true;
+        bool first = true;
+        const auto append = [&](const QString& text) {
+            const qsizetype at = buffer.size();
+            buffer.resize(at + text.size());
+            char* out = buffer.data() + at;
+            for (const QChar c : text)
+                *out++ = char(c.unicode()); // the stream holds ISO-8859-1 characters only
+        };
+        stream.writeLines([&](const QString& line, int) {
+            if (!written)
+                return;
+            if (!first)
+                buffer += "\r\n";
+            first = false;
+            // The form target never spans a line end, so replacing it line by line is replacing it
+            // in the whole text.
+            if (fileTitle && line.contains(QLatin1String(formTarget)))
+                append(QString(line).replace(QLatin1String(formTarget), *fileTitle));
+            else
+                append(line);
+            if (buffer.size() >= piece) {
+                written = write(buffer);
+                buffer.clear();
+            }
+        });
+        if (!written)
+            return false;
+        if (stream.options().formatted)
+            buffer += "\r\n";
+        if (fileTitle)
+            buffer += "\r\n";
+        return write(buffer);
+    };
+}
+
+SaveOutcome saveStream(const PageStream& stream, const QString& path) {
+    const QString fileTitle = QFileInfo(path).fileName();
+    if (const auto reason = unencodableReason(stream, fileTitle))
+        return {false, QStringLiteral("The page was not saved to \"%1\".\n\n").arg(path) + *reason};
+    return writePageFile(pageBytes(stream, fileTitle), path);
 }
 
 } // namespace webpage

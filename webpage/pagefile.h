@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 #include "pagegenerator.h"
@@ -19,6 +20,9 @@ QString savedPageText(const QString& pageText, const QString& fileTitle);
 // first such character of the page (or the file name when it came from there); nothing when the
 // page can be written. fileTitle is empty for the page as generated (no form target replaced).
 std::optional<QString> unencodableReason(const GeneratedPage& page, const QString& fileTitle);
+// The same for a page made as a stream; its lines are made again only when a record holds such a
+// character (or the file name does).
+std::optional<QString> unencodableReason(const PageStream& stream, const QString& fileTitle);
 
 struct SaveOutcome {
     bool ok = false;
@@ -34,5 +38,20 @@ SaveOutcome savePage(const GeneratedPage& page, const QString& path);
 
 // Writes bytes to path by the rules of savePage.
 SaveOutcome writePageFile(const QByteArray& bytes, const QString& path);
+
+// A page's bytes handed over in pieces, in order: each piece goes to write, and a write that fails
+// (returns false) ends the handing over, which then returns false too.
+using PageWrite = std::function<bool(QByteArrayView piece)>;
+using PageBytes = std::function<bool(const PageWrite& write)>;
+
+// The same for bytes that come in pieces: a page too large to hold at once is written as it is made.
+SaveOutcome writePageFile(const PageBytes& bytes, const QString& path);
+
+// The ISO-8859-1 bytes of a stream whose isLatin1() holds: with a fileTitle as savedPageText makes
+// them, without one as the page is generated.
+PageBytes pageBytes(const PageStream& stream, const std::optional<QString>& fileTitle);
+
+// Saves the stream's page to path as savePage saves a generated page, with the same messages.
+SaveOutcome saveStream(const PageStream& stream, const QString& path);
 
 } // namespace webpage

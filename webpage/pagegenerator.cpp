@@ -2,6 +2,8 @@
 
 #include "webtag.h"
 
+#include <algorithm>
+
 namespace webpage {
 namespace {
 
@@ -91,6 +93,23 @@ QStringList tableHead() {
         tabs(4, QStringLiteral("<TD width=33% align=center><B> Value</B></TD>")),
         tabs(3, QStringLiteral("</TR>")),
     };
+}
+
+bool fitsLatin1(const QString& text) {
+    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() <= 0xFF; });
+}
+
+// Every text a row can show comes from these.
+bool fitsLatin1(const NvTagInfo& info) {
+    for (const QString* text :
+         {&info.subsystemName, &info.deviceName, &info.corlexObjectName, &info.nvName, &info.formatType,
+          &info.subnetId, &info.nodeId, &info.service, &info.priorityBit, &info.authenticationBit,
+          &info.syncBit, &info.nvIndex, &info.nvSelector, &info.ryValue, &info.txValue, &info.snvtId,
+          &info.nvLength}) {
+        if (!fitsLatin1(*text))
+            return false;
+    }
+    return true;
 }
 
 void appendLines(GeneratedPage& page, const QStringList& lines, int owner = -1) {
@@ -226,6 +245,39 @@ GeneratedPage generatePage(const QStringList& verifiedNVs, const PageOptions& op
     if (!options.formatted)
         page.pageText.chop(2); // the raw page ends without a line end
     return page;
+}
+
+PageStream::PageStream(QStringList verifiedNVs, const PageOptions& options, NvLookup lookup)
+    : m_paths(std::move(verifiedNVs))
+    , m_options(options)
+    , m_lookup(std::move(lookup)) {
+    m_inInput.reserve(size_t(m_paths.size()));
+    for (const QString& path : std::as_const(m_paths)) {
+        const NvTagInfo info = m_lookup(path);
+        m_inInput.push_back(!usesTextField(m_options.elsewhere, info.isOutput));
+        m_latin1 = m_latin1 && fitsLatin1(info);
+    }
+}
+
+void PageStream::writeLines(const LineSink& sink) const {
+    const auto lines = [&](const QStringList& block, int owner = -1) {
+        for (const QString& line : block)
+            sink(line, owner);
+    };
+    const auto section = [&](bool input) {
+        for (qsizetype i = 0; i < m_paths.size(); ++i) {
+            if (m_inInput[size_t(i)] != input)
+                continue;
+            const NvTagInfo info = m_lookup(m_paths.at(i));
+            const QString tag = buildWebTag(info, !input, m_options.elsewhere);
+            lines(m_options.formatted ? formattedRow(info, tag) : rawRow(info, tag), int(i));
+        }
+    };
+    lines(m_options.formatted ? htmlHeader1() : rawHeader());
+    section(true);
+    lines(m_options.formatted ? formattedOutputHeader() : rawOutputHeader());
+    section(false);
+    lines(m_options.formatted ? htmlTailer() : rawTail());
 }
 
 } // namespace webpage

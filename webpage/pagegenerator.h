@@ -36,6 +36,34 @@ using EventPump = std::function<void()>;
 GeneratedPage generatePage(const QStringList& verifiedNVs, const PageOptions& options, const NvLookup& lookup,
                            const BarSetter& bars = {}, const EventPump& pump = {});
 
+// Receives a page's lines in order, without line ends; owner is the index of the NV whose row holds
+// the line, -1 for the page's fixed lines.
+using LineSink = std::function<void(const QString& line, int owner)>;
+
+// The page of generatePage, made for writing out as it goes: a page of a whole network's NVs is
+// far larger than its records, so neither its lines nor its records are kept. The constructor
+// looks every NV up once in list order (any exception of lookup passes through, before any line is
+// made); writeLines looks each one up again as its row is made, so lookup must give the same answer
+// every time for the same path.
+class PageStream {
+public:
+    PageStream(QStringList verifiedNVs, const PageOptions& options, NvLookup lookup);
+
+    // Whether every text of every record fits ISO-8859-1, the character set the page is written in:
+    // the page's own lines always do, so then no line needs to be checked.
+    bool isLatin1() const { return m_latin1; }
+    const PageOptions& options() const { return m_options; }
+    const QStringList& nvPaths() const { return m_paths; }
+    void writeLines(const LineSink& sink) const;
+
+private:
+    QStringList m_paths;
+    PageOptions m_options;
+    NvLookup m_lookup;
+    std::vector<bool> m_inInput;
+    bool m_latin1 = true;
+};
+
 // A failure that ends the program: its message is shown as it stands.
 struct GenerationFailure {
     QString message; // "Error in generateHTML(): ..." or "Error in generateHTML().getNvInfo(): ..."
@@ -45,6 +73,8 @@ struct GenerationFailure {
 // verified list from host anew, fetches the "ALL" subsystem of the network in use, looks every NV
 // up with the generator's lookup. Throws GenerationFailure.
 GeneratedPage generateFromHost(OutputWindowHost& host);
+// The same generation, made as a stream. Throws GenerationFailure.
+PageStream streamFromHost(OutputWindowHost& host);
 
 // The three fixed blocks of the formatted page.
 const QStringList& htmlHeader1();

@@ -249,25 +249,37 @@ void TestPageOutput::unencodableCharacters_data() {
     QTest::addColumn<bool>("formatted");
     QTest::addColumn<QString>("subsystem");
     QTest::addColumn<QString>("secondNv");
+    QTest::addColumn<QString>("fileName");
     QTest::addColumn<QString>("refusal"); // empty: the page is saved
+    const QString plain = QStringLiteral("unencodable.html");
     QTest::newRow("raw page leaves subsystem names out") << false << "Zone\u0100"
-                                                         << "nvoB" << QString();
+                                                         << "nvoB" << plain << QString();
     QTest::newRow("formatted page holds them: the row's NV")
         << true << "Zone\u0100"
-        << "nvoB"
-        << "The NV \"Zone\u0100\\Dev\\nviA\" holds the character \"\u0100\" (U+0100)";
+        << "nvoB" << plain << "The NV \"Zone\u0100\\Dev\\nviA\" holds the character \"\u0100\" (U+0100)";
     QTest::newRow("U+00FF is ISO-8859-1") << false << "Zone"
-                                          << "nvo\u00ff" << QString();
+                                          << "nvo\u00ff" << plain << QString();
     QTest::newRow("U+0100 is not: the NV that holds it")
         << false << "Zone"
-        << "nvo\u0100"
-        << "The NV \"Zone\\Dev\\nvo\u0100\" holds the character \"\u0100\" (U+0100)";
+        << "nvo\u0100" << plain << "The NV \"Zone\\Dev\\nvo\u0100\" holds the character \"\u0100\" (U+0100)";
+    QTest::newRow("a file name the form cannot name")
+        << true << "Zone"
+        << "nvoB"
+        << "page\u0100.html"
+        << "The file name \"page\u0100.html\" holds the character \"\u0100\" (U+0100)";
+    QTest::newRow("an NV's row comes before the form")
+        << true << "Zone"
+        << "nvo\u0101"
+        << "page\u0100.html"
+        << "The NV \"Zone\\Dev\\nvo\u0101\" holds the character \"\u0101\" (U+0101)";
 }
 
+// The page written as a stream is refused, or written, exactly as the page generated whole.
 void TestPageOutput::unencodableCharacters() {
     QFETCH(bool, formatted);
     QFETCH(QString, subsystem);
     QFETCH(QString, secondNv);
+    QFETCH(QString, fileName);
     QFETCH(QString, refusal);
     const QStringList paths{subsystem + QStringLiteral("\\Dev\\nviA"),
                             QStringLiteral("Zone\\Dev\\") + secondNv};
@@ -284,17 +296,21 @@ void TestPageOutput::unencodableCharacters() {
     webpage::PageOptions options;
     options.formatted = formatted;
     const webpage::GeneratedPage generated = webpage::generatePage(paths, options, lookup);
-    const QString path = m_dir.filePath(QStringLiteral("unencodable.html"));
-    QFile::remove(path);
-    const webpage::SaveOutcome outcome = webpage::savePage(generated, path);
-    if (refusal.isEmpty()) {
-        QVERIFY2(outcome.ok, qPrintable(outcome.message));
-        QCOMPARE(fileBytes(path), webpage::savedPageText(generated.pageText, "unencodable.html").toLatin1());
-        QCOMPARE(fileBytes(path).contains('\xff'), secondNv.contains(u'\u00ff'));
-    } else {
-        QVERIFY(!outcome.ok);
-        QVERIFY2(outcome.message.contains(refusal), qPrintable(outcome.message));
-        QVERIFY(!QFile::exists(path));
+    const webpage::PageStream stream(paths, options, lookup);
+    const QString path = m_dir.filePath(fileName);
+    for (const bool whole : {true, false}) {
+        QFile::remove(path);
+        const webpage::SaveOutcome outcome =
+            whole ? webpage::savePage(generated, path) : webpage::saveStream(stream, path);
+        if (refusal.isEmpty()) {
+            QVERIFY2(outcome.ok, qPrintable(outcome.message));
+            QCOMPARE(fileBytes(path), webpage::savedPageText(generated.pageText, fileName).toLatin1());
+            QCOMPARE(fileBytes(path).contains('\xff'), secondNv.contains(u'\u00ff'));
+        } else {
+            QVERIFY(!outcome.ok);
+            QVERIFY2(outcome.message.contains(refusal), qPrintable(outcome.message));
+            QVERIFY(!QFile::exists(path));
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 #include <QtTest>
 
 #include "nvpath.h"
+#include "pagefile.h"
 #include "pagegenerator.h"
 #include "webtag.h"
 
@@ -246,6 +247,27 @@ void TestPageText::workedExample() {
     if (formatted)
         joined += QStringLiteral("\r\n");
     QCOMPARE(joined, page.pageText);
+
+    // Made as a stream: the same lines with the same owners, the same bytes as generated and as saved.
+    const PageStream stream(verified, {formatted, false}, tableLookup(records));
+    QStringList lines;
+    std::vector<int> owners;
+    stream.writeLines([&](const QString& line, int owner) {
+        lines.append(line);
+        owners.push_back(owner);
+    });
+    QCOMPARE(lines, page.lines);
+    QCOMPARE(owners, page.lineOwners);
+    const auto bytesOf = [&](const std::optional<QString>& fileTitle) {
+        QByteArray bytes;
+        const bool written = pageBytes(stream, fileTitle)([&](QByteArrayView piece) {
+            bytes += piece;
+            return true;
+        });
+        return written ? bytes : QByteArray("<failed>");
+    };
+    QCOMPARE(bytesOf(std::nullopt), readData(golden));
+    QCOMPARE(bytesOf(QStringLiteral("lobby.html")), savedPageText(page.pageText, "lobby.html").toLatin1());
 }
 
 void TestPageText::allInInputSectionKeepsOutputHeads_data() {

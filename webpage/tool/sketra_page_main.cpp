@@ -91,7 +91,7 @@ std::optional<QStringList> readNvFile(const QString& path) {
 
 // A full disk or a closed pipe shows only when the output is flushed; output that did not arrive is
 // a failure, and says why.
-bool writeStdout(const QByteArray& bytes) {
+bool writeStdout(QByteArrayView bytes) {
     errno = 0;
     if (std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout) == size_t(bytes.size()) &&
         std::fflush(stdout) == 0)
@@ -218,25 +218,27 @@ int main(int argc, char* argv[]) {
     }
 
     HeadlessHost host(server, networkName, elsewhere, kindValue == u"formatted", verified.paths());
-    webpage::GeneratedPage page;
+    // A page of a whole network is written as it is made: every NV is looked up first, so that a
+    // failure still writes nothing, and its rows never all exist at once.
+    std::optional<webpage::PageStream> page;
     try {
-        page = webpage::generateFromHost(host);
+        page.emplace(webpage::streamFromHost(host));
     } catch (const webpage::GenerationFailure& failure) {
         printError(failure.message);
         return Failed;
     }
 
     if (parser.isSet(output) && parser.value(output) != u"-") {
-        const webpage::SaveOutcome saved = webpage::savePage(page, parser.value(output));
+        const webpage::SaveOutcome saved = webpage::saveStream(*page, parser.value(output));
         if (!saved.ok) {
             printError(saved.message);
             return Failed;
         }
         return Success;
     }
-    if (const auto reason = webpage::unencodableReason(page, QString())) {
+    if (const auto reason = webpage::unencodableReason(*page, QString())) {
         printError(*reason);
         return Failed;
     }
-    return writeStdout(page.pageText.toLatin1()) ? Success : Failed;
+    return webpage::pageBytes(*page, std::nullopt)(writeStdout) ? Success : Failed;
 }
