@@ -14,7 +14,7 @@
 #include <cstring>
 
 #include "networkopener.h"
-#include "nodestore.h"
+#include "nvpathlist.h"
 #include "pagecommands.h"
 #include "pagefile.h"
 #include "pagegenerator.h"
@@ -58,8 +58,8 @@ private:
 // and their paths are made only as they are written out.
 class CompactOpeningView : public PlainOpeningView {
 public:
-    NetworkTreeSink& treeSink() override { return store; }
-    NodeStore store;
+    NetworkTreeSink& treeSink() override { return paths; }
+    NvPathList paths;
 };
 
 void printError(const QString& text) {
@@ -201,21 +201,9 @@ int main(int argc, char* argv[]) {
     if (!openNetworkHeadless(server, networkName, view))
         return Failed;
 
-    if (listing) {
-        // Written in pieces, so that the whole list is never held as text.
-        constexpr qsizetype piece = 1 << 20;
-        QByteArray text;
-        bool written = true;
-        view.store.forEachNvPath([&](const QString& path) {
-            text += path.toUtf8();
-            text += '\n';
-            if (written && text.size() >= piece) {
-                written = writeStdout(text);
-                text.clear();
-            }
-        });
-        return written && writeStdout(text) ? Success : Failed;
-    }
+    // Written in pieces, so that the whole list is never held as text.
+    if (listing)
+        return view.paths.write(writeStdout) ? Success : Failed;
 
     HeadlessHost host(server, networkName, elsewhere, kindValue == u"formatted", verified.paths());
     // A page of a whole network is written as it is made: every NV is looked up first, so that a
