@@ -31,6 +31,8 @@ Subsystem allSubsystemOf(const ObjectServer& server, const QString& networkName)
 }
 
 using AllSubsystem = std::function<Subsystem()>;
+// The device the names in an NvTagInfo lead to; throws as the walk to it does.
+using DeviceFinder = std::function<Device()>;
 
 // An item the path names but the network does not hold fails as the collection's item(name) would.
 template <class T> T named(const std::optional<T>& found, const QString& name) {
@@ -85,9 +87,9 @@ int splitNames(const AllSubsystem& allFrom, bool elsewhere, const QString& nvPat
 // The NV, through the Corlex object segment when the device lists objects (or, in the
 // preview, when their count cannot be read). Throws objectserver::Error when something on the way
 // cannot be reached; the generator stops already at a count that cannot be read.
-NetworkVariable findNv(const Subsystem& all, const QString& nvPath, int position, NvTagInfo& info,
+NetworkVariable findNv(const DeviceFinder& device, const QString& nvPath, int position, NvTagInfo& info,
                        bool countMayFail) {
-    const auto deviceInterface = [&] { return deviceOf(all, info).interface(); };
+    const auto deviceInterface = [&] { return device().interface(); };
     std::optional<int> objectCount;
     if (countMayFail)
         objectCount = guarded([&] { return deviceInterface().corlexObjectCount(); });
@@ -106,7 +108,7 @@ NetworkVariable findNv(const Subsystem& all, const QString& nvPath, int position
 
 // The direction and the address fields, every read guarded. nv is empty when the NV
 // could not be reached, which reads like a failing property.
-void readFields(const AllSubsystem& allFrom, const std::optional<NetworkVariable>& nv, NvTagInfo& info) {
+void readFields(const DeviceFinder& device, const std::optional<NetworkVariable>& nv, NvTagInfo& info) {
     auto read = [&](auto member) -> std::optional<decltype(((*nv).*member)())> {
         if (!nv)
             return std::nullopt;
@@ -128,7 +130,6 @@ void readFields(const AllSubsystem& allFrom, const std::optional<NetworkVariable
 
     if (const auto format = read(&NetworkVariable::dsFormatType))
         info.formatType = *format;
-    const auto device = [&] { return deviceOf(allFrom(), info); };
     if (const auto subnet = guarded([&] { return device().subnetId(); }))
         info.subnetId = QString::number(*subnet);
     if (const auto node = guarded([&] { return device().nodeId(); }))
@@ -167,11 +168,12 @@ NvTagInfo getNvInfo(ObjectServer& server, const QString& networkName, bool elsew
     const int position = splitNames(fromServer, elsewhere, nvPath, info);
     std::optional<NetworkVariable> nv;
     try {
-        nv = findNv(fromServer(), nvPath, position, info, true);
+        const Subsystem all = fromServer();
+        nv = findNv([&] { return deviceOf(all, info); }, nvPath, position, info, true);
     } catch (const objectserver::Error&) {
         // The preview shows what could be read; the NV's own fields read as failures.
     }
-    readFields(fromServer, nv, info);
+    readFields([&] { return deviceOf(fromServer(), info); }, nv, info);
     return info;
 }
 
@@ -182,13 +184,20 @@ NvTagInfo getNvInfo(bool elsewhere, const QString& nvPath, const Subsystem& allS
     // would cost a database round trip.
     const AllSubsystem fromPage = [&] { return allSubsystem; };
     const int position = splitNames(fromPage, elsewhere, nvPath, info);
+    // The names lead to the same device every time, so it is walked to once.
+    std::optional<Device> found;
+    const DeviceFinder device = [&] {
+        if (!found)
+            found = deviceOf(allSubsystem, info);
+        return *found;
+    };
     std::optional<NetworkVariable> nv;
     try {
-        nv = findNv(allSubsystem, nvPath, position, info, false);
+        nv = findNv(device, nvPath, position, info, false);
     } catch (const objectserver::Error& error) {
         throw NvLookupFailure{error.number(), error.description()};
     }
-    readFields(fromPage, nv, info);
+    readFields(device, nv, info);
     return info;
 }
 
