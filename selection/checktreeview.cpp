@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 
 #include <algorithm>
@@ -31,8 +32,12 @@ public:
 protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
         QStyledItemDelegate::initStyleOption(option, index);
-        if (m_view.findBar() && m_view.findBar()->isVisible() && m_view.isMatch(m_view.nodeAt(index)))
-            option->backgroundBrush = option->palette.brush(QPalette::Inactive, QPalette::Highlight);
+        if (m_view.findBar() && m_view.findBar()->isVisible() && m_view.isMatch(m_view.nodeAt(index))) {
+            // A tint, so that the current match (the selection) still stands out among the others.
+            QColor tint = option->palette.color(QPalette::Active, QPalette::Highlight);
+            tint.setAlpha(60);
+            option->backgroundBrush = tint;
+        }
     }
 
 private:
@@ -230,6 +235,13 @@ void CheckTreeView::keyPressEvent(QKeyEvent* event) {
     userInput([&] { QTreeView::keyPressEvent(event); });
 }
 
+bool CheckTreeView::eventFilter(QObject* watched, QEvent* event) {
+    if (m_findBar && watched == verticalScrollBar()->parentWidget() &&
+        (event->type() == QEvent::Show || event->type() == QEvent::Hide || event->type() == QEvent::Resize))
+        placeFindBar();
+    return QTreeView::eventFilter(watched, event);
+}
+
 void CheckTreeView::resizeEvent(QResizeEvent* event) {
     QTreeView::resizeEvent(event);
     placeFindBar();
@@ -240,6 +252,8 @@ void CheckTreeView::resizeEvent(QResizeEvent* event) {
 void CheckTreeView::openFindBar() {
     if (!m_findBar) {
         m_findBar = new TreeFindBar(this);
+        // The vertical scroll bar comes and goes with the rows; the bar ends where it begins.
+        verticalScrollBar()->parentWidget()->installEventFilter(this);
         setItemDelegate(new MatchDelegate(*this));
         connect(m_findBar, &TreeFindBar::textChanged, this, &CheckTreeView::find);
         connect(m_findBar, &TreeFindBar::nextRequested, this, [this] { goToMatch(true); });
@@ -270,7 +284,9 @@ void CheckTreeView::placeFindBar() {
         return;
     const int height = m_findBar->sizeHint().height();
     const QRect inside = contentsRect();
-    m_findBar->setGeometry(inside.left(), inside.bottom() + 1 - height, inside.width(), height);
+    const QWidget* scrollBar = verticalScrollBar()->parentWidget();
+    const int width = inside.width() - (scrollBar->isVisibleTo(this) ? scrollBar->width() : 0);
+    m_findBar->setGeometry(inside.left(), inside.bottom() + 1 - height, width, height);
     setViewportMargins(0, 0, 0, height);
 }
 

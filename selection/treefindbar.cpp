@@ -5,6 +5,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -20,16 +22,29 @@ QPushButton* smallButton(const QString& caption, const char* name, QWidget* pare
     return button;
 }
 
+// The tree is about 320 pixels wide: moving and closing take a glyph each, with the words in
+// their tool tips.
+QToolButton* glyphButton(Qt::ArrowType arrow, const QString& tip, const char* name, QWidget* parent) {
+    auto* button = named(new QToolButton(parent), name);
+    button->setArrowType(arrow);
+    button->setToolTip(tip);
+    button->setAccessibleName(tip);
+    button->setFocusPolicy(Qt::TabFocus);
+    button->setAutoRaise(true);
+    return button;
+}
+
 } // namespace
 
 TreeFindBar::TreeFindBar(QWidget* parent)
     : QFrame(parent)
     , m_txtFind(named(new QLineEdit(this), "txtFind"))
     , m_lblFindCount(named(new QLabel(this), "lblFindCount"))
-    , m_cmdFindPrevious(smallButton(QStringLiteral("Previous"), "cmdFindPrevious", this))
-    , m_cmdFindNext(smallButton(QStringLiteral("Next"), "cmdFindNext", this))
+    , m_cmdFindPrevious(
+          glyphButton(Qt::UpArrow, QStringLiteral("Previous match (Shift+Enter)"), "cmdFindPrevious", this))
+    , m_cmdFindNext(glyphButton(Qt::DownArrow, QStringLiteral("Next match (Enter)"), "cmdFindNext", this))
     , m_cmdTickAllMatches(smallButton(QStringLiteral("Tick all matches"), "cmdTickAllMatches", this))
-    , m_cmdCloseFind(smallButton(QStringLiteral("Close"), "cmdCloseFind", this)) {
+    , m_cmdCloseFind(glyphButton(Qt::NoArrow, QStringLiteral("Close (Esc)"), "cmdCloseFind", this)) {
     setObjectName(QStringLiteral("fraFind"));
     setFrameShape(QFrame::StyledPanel);
     setAutoFillBackground(true);
@@ -38,15 +53,24 @@ TreeFindBar::TreeFindBar(QWidget* parent)
     m_txtFind->installEventFilter(this);
     m_lblFindCount->setTextFormat(Qt::PlainText);
 
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(2, 2, 2, 2);
-    row->setSpacing(3);
-    row->addWidget(m_txtFind, 1);
-    row->addWidget(m_lblFindCount);
-    row->addWidget(m_cmdFindPrevious);
-    row->addWidget(m_cmdFindNext);
-    row->addWidget(m_cmdTickAllMatches);
-    row->addWidget(m_cmdCloseFind);
+    m_cmdCloseFind->setText(QStringLiteral("\u2715"));
+
+    // Two rows, so that the text field keeps a useful width beside the tree's narrow frame.
+    auto* rows = new QVBoxLayout(this);
+    rows->setContentsMargins(2, 2, 2, 2);
+    rows->setSpacing(2);
+    auto* top = new QHBoxLayout;
+    top->setSpacing(2);
+    top->addWidget(m_txtFind, 1);
+    top->addWidget(m_cmdFindPrevious);
+    top->addWidget(m_cmdFindNext);
+    top->addWidget(m_cmdCloseFind);
+    auto* bottom = new QHBoxLayout;
+    bottom->setSpacing(3);
+    bottom->addWidget(m_lblFindCount, 1);
+    bottom->addWidget(m_cmdTickAllMatches);
+    rows->addLayout(top);
+    rows->addLayout(bottom);
 
     connect(m_txtFind, &QLineEdit::textChanged, this, &TreeFindBar::textChanged);
     connect(m_cmdFindPrevious, &QPushButton::clicked, this, &TreeFindBar::previousRequested);

@@ -8,6 +8,7 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QToolButton;
 
 class TreeFindBar : public QFrame {
     Q_OBJECT
@@ -33,8 +34,8 @@ protected:
 private:
     QLineEdit* m_txtFind;
     QLabel* m_lblFindCount;
-    QPushButton* m_cmdFindPrevious;
-    QPushButton* m_cmdFindNext;
+    QToolButton* m_cmdFindPrevious;
+    QToolButton* m_cmdFindNext;
     QPushButton* m_cmdTickAllMatches;
-    QPushButton* m_cmdCloseFind;
+    QToolButton* m_cmdCloseFind;
 };

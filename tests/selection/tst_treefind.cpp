@@ -111,7 +111,7 @@ private slots:
         for (int i = 0; i < 3; ++i)
             QTest::keyClick(field, Qt::Key_Return, Qt::ShiftModifier);
         QCOMPARE(t.tree.fullPath(t.tree.currentNode()), devices[4]);
-        QTest::mouseClick(t.tree.findBar()->findChild<QPushButton*>(QStringLiteral("cmdFindNext")),
+        QTest::mouseClick(t.tree.findBar()->findChild<QAbstractButton*>(QStringLiteral("cmdFindNext")),
                           Qt::LeftButton);
         QCOMPARE(t.tree.fullPath(t.tree.currentNode()), devices[0]);
     }
