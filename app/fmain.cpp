@@ -304,8 +304,7 @@ QWidget* fMain::buildTreePage() {
     auto* frame =
         pageFrame(page, "Frame3", QStringLiteral("Network variables to include in HTML webpage creation"));
     m_tvwZervoNetwork = placed(new CheckTreeView(frame), "tvwZervoNetwork", 120, 300, 4815, 2355);
-    connect(m_tvwZervoNetwork, &CheckTreeView::nodeCheck, this,
-            [this](int node) { propagateNodeCheck(*m_tvwZervoNetwork, node, *this); });
+    connectNodeCheck(*m_tvwZervoNetwork, *this);
     m_cmdFloat = placed(new QPushButton(QStringLiteral("Float"), page), "cmdFloat", 4540, 100, 495, 230);
     m_cmdFloat->hide();
     connect(m_cmdFloat, &QPushButton::clicked, this, &fMain::cmdFloat_Click);
@@ -319,10 +318,10 @@ QWidget* fMain::buildVerificationPage() {
     m_txtCurrentWebTag = placed(new QLineEdit(frame), "txtCurrentWebTag", 120, 2355, 4815, 285);
     m_txtCurrentWebTag->setReadOnly(true);
     m_txtCurrentWebTag->installEventFilter(this); // its tooltip goes above it
-    connect(m_lstVerifiedNVs, &QListWidget::itemClicked, this, &fMain::lstVerifiedNVs_Click);
+    connect(m_lstVerifiedNVs, &VerifiedNvList::rowClicked, this, &fMain::lstVerifiedNVs_Click);
     // A selection the user moves with the keyboard previews too; one that moves because ticks
     // add or remove entries does not look anything up.
-    connect(m_lstVerifiedNVs, &QListWidget::currentRowChanged, this, [this](int row) {
+    connect(m_lstVerifiedNVs, &VerifiedNvList::currentRowChanged, this, [this](int row) {
         if (row >= 0 && m_lstVerifiedNVs->hasFocus())
             lstVerifiedNVs_Click();
     });
@@ -426,11 +425,11 @@ void fMain::cmdFloat_Click() {
 }
 
 void fMain::lstVerifiedNVs_Click() {
-    QListWidgetItem* item = m_lstVerifiedNVs->currentItem();
-    if (!item)
+    const int row = m_lstVerifiedNVs->currentRow();
+    if (row < 0)
         return;
-    const QString tag =
-        webpage::previewTag(*m_ombrixOS, currentNetworkName(), elsewhereSelected(), item->text());
+    const QString tag = webpage::previewTag(*m_ombrixOS, currentNetworkName(), elsewhereSelected(),
+                                            m_lstVerifiedNVs->text(row));
     m_txtCurrentWebTag->setText(tag);
     m_txtCurrentWebTag->setCursorPosition(0); // the tag's start, not its end
     m_txtCurrentWebTag->setToolTip(tag);      // shown as plain text, above the field (eventFilter)
@@ -599,8 +598,7 @@ FrmTreeFloat& fMain::treeFloat() {
         // A window of its own does not inherit the wizard's font, and its buttons are sized for it.
         m_treeFloat->setFont(compactFont());
         CheckTreeView* floating = m_treeFloat->tree();
-        connect(floating, &CheckTreeView::nodeCheck, this,
-                [this, floating](int node) { propagateNodeCheck(*floating, node, *this); });
+        connectNodeCheck(*floating, *this);
         m_floater = std::make_unique<TreeFloater>(*m_tvwZervoNetwork, *m_cmdDummyFocus, *this, *m_treeFloat);
         m_sink = std::make_unique<TreeViewsSink>(*m_tvwZervoNetwork, *floating);
     }
@@ -663,6 +661,14 @@ void fMain::addVerifiedNVs(const QStringList& paths) {
 
 void fMain::removeVerifiedNVs(const QStringList& paths) {
     m_lstVerifiedNVs->removeVerifiedNVs(paths);
+}
+
+void fMain::holdAdditions() {
+    m_lstVerifiedNVs->holdAdditions();
+}
+
+void fMain::releaseAdditions() {
+    m_lstVerifiedNVs->releaseAdditions();
 }
 
 QStringList fMain::verifiedNVs() const {

@@ -98,6 +98,8 @@ public:
     void removeVerifiedNV(const QString& path) override;
     void addVerifiedNVs(const QStringList& paths) override;
     void removeVerifiedNVs(const QStringList& paths) override;
+    void holdAdditions() override;
+    void releaseAdditions() override;
 
     // Shared by the opening and the page generation.
     QString currentNetworkName() const override;

@@ -28,9 +28,11 @@
 #include <objectserver.h>
 #include <programstate.h>
 #include <services.h>
+#include <verifiednvlist.h>
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -112,6 +114,49 @@ qint64 scanRows(const std::function<void(int table, const QSqlQuery&)>& perRow) 
 
 // ---- the wizard ----
 
+double millisecondsOf(const std::function<void()>& work) {
+    QElapsedTimer timer;
+    timer.start();
+    work();
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+// What the user of a whole domain does next, on the tree just scanned: types into the find bar
+// (each keystroke a search of every node; the first one also gathers the names), ticks all
+// matches through the usual node-check path, and floats the tree (every check state copied).
+void measureFind(fMain& window, CheckTreeView& tree) {
+    const double opening = millisecondsOf([&] { tree.openFindBar(); });
+    note("find: open the bar (gathers the names)", QString::number(opening, 'f', 1) + " ms");
+    const QString typed = QStringLiteral("nvoValue04");
+    double first = 0;
+    double slowest = 0;
+    for (qsizetype length = 1; length <= typed.size(); ++length) {
+        const double ms = millisecondsOf([&] { tree.find(typed.left(length)); });
+        (length == 1 ? first : slowest) = std::max(length == 1 ? first : slowest, ms);
+    }
+    note("find: first keystroke (one letter)", QString::number(first, 'f', 1) + " ms");
+    note("find: slowest later keystroke of \"" + typed.toStdString() + "\"", QString::number(slowest, 'f', 1) + " ms");
+    const double backslash = millisecondsOf([&] { tree.find(QStringLiteral("Area 100\\Controller 1")); });
+    note("find: a path piece", QString::number(backslash, 'f', 1) + " ms");
+
+    const auto* list = window.findChild<VerifiedNvList*>(QStringLiteral("lstVerifiedNVs"));
+    for (const QString& text : {QStringLiteral("Controller 0"), typed}) {
+        tree.find(text);
+        const qsizetype matches = qsizetype(tree.matches().size());
+        const double ms = millisecondsOf([&] { tree.tickAllMatches(); });
+        note(QStringLiteral("tick all %1 matches of \"%2\" (list then %3)")
+                 .arg(matches)
+                 .arg(text)
+                 .arg(list ? list->count() : -1)
+                 .toStdString(),
+             QString::number(ms / 1000.0, 'f', 2) + " s");
+    }
+    tree.closeFindBar();
+    QCoreApplication::processEvents();
+    const double floating = millisecondsOf([&] { window.cmdFloat_Click(); });
+    note("float the whole tree (copy every check)", QString::number(floating, 'f', 1) + " ms");
+}
+
 void WizardOpenAndScan(benchmark::State& state) {
     services::TestHooks hooks; // a box (no Tavik device, a failure) is recorded, not shown
     for (auto _ : state) {
@@ -150,6 +195,8 @@ void WizardOpenAndScan(benchmark::State& state) {
         note("wizard nodes per tree", QString::number(nodes));
         note("wizard bar NVs at the end",
              QString::number(window->findChild<QProgressBar*>(QStringLiteral("barNVs"))->value()));
+        if (tree)
+            measureFind(*window, *const_cast<CheckTreeView*>(tree));
         window.reset();
         state.ResumeTiming();
     }

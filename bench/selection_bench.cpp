@@ -255,6 +255,23 @@ void BM_AddNetworkNodes(benchmark::State& state) {
     }
 }
 
+// One keystroke in the find bar of the network's tree (about 140,000 nodes; the names are
+// gathered when the bar opens, outside the timing): one letter finds nearly every NV.
+void BM_FindKeystroke(benchmark::State& state, const QString& text) {
+    Fixture& f = fixture();
+    f.network.openFindBar();
+    for (auto _ : state) {
+        f.network.find(text);
+        benchmark::DoNotOptimize(f.network.matches().size());
+    }
+    state.counters["matches"] = double(f.network.matches().size());
+    f.network.closeFindBar();
+}
+BENCHMARK_CAPTURE(BM_FindKeystroke, one_letter, QStringLiteral("n"))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FindKeystroke, nv_name, QStringLiteral("nvoValue1"))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FindKeystroke, path_piece, QStringLiteral("Subsystem 7\\Device 1"))
+    ->Unit(benchmark::kMillisecond);
+
 BENCHMARK(BM_SortedSetSubsystem)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TickSubsystem)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TickSubsystemIntoFullList)->Unit(benchmark::kMillisecond);

@@ -347,10 +347,12 @@ void CheckTreeView::tickAllMatches() {
     // The handlers may empty the tree (a new opening); what is left then is not ticked.
     const std::vector<int> ticked = m_matches;
     const quint64 generation = m_generation;
+    emit nodeChecksStarting();
     for (int node : ticked) {
         if (m_generation != generation)
             break;
         setChecked(node, true);
         emit nodeCheck(node);
     }
+    emit nodeChecksFinished();
 }

@@ -79,6 +79,9 @@ public:
 
 signals:
     void nodeCheck(int node);
+    // Around the node checks of "Tick all matches", so that a list can take them as one batch.
+    void nodeChecksStarting();
+    void nodeChecksFinished();
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;

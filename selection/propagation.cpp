@@ -45,6 +45,8 @@ void propagateNodeCheck(CheckTreeView& tree, int node, VerifiedNvTarget& target)
 }
 
 QMetaObject::Connection connectNodeCheck(CheckTreeView& tree, VerifiedNvTarget& target) {
+    QObject::connect(&tree, &CheckTreeView::nodeChecksStarting, &tree, [&target] { target.holdAdditions(); });
+    QObject::connect(&tree, &CheckTreeView::nodeChecksFinished, &tree, [&target] { target.releaseAdditions(); });
     return QObject::connect(&tree, &CheckTreeView::nodeCheck, &tree,
                             [&tree, &target](int node) { propagateNodeCheck(tree, node, target); });
 }

@@ -11,7 +11,8 @@ class VerifiedNvTarget;
 void propagateNodeCheck(CheckTreeView& tree, int node, VerifiedNvTarget& target);
 
 // The node-check handler of a tree: every nodeCheck of tree runs propagateNodeCheck into target
-// (fMain's list, for both trees). target must outlive the connection.
+// (fMain's list, for both trees), and a run of node checks (all the matches of a search) holds
+// the target's additions until it ends. target must outlive the tree.
 QMetaObject::Connection connectNodeCheck(CheckTreeView& tree, VerifiedNvTarget& target);
 
 // Node i of target takes the check state of node i of source (both trees hold the same nodes in

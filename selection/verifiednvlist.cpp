@@ -1,5 +1,6 @@
 #include "verifiednvlist.h"
 
+#include <QAbstractListModel>
 #include <QHelpEvent>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
@@ -8,6 +9,48 @@
 #include "plaintext.h"
 
 #include <algorithm>
+
+// The rows are the sorted paths; changes arrive as runs, each announced on its own.
+class VerifiedPathsModel : public QAbstractListModel {
+public:
+    using QAbstractListModel::QAbstractListModel;
+
+    const VerifiedPaths& paths() const { return m_paths; }
+
+    int rowCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : int(m_paths.size());
+    }
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (!index.isValid() || index.row() >= m_paths.size())
+            return {};
+        if (role == Qt::DisplayRole || role == Qt::EditRole)
+            return m_paths.paths().at(index.row());
+        return {};
+    }
+
+    void insert(const QStringList& batch) {
+        for (const VerifiedPaths::InsertRun& run : m_paths.insertionRuns(batch)) {
+            beginInsertRows({}, int(run.row), int(run.row + run.paths.size() - 1));
+            m_paths.insertRun(run);
+            endInsertRows();
+        }
+    }
+    void remove(const QStringList& batch) {
+        for (const VerifiedPaths::RemoveRun& run : m_paths.removalRuns(batch)) {
+            beginRemoveRows({}, int(run.row), int(run.row + run.count - 1));
+            m_paths.removeRun(run);
+            endRemoveRows();
+        }
+    }
+    void clear() {
+        beginResetModel();
+        m_paths.clear();
+        endResetModel();
+    }
+
+private:
+    VerifiedPaths m_paths;
+};
 
 namespace {
 
@@ -32,70 +75,106 @@ private:
 } // namespace
 
 VerifiedNvList::VerifiedNvList(QWidget* parent)
-    : QListWidget(parent) {
+    : QListView(parent)
+    , m_model(new VerifiedPathsModel(this)) {
     setObjectName(QStringLiteral("lstVerifiedNVs"));
+    setModel(m_model);
     setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
     setUniformItemSizes(true);
     setTextElideMode(Qt::ElideMiddle);
     setItemDelegate(new FitWidthDelegate(*this));
     // A fixed inside width, so that the rows' width never has to follow a scroll bar coming and going.
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // QListWidget::clear() is not virtual: follow the model so that no caller leaves stale paths.
-    connect(model(), &QAbstractItemModel::modelReset, this, [this] { m_paths.clear(); });
-}
-
-// The model is deleted after this object's members and still reports its reset.
-VerifiedNvList::~VerifiedNvList() {
-    disconnect(model(), nullptr, this, nullptr);
+    connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) { emit currentRowChanged(current.isValid() ? current.row() : -1); });
+    connect(this, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
+        if (index.isValid())
+            emit rowClicked(index.row());
+    });
 }
 
 bool VerifiedNvList::viewportEvent(QEvent* event) {
     if (event->type() != QEvent::ToolTip)
-        return QListWidget::viewportEvent(event);
-    // Shown here rather than stored on every item: a tick can add thousands of rows at once.
+        return QListView::viewportEvent(event);
+    // Shown here rather than stored on every row: a tick can add thousands of rows at once.
     const auto* help = static_cast<QHelpEvent*>(event);
-    const QListWidgetItem* entry = itemAt(help->pos());
-    if (entry)
-        QToolTip::showText(help->globalPos(), plaintext::toolTip(entry->text()), viewport(),
-                           visualItemRect(entry));
+    const QModelIndex entry = indexAt(help->pos());
+    if (entry.isValid())
+        QToolTip::showText(help->globalPos(), plaintext::toolTip(entry.data().toString()), viewport(),
+                           visualRect(entry));
     else
         QToolTip::hideText();
     return true;
 }
 
 void VerifiedNvList::addVerifiedNV(const QString& path) {
-    const qsizetype row = m_paths.insert(path);
-    if (row >= 0)
-        insertItem(int(row), path);
+    addVerifiedNVs(QStringList{path});
 }
 
 void VerifiedNvList::removeVerifiedNV(const QString& path) {
-    const qsizetype row = m_paths.remove(path);
-    if (row >= 0)
-        delete takeItem(int(row));
+    removeVerifiedNVs(QStringList{path});
 }
 
 void VerifiedNvList::addVerifiedNVs(const QStringList& paths) {
-    const QList<qsizetype> rows = m_paths.insertAll(paths);
-    // Final rows, ascending: every run goes where the rows before it are already in place.
-    for (qsizetype i = 0; i < rows.size();) {
-        qsizetype end = i + 1;
-        while (end < rows.size() && rows[end] == rows[end - 1] + 1)
-            ++end;
-        insertItems(int(rows[i]), m_paths.paths().mid(rows[i], end - i));
-        i = end;
+    if (m_holding > 0) {
+        m_heldAdditions.append(paths);
+        return;
     }
+    m_model->insert(paths);
 }
 
 void VerifiedNvList::removeVerifiedNVs(const QStringList& paths) {
-    const QList<qsizetype> rows = m_paths.removeAll(paths);
-    // Former rows, ascending: the runs go from the last, so that the earlier rows stay put.
-    for (qsizetype end = rows.size(); end > 0;) {
-        qsizetype start = end - 1;
-        while (start > 0 && rows[start - 1] == rows[start] - 1)
-            --start;
-        model()->removeRows(int(rows[start]), int(end - start));
-        end = start;
-    }
+    // What was added before goes in first, so that a removal after it finds it.
+    flushAdditions();
+    m_model->remove(paths);
+}
+
+void VerifiedNvList::holdAdditions() {
+    ++m_holding;
+}
+
+void VerifiedNvList::releaseAdditions() {
+    if (m_holding > 0 && --m_holding == 0)
+        flushAdditions();
+}
+
+void VerifiedNvList::flushAdditions() {
+    if (m_heldAdditions.isEmpty())
+        return;
+    QStringList held;
+    held.swap(m_heldAdditions);
+    m_model->insert(held);
+}
+
+void VerifiedNvList::clear() {
+    m_heldAdditions.clear();
+    m_model->clear();
+}
+
+QStringList VerifiedNvList::paths() const {
+    return m_model->paths().paths();
+}
+
+int VerifiedNvList::count() const {
+    return m_model->rowCount();
+}
+
+QString VerifiedNvList::text(int row) const {
+    const QStringList& all = m_model->paths().paths();
+    return row >= 0 && row < all.size() ? all.at(row) : QString();
+}
+
+int VerifiedNvList::currentRow() const {
+    const QModelIndex current = currentIndex();
+    return current.isValid() ? current.row() : -1;
+}
+
+void VerifiedNvList::setCurrentRow(int row) {
+    setCurrentIndex(m_model->index(row));
+}
+
+QRect VerifiedNvList::rowRect(int row) const {
+    return visualRect(m_model->index(row));
 }

@@ -1,31 +1,53 @@
 #pragma once
 // lstVerifiedNVs: the sorted list box of chosen NV paths. Entries change only through
 // addVerifiedNV / removeVerifiedNV / clear(), which keep the rows in the order of VerifiedPaths
-// (case-insensitive, ties by exact text) and never hold the same path twice; the QListWidget
-// API is for reading and selecting only. Long paths are elided in the middle, so that the NV name
-// at their end stays in sight.
+// (case-insensitive, ties by exact text) and never hold the same path twice. Long paths are
+// elided in the middle, so that the NV name at their end stays in sight.
+//
+// A whole field-bus domain ticked is a million rows: the list is a view over the sorted paths
+// themselves, and a tick's paths go in as runs of neighbours, each moving the rows after it once.
 
-#include <QListWidget>
+#include <QListView>
 
 #include "verifiedpaths.h"
 
-class VerifiedNvList : public QListWidget, public VerifiedNvTarget {
+class VerifiedPathsModel;
+
+class VerifiedNvList : public QListView, public VerifiedNvTarget {
     Q_OBJECT
 public:
     explicit VerifiedNvList(QWidget* parent = nullptr);
-    ~VerifiedNvList() override;
 
     void addVerifiedNV(const QString& path) override;
     void removeVerifiedNV(const QString& path) override;
     // One tick's paths: rows go in and out in runs of neighbours, not one by one.
     void addVerifiedNVs(const QStringList& paths) override;
     void removeVerifiedNVs(const QStringList& paths) override;
-    QStringList paths() const { return m_paths.paths(); }
+    // Between these, added paths are gathered and go in as one batch at the end (or before the
+    // first removal): ticking thousands of nodes in a row then sorts once, not once a node.
+    void holdAdditions() override;
+    void releaseAdditions() override;
+    void clear();
+
+    QStringList paths() const;
+    int count() const;
+    QString text(int row) const;
+    int currentRow() const;
+    void setCurrentRow(int row);
+    QRect rowRect(int row) const;
+
+signals:
+    void currentRowChanged(int row);
+    void rowClicked(int row);
 
 protected:
     // The whole path of the entry under the pointer, also when the row shows it elided.
     bool viewportEvent(QEvent* event) override;
 
 private:
-    VerifiedPaths m_paths;
+    void flushAdditions();
+
+    VerifiedPathsModel* m_model;
+    int m_holding = 0;
+    QStringList m_heldAdditions;
 };

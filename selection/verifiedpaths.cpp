@@ -23,8 +23,6 @@ const QCollator& rootCollator() {
     return collator;
 }
 
-// Below this many paths, inserting or removing one by one is cheaper than rebuilding the list.
-constexpr qsizetype SmallBatch = 8;
 // From this many paths on, a batch is sorted by collation keys made once per path instead of by
 // comparing the texts again and again.
 constexpr qsizetype KeyedBatch = 64;
@@ -66,68 +64,85 @@ bool verifiedOrderLess(const QString& a, const QString& b) {
 VerifiedPaths::VerifiedPaths(const QStringList& paths)
     : m_paths(sortedUnique(paths)) {}
 
+std::vector<VerifiedPaths::InsertRun> VerifiedPaths::insertionRuns(const QStringList& paths) const {
+    std::vector<InsertRun> runs;
+    qsizetype at = 0;       // in the list as it is
+    qsizetype inserted = 0; // new paths ahead of at
+    for (const QString& path : sortedUnique(paths)) {
+        at = lowerBoundFrom(at, path);
+        if (at < m_paths.size() && m_paths.at(at) == path)
+            continue; // already listed
+        if (runs.empty() || runs.back().row + runs.back().paths.size() != at + inserted)
+            runs.push_back({at + inserted, {}});
+        runs.back().paths.append(path);
+        ++inserted;
+    }
+    return runs;
+}
+
+void VerifiedPaths::insertRun(const InsertRun& run) {
+    m_paths.insert(run.row, run.paths.size(), QString());
+    std::copy(run.paths.cbegin(), run.paths.cend(), m_paths.begin() + run.row);
+}
+
+std::vector<VerifiedPaths::RemoveRun> VerifiedPaths::removalRuns(const QStringList& paths) const {
+    std::vector<RemoveRun> runs;
+    qsizetype at = 0;
+    for (const QString& path : sortedUnique(paths)) {
+        at = lowerBoundFrom(at, path);
+        if (at >= m_paths.size() || m_paths.at(at) != path)
+            continue;
+        if (!runs.empty() && runs.back().row + runs.back().count == at)
+            ++runs.back().count;
+        else
+            runs.push_back({at, 1});
+    }
+    std::reverse(runs.begin(), runs.end());
+    return runs;
+}
+
+void VerifiedPaths::removeRun(const RemoveRun& run) {
+    m_paths.remove(run.row, run.count);
+}
+
 QList<qsizetype> VerifiedPaths::insertAll(const QStringList& paths) {
-    const QStringList batch = sortedUnique(paths);
     QList<qsizetype> rows;
-    if (batch.size() <= SmallBatch) {
-        // Ascending, so that a later insertion never moves an earlier one.
-        for (const QString& path : batch) {
-            const qsizetype row = insert(path);
-            if (row >= 0)
-                rows.append(row);
-        }
-        return rows;
+    for (const InsertRun& run : insertionRuns(paths)) {
+        for (qsizetype i = 0; i < run.paths.size(); ++i)
+            rows.append(run.row + i);
+        insertRun(run);
     }
-    // The old entries are moved, not copied: no reference count is touched for them.
-    QStringList merged;
-    merged.reserve(m_paths.size() + batch.size());
-    auto old = m_paths.begin();
-    const auto oldEnd = m_paths.end();
-    for (const QString& path : batch) {
-        // A binary search over the old entries still ahead: a batch into a long list costs a few
-        // comparisons per new path, not one per old entry.
-        const auto until = std::lower_bound(old, oldEnd, path, verifiedOrderLess);
-        while (old != until)
-            merged.append(std::move(*old++));
-        if (old != oldEnd && *old == path)
-            continue; // already listed; it is moved over with the rest of the old ones
-        rows.append(merged.size());
-        merged.append(path);
-    }
-    while (old != oldEnd)
-        merged.append(std::move(*old++));
-    m_paths = std::move(merged);
     return rows;
 }
 
 QList<qsizetype> VerifiedPaths::removeAll(const QStringList& paths) {
-    const QStringList batch = sortedUnique(paths);
     QList<qsizetype> rows;
-    for (const QString& path : batch) {
-        const qsizetype row = indexOf(path);
-        if (row >= 0)
-            rows.append(row); // ascending, as the batch is sorted
+    for (const RemoveRun& run : removalRuns(paths)) {
+        for (qsizetype i = 0; i < run.count; ++i)
+            rows.append(run.row + i);
+        removeRun(run);
     }
-    if (rows.size() <= SmallBatch) {
-        for (auto row = rows.crbegin(); row != rows.crend(); ++row)
-            m_paths.removeAt(*row);
-        return rows;
-    }
-    QStringList kept;
-    kept.reserve(m_paths.size() - rows.size());
-    auto gone = rows.cbegin();
-    for (qsizetype i = 0; i < m_paths.size(); ++i) {
-        if (gone != rows.cend() && *gone == i)
-            ++gone;
-        else
-            kept.append(std::move(m_paths[i]));
-    }
-    m_paths = std::move(kept);
+    std::sort(rows.begin(), rows.end());
     return rows;
 }
 
 qsizetype VerifiedPaths::lowerBound(const QString& path) const {
     return std::lower_bound(m_paths.cbegin(), m_paths.cend(), path, verifiedOrderLess) - m_paths.cbegin();
+}
+
+qsizetype VerifiedPaths::lowerBoundFrom(qsizetype from, const QString& path) const {
+    // Gallop: 1, 2, 4 ... rows ahead until a row is not before path, then search that stretch.
+    qsizetype low = from;
+    qsizetype step = 1;
+    qsizetype high = from;
+    while (high < m_paths.size() && verifiedOrderLess(m_paths.at(high), path)) {
+        low = high + 1;
+        high = from + step;
+        step *= 2;
+    }
+    high = std::min(high, m_paths.size());
+    return std::lower_bound(m_paths.cbegin() + low, m_paths.cbegin() + high, path, verifiedOrderLess) -
+           m_paths.cbegin();
 }
 
 qsizetype VerifiedPaths::indexOf(const QString& path) const {

@@ -12,6 +12,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 bool verifiedOrderLess(const QString& a, const QString& b);
 
 // Receives the NV paths that tick propagation adds and removes (fMain's addVerifiedNV and
@@ -30,6 +32,10 @@ public:
         for (const QString& path : paths)
             removeVerifiedNV(path);
     }
+    // Around a run of many ticks (all the matches of a search): a target that keeps a sorted list
+    // may gather the additions in between and sort them in once. Nested pairs count.
+    virtual void holdAdditions() {}
+    virtual void releaseAdditions() {}
 };
 
 // A sorted list of unique NV paths in the order above.
@@ -45,6 +51,25 @@ public:
     // the rows the removed paths had (ascending).
     QList<qsizetype> insertAll(const QStringList& paths);
     QList<qsizetype> removeAll(const QStringList& paths);
+
+    // The same work in runs of neighbours, for a list that shows the rows: each run goes in (or
+    // out) with one move of the rows after it, however long the list.
+    struct InsertRun {
+        qsizetype row; // where the run starts once the runs before it are in
+        QStringList paths;
+    };
+    struct RemoveRun {
+        qsizetype row; // where the run starts, with the runs after it still in place
+        qsizetype count;
+    };
+    // The new paths of a batch (in any order, duplicates allowed) by where they go, ascending;
+    // apply them in that order.
+    std::vector<InsertRun> insertionRuns(const QStringList& paths) const;
+    void insertRun(const InsertRun& run);
+    // The listed paths of a batch by where they are, descending; remove them in that order.
+    std::vector<RemoveRun> removalRuns(const QStringList& paths) const;
+    void removeRun(const RemoveRun& run);
+
     void addVerifiedNV(const QString& path) override { insert(path); }
     void removeVerifiedNV(const QString& path) override { remove(path); }
     void addVerifiedNVs(const QStringList& paths) override { insertAll(paths); }
@@ -59,6 +84,9 @@ public:
 
 private:
     qsizetype lowerBound(const QString& path) const;
+    // The lower bound of path at or after from: a sorted batch walks the list forwards, and a
+    // batch that lands in one gap costs a comparison a path.
+    qsizetype lowerBoundFrom(qsizetype from, const QString& path) const;
 
     QStringList m_paths;
 };

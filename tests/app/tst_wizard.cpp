@@ -17,6 +17,7 @@
 #include <QTimer>
 
 #include "checktreeview.h"
+#include "verifiednvlist.h"
 #include "fhtmloutput.h"
 #include "frmabout.h"
 #include "frmtreefloat.h"
@@ -149,7 +150,7 @@ void TestWizard::standAloneForwardAndBack() {
     EXPECT(4, true, true, false, false);
     // The first entry is selected and its tag previewed, text and tooltip alike.
     auto* tag = f.child<QLineEdit>("txtCurrentWebTag");
-    QCOMPARE(f.child<QListWidget>("lstVerifiedNVs")->currentRow(), 0);
+    QCOMPARE(f.child<VerifiedNvList>("lstVerifiedNVs")->currentRow(), 0);
     QVERIFY(!tag->text().isEmpty());
     QCOMPARE(tag->toolTip(), tag->text());
     QVERIFY(tag->isReadOnly());
@@ -244,21 +245,21 @@ void TestWizard::clickAndKeysInListPreview() {
         f.window->cmdNext_Click();
     userTick(f.child<CheckTreeView>("tvwZervoNetwork"), QStringLiteral("Gateway"));
     f.window->cmdNext_Click();
-    auto* list = f.child<QListWidget>("lstVerifiedNVs");
+    auto* list = f.child<VerifiedNvList>("lstVerifiedNVs");
     auto* tag = f.child<QLineEdit>("txtCurrentWebTag");
     const auto expected = [&f](const QString& path) {
         return webpage::previewTag(f.window->objectServer(), QStringLiteral("Plant"), true, path);
     };
-    QCOMPARE(tag->text(), expected(list->item(0)->text()));
+    QCOMPARE(tag->text(), expected(list->text(0)));
 
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
-    QCOMPARE(tag->text(), expected(list->item(1)->text()));
-    QVERIFY(tag->text() != expected(list->item(0)->text()));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->rowRect(1).center());
+    QCOMPARE(tag->text(), expected(list->text(1)));
+    QVERIFY(tag->text() != expected(list->text(0)));
     QCOMPARE(tag->toolTip(), tag->text());
 
     list->setFocus();
     QTest::keyClick(list, Qt::Key_Up);
-    QCOMPARE(tag->text(), expected(list->item(0)->text()));
+    QCOMPARE(tag->text(), expected(list->text(0)));
 }
 
 void TestWizard::nextWithEmptyListStays() {

@@ -11,6 +11,7 @@
 #include <QToolTip>
 
 #include "checktreeview.h"
+#include "verifiednvlist.h"
 #include "wizardfixture.h"
 
 namespace {
@@ -182,16 +183,16 @@ void TestWizardControls::toolTipsOfTheVerificationPage() {
 
     // A long path is shortened in its middle, so that its NV name stays in sight; the tooltip
     // gives it whole.
-    auto* list = w.window.findChild<QListWidget*>(QStringLiteral("lstVerifiedNVs"));
+    auto* list = w.window.findChild<VerifiedNvList*>(QStringLiteral("lstVerifiedNVs"));
     QCOMPARE(list->textElideMode(), Qt::ElideMiddle);
     const QString longPath =
         QStringLiteral("Building\\Floor 1\\Room Controller 101\\[All Network Variables]\\") +
         QString(200, u'x') + QStringLiteral("\\nvoSpaceTemp");
     w.window.addVerifiedNV(longPath);
     for (int row = 0; row < list->count(); ++row)
-        QVERIFY(list->visualItemRect(list->item(row)).right() < list->viewport()->width());
+        QVERIFY(list->rowRect(row).right() < list->viewport()->width());
     QVERIFY(list->horizontalScrollBar()->maximum() <= 0);
-    hover(list->viewport(), list->visualItemRect(list->findItems(path, Qt::MatchExactly).value(0)).center());
+    hover(list->viewport(), list->rowRect(int(list->paths().indexOf(path))).center());
     const QLabel* tip = shownToolTip();
     QVERIFY(tip);
     QCOMPARE(shownText(tip), path);

@@ -3,8 +3,10 @@
 #include "treefixture.h"
 #include "verifiednvlist.h"
 
+#include <QAbstractItemModelTester>
 #include <QLocale>
 #include <QRandomGenerator>
+#include <QSignalSpy>
 #include <QTest>
 
 Q_DECLARE_METATYPE(std::vector<bool>)
@@ -29,6 +31,7 @@ private slots:
     void listRowsFollowPaths();
     void batchesMatchOneByOne_data();
     void batchesMatchOneByOne();
+    void heldAdditionsGoInOnce();
 
 private:
     // A user's tick: the new state, then the handler.
@@ -171,13 +174,12 @@ void TestPropagation::listRowsFollowPaths() {
     QCOMPARE(list.paths(), expected);
     QCOMPARE(list.count(), int(expected.size()));
     for (int row = 0; row < list.count(); ++row)
-        QCOMPARE(list.item(row)->text(), expected[row]);
-    // The step machine empties it as a plain list box.
-    static_cast<QListWidget&>(list).clear();
+        QCOMPARE(list.text(row), expected[row]);
+    list.clear();
     QCOMPARE(list.count(), 0);
     QVERIFY(list.paths().isEmpty());
     list.addVerifiedNV("a");
-    QCOMPARE(list.item(0)->text(), QStringLiteral("a"));
+    QCOMPARE(list.text(0), QStringLiteral("a"));
 }
 
 void TestPropagation::batchesMatchOneByOne_data() {
@@ -200,6 +202,8 @@ void TestPropagation::batchesMatchOneByOne() {
         return path;
     };
     VerifiedNvList list;
+    // The rows go in and out in runs: the views must be told of each exactly as it happens.
+    QAbstractItemModelTester tester(list.model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
     VerifiedPaths batched;
     VerifiedPaths oneByOne;
     for (int round = 0; round < 60; ++round) {
@@ -224,10 +228,37 @@ void TestPropagation::batchesMatchOneByOne() {
         QCOMPARE(batched.paths(), oneByOne.paths());
         QStringList rows;
         for (int row = 0; row < list.count(); ++row)
-            rows.append(list.item(row)->text());
+            rows.append(list.model()->index(row, 0).data().toString());
         QCOMPARE(rows, oneByOne.paths());
     }
     QVERIFY(oneByOne.size() > 10);
+}
+
+// "Tick all matches" holds the list's additions and sorts them in once at the end; a removal in
+// between still finds what was added before it.
+void TestPropagation::heldAdditionsGoInOnce() {
+    VerifiedNvList list;
+    QAbstractItemModelTester tester(list.model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    list.addVerifiedNV("m");
+    QSignalSpy inserted(list.model(), &QAbstractItemModel::rowsInserted);
+    list.holdAdditions();
+    list.addVerifiedNVs({"b", "z", "a"});
+    list.addVerifiedNV("c");
+    QCOMPARE(list.paths(), QStringList{"m"});
+    list.holdAdditions(); // nested: only the outer release lets them in
+    list.addVerifiedNVs({"y", "a"});
+    list.releaseAdditions();
+    QCOMPARE(list.count(), 1);
+    list.releaseAdditions();
+    QCOMPARE(list.paths(), (QStringList{"a", "b", "c", "m", "y", "z"}));
+    QCOMPARE(inserted.count(), 2); // one run before "m", one after
+
+    list.holdAdditions();
+    list.addVerifiedNVs({"d", "e"});
+    list.removeVerifiedNVs({"e", "a"});
+    list.addVerifiedNV("f");
+    list.releaseAdditions();
+    QCOMPARE(list.paths(), (QStringList{"b", "c", "d", "f", "m", "y", "z"}));
 }
 
 QTEST_MAIN(TestPropagation)

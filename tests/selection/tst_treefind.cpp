@@ -132,9 +132,11 @@ private slots:
         QCOMPARE(list.paths(), QStringList{"Building\\Floor 2\\Plain Dev\\nviDirect"});
 
         t.type(QStringLiteral("nvoTemp"));
+        QSignalSpy inserted(list.model(), &QAbstractItemModel::rowsInserted);
         QTest::mouseClick(t.tree.findBar()->findChild<QPushButton*>(QStringLiteral("cmdTickAllMatches")),
                           Qt::LeftButton);
         QCOMPARE(checks.count(), 3);
+        QCOMPARE(inserted.count(), 1); // both matches' paths sorted in as one batch
         QCOMPARE(list.paths(), (QStringList{"Building\\Dev A\\[All Network Variables]\\nvoTemp",
                                             "Building\\Dev A\\Thermostat\\nvoTemp",
                                             "Building\\Floor 2\\Plain Dev\\nviDirect"}));
