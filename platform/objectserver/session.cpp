@@ -405,8 +405,11 @@ std::shared_ptr<Snapshot> loadSnapshot(QSqlDatabase db, qint64 networkId, qint64
             nv->setNvInt(Node::Length, q.optionalInt(12));
             nvs.add(q.id(0), nv);
             if (!device || q.id(1) != deviceId) {
+                // Devices made from one template have as many NVs as the one before.
+                const size_t previous = device ? device->branch->nvs.size() : 0;
                 deviceId = q.id(1);
                 device = devices.at(deviceId);
+                device->branch->nvs.reserve(previous);
             }
             device->branch->nvs.push_back(nv);
         }
@@ -427,8 +430,17 @@ std::shared_ptr<Snapshot> loadSnapshot(QSqlDatabase db, qint64 networkId, qint64
                "SELECT l.object_id, l.nv_id FROM corlex_object o JOIN object_nv l ON l.object_id = o.id"
                " WHERE o.network_id = ? ORDER BY o.id, l.position",
                networkId);
-        while (q.next())
-            objects.at(q.id(0))->branch->nvs.push_back(nvs.at(q.id(1)));
+        qint64 objectId = 0;
+        Node* object = nullptr;
+        while (q.next()) {
+            if (!object || q.id(0) != objectId) {
+                const size_t previous = object ? object->branch->nvs.size() : 0;
+                objectId = q.id(0);
+                object = objects.at(objectId);
+                object->branch->nvs.reserve(previous);
+            }
+            object->branch->nvs.push_back(nvs.at(q.id(1)));
+        }
     }
     return snapshot;
 }

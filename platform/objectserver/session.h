@@ -73,9 +73,28 @@ struct Node {
 // through an index made once; the snapshot never changes, so the index never goes stale.
 int positionByName(const Node& owner, Node::List list, const QString& name);
 
+// Nodes made one after another that never move, since they point at each other: in chunks of
+// thousands, so that a million NVs cost a few hundred allocations, not a quarter million.
+class NodeArena {
+public:
+    Node& emplace_back() {
+        if (m_used == ChunkSize) {
+            m_chunks.push_back(std::make_unique<Node[]>(ChunkSize));
+            m_used = 0;
+        }
+        return m_chunks.back()[m_used++];
+    }
+    Node& front() { return m_chunks.front()[0]; }
+
+private:
+    static constexpr size_t ChunkSize = 8192;
+    std::vector<std::unique_ptr<Node[]>> m_chunks;
+    size_t m_used = ChunkSize;
+};
+
 // One network's subsystems, devices, objects and NVs as they were at dataVersion.
 struct Snapshot {
-    std::deque<Node> nodes;                    // stable addresses: nodes point at each other
+    NodeArena nodes;
     std::deque<QVariant> flags;                // the distinct NV flag values the nodes point at
     std::vector<const Node*> systemSubsystems; // "ALL", the second built-in, the top-level ones
     qint64 stateVersion = -1;
