@@ -12,6 +12,7 @@
 #include "description.h"
 #include "importer.h"
 #include "networktreescan.h"
+#include "nvpathlist.h"
 #include "nvtaginfo.h"
 #include "pagefile.h"
 #include "pagegenerator.h"
@@ -76,6 +77,35 @@ SubsystemDescription makeSubsystem(fuzz::Bytes& bytes, int depth) {
     return subsystem;
 }
 
+// The compact path list of sketra-page, filled by the same scan.
+class PathListView : public PlainOpeningView {
+public:
+    NetworkTreeSink& treeSink() override { return list; }
+    NvPathList list;
+};
+
+// The page made as a stream has the lines, refusal and bytes of the page made whole.
+void checkStream(const webpage::PageStream& stream, const webpage::GeneratedPage& page) {
+    QStringList lines;
+    std::vector<int> owners;
+    stream.writeLines([&](const QString& line, int owner) {
+        lines.append(line);
+        owners.push_back(owner);
+    });
+    FUZZ_CHECK(lines == page.lines);
+    FUZZ_CHECK(owners == page.lineOwners);
+    const std::optional<QString> refusal = webpage::unencodableReason(page, QString());
+    FUZZ_CHECK(webpage::unencodableReason(stream, QString()) == refusal);
+    if (refusal)
+        return;
+    QByteArray bytes;
+    FUZZ_CHECK(webpage::pageBytes(stream, std::nullopt)([&](QByteArrayView piece) {
+        bytes += piece;
+        return true;
+    }));
+    FUZZ_CHECK(bytes == page.pageText.toLatin1());
+}
+
 void checkPage(const webpage::GeneratedPage& page, const QStringList& paths, bool formatted) {
     const qsizetype n = paths.size();
     FUZZ_CHECK(page.lines.size() == (formatted ? 55 + 5 * n : 11 + 2 * n));
@@ -132,6 +162,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             scan.buildNetworkTree(system);
             FUZZ_CHECK(!scan.databaseFailure());
             const QStringList paths = view.tree.nvPaths();
+            PathListView compact;
+            compact.tavikLocation = tavik;
+            NetworkTreeScan(compact).buildNetworkTree(system);
+            QByteArray listed;
+            FUZZ_CHECK(compact.list.write([&](QByteArrayView piece) {
+                listed += piece;
+                return true;
+            }));
+            FUZZ_CHECK(listed == (paths.isEmpty() ? QString() : paths.join(u'\n') + u'\n').toUtf8());
             if (paths.isEmpty())
                 continue;
             for (const bool formatted : {false, true}) {
@@ -150,6 +189,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                     continue;
                 }
                 checkPage(page, paths, formatted);
+                checkStream(webpage::PageStream(paths, options,
+                                                [&](const QString& nvPath) {
+                                                    return webpage::getNvInfo(!tavik, nvPath, all);
+                                                }),
+                            page);
             }
         }
     }
