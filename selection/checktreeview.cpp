@@ -309,14 +309,11 @@ void CheckTreeView::find(const QString& text) {
             nodes.count(), [&nodes](qsizetype i) { return nodes.text(i); },
             [&nodes](qsizetype i) { return isSearchable(nodes.key(i)); });
     }
-    const std::vector<qsizetype> found =
-        m_finder.find(text, [&nodes](qsizetype i) { return nodes.fullPath(i); });
-    m_matches.clear();
-    m_matches.reserve(found.size());
+    m_finder.find(text, [&nodes](qsizetype i) { return nodes.fullPath(i); }, m_matches);
     m_isMatch.assign(size_t(nodes.count()), false);
-    for (qsizetype i : found) {
-        m_matches.push_back(int(i) + 1);
-        m_isMatch[size_t(i)] = true;
+    for (int& node : m_matches) {
+        m_isMatch[size_t(node)] = true;
+        ++node; // numbered from 1
     }
     m_searched = !text.isEmpty();
     m_currentMatch = m_matches.empty() ? -1 : 0;

@@ -29,11 +29,11 @@ void TreeFinder::index(qsizetype count, const std::function<QString(qsizetype)>&
     m_indexed = true;
 }
 
-std::vector<qsizetype> TreeFinder::find(const QString& needle,
-                                        const std::function<QString(qsizetype)>& fullPath) const {
-    std::vector<qsizetype> found;
+void TreeFinder::find(const QString& needle, const std::function<QString(qsizetype)>& fullPath,
+                      std::vector<int>& found) const {
+    found.clear();
     if (needle.isEmpty())
-        return found;
+        return;
     const qsizetype lastSeparator = needle.lastIndexOf(u'\\');
     const QString namePart = lastSeparator < 0 ? needle : needle.mid(lastSeparator + 1);
     std::vector<char> textMatches(m_texts.size());
@@ -52,7 +52,6 @@ std::vector<qsizetype> TreeFinder::find(const QString& needle,
             if (at < 0 || at + needle.size() < ownStart)
                 continue;
         }
-        found.push_back(qsizetype(node));
+        found.push_back(int(node));
     }
-    return found;
 }

@@ -20,9 +20,11 @@ public:
     // The nodes, in ascending order, whose name contains needle, letter case ignored. A needle
     // holding "\" is a piece of a path: it is looked for in the node's full path, and counts only
     // where it reaches the node's own name (or the separator before it), so that "Floor 1\Room"
-    // finds the room's node and not everything below it.
-    std::vector<qsizetype> find(const QString& needle,
-                                const std::function<QString(qsizetype)>& fullPath) const;
+    // finds the room's node and not everything below it. found is emptied first and keeps its
+    // room: a letter typed into a whole domain finds two million nodes, and fresh memory for them
+    // on every keystroke costs more than the search.
+    void find(const QString& needle, const std::function<QString(qsizetype)>& fullPath,
+              std::vector<int>& found) const;
 
 private:
     bool m_indexed = false;
