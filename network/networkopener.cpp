@@ -3,6 +3,8 @@
 #include <objectserver.h>
 #include <services.h>
 
+#include <QScopeGuard>
+
 #include <exception>
 
 namespace {
@@ -85,6 +87,9 @@ bool NetworkOpener::openSelectedNetwork() {
     // check or the system check looks at it.
     m_pending.reset();
     m_scan.resetCounters();
+    // Reading a whole domain's tree from the file takes seconds: the window keeps repainting.
+    m_server.setWhileReading([this] { m_scan.letEventsRun(); });
+    const auto stopLettingEventsRun = qScopeGuard([this] { m_server.setWhileReading({}); });
 
     attempt([&] { m_view.setEngineeredMarkVisible(false); });
     attempt([&] { m_view.treeSink().clear(); });

@@ -51,9 +51,11 @@ public:
     // (nothing to measure against) counts as complete.
     static int progressPercent(qint32 done, qint32 total);
 
-private:
-    // Where the scan lets window events run: at most about once every 10 ms of work.
+    // Where the scan (and the reading of the network before it) lets window events run: at most
+    // about once every 10 ms of work.
     void letEventsRun();
+
+private:
 
     void noteFailure(const std::exception& failure);
 

@@ -528,6 +528,10 @@ void ObjectServer::setTransportFlags(quint32 flags) {
     m_session->transportFlags = flags;
 }
 
+void ObjectServer::setWhileReading(std::function<void()> call) {
+    m_session->whileReading = std::move(call);
+}
+
 Collection<NetworkInterface> ObjectServer::networkInterfaces() const {
     m_session->requireOpen();
     QSqlQuery query(m_session->db());

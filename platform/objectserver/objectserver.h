@@ -270,6 +270,11 @@ public:
 
     Collection<Network> networks() const; // needs an open server
 
+    // Called now and then while a network's tree is read from the file (seconds for a whole
+    // domain), so that a window can let its events run. A tree asked for from inside the call
+    // is the one read before, or an error while there is none yet.
+    void setWhileReading(std::function<void()> call);
+
 signals:
     // The database changed under the open server (another process or instance wrote to it).
     void databaseChanged();

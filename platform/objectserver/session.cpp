@@ -130,9 +130,11 @@ namespace {
 // the reading. Columns are turned into values exactly as the driver would turn them.
 class Rows {
 public:
-    Rows(sqlite3* db, const QString& path, const char* statement, qint64 networkId)
+    Rows(sqlite3* db, const QString& path, const char* statement, qint64 networkId,
+         const std::function<void()>& whileReading = {})
         : m_db(db)
-        , m_path(path) {
+        , m_path(path)
+        , m_whileReading(whileReading) {
         check(sqlite3_prepare_v2(db, statement, -1, &m_statement, nullptr));
         check(sqlite3_bind_int64(m_statement, 1, networkId));
     }
@@ -141,6 +143,8 @@ public:
     Rows& operator=(const Rows&) = delete;
 
     bool next() {
+        if (m_whileReading && ++m_rows % RowsBetweenCalls == 0)
+            m_whileReading();
         const int code = sqlite3_step(m_statement);
         if (code == SQLITE_ROW)
             return true;
@@ -208,6 +212,10 @@ private:
     sqlite3* m_db;
     QString m_path;
     sqlite3_stmt* m_statement = nullptr;
+    // Called every few thousand rows: reading a whole domain takes seconds.
+    static constexpr qint64 RowsBetweenCalls = 4096;
+    const std::function<void()>& m_whileReading;
+    qint64 m_rows = 0;
 };
 
 // Rows arrive in id order; ids grow through the network, so a row's parent was read before it.
@@ -306,7 +314,8 @@ sqlite3* handleOf(const QSqlDatabase& db) {
     return connection;
 }
 
-std::shared_ptr<Snapshot> loadSnapshot(QSqlDatabase db, qint64 networkId, qint64 stateVersion) {
+std::shared_ptr<Snapshot> loadSnapshot(QSqlDatabase db, qint64 networkId, qint64 stateVersion,
+                                       const std::function<void()>& whileReading) {
     sqlite3* connection = handleOf(db);
     const QString path = databasePathOf(db.driver());
     SharedTexts shared;
@@ -335,7 +344,7 @@ std::shared_ptr<Snapshot> loadSnapshot(QSqlDatabase db, qint64 networkId, qint64
     QHash<const Node*, int> depths;
     {
         Rows q(connection, path, "SELECT id, parent_id, name FROM subsystem WHERE network_id = ? ORDER BY id",
-               networkId);
+               networkId, whileReading);
         while (q.next()) {
             Node* s = add(Node::Kind::Subsystem, q.text(2));
             subsystems.add(q.id(0), s);
@@ -368,7 +377,7 @@ std::shared_ptr<Snapshot> loadSnapshot(QSqlDatabase db, qint64 networkId, qint64
             connection, path,
             "SELECT id, subsystem_id, name, program_id, subnet_id, node_id FROM device WHERE network_id = ?"
             " ORDER BY id",
-            networkId);
+            networkId, whileReading);
         while (q.next()) {
             Node* d = add(Node::Kind::Device, q.text(2));
             d->branch->programId = shared(q, 3);
@@ -384,7 +393,7 @@ std::shared_ptr<Snapshot> loadSnapshot(QSqlDatabase db, qint64 networkId, qint64
         Rows q(connection, path,
                "SELECT id, device_id, name, direction, selector, format_type, service_type, priority,"
                " authentication, sync, nv_index, snvt_id, length FROM nv WHERE network_id = ? ORDER BY id",
-               networkId);
+               networkId, whileReading);
         // An NV's device is almost always the previous NV's.
         qint64 deviceId = 0;
         Node* device = nullptr;
@@ -418,7 +427,8 @@ std::shared_ptr<Snapshot> loadSnapshot(QSqlDatabase db, qint64 networkId, qint64
     IdMap objects;
     {
         Rows q(connection, path,
-               "SELECT id, device_id, name FROM corlex_object WHERE network_id = ? ORDER BY id", networkId);
+               "SELECT id, device_id, name FROM corlex_object WHERE network_id = ? ORDER BY id", networkId,
+               whileReading);
         while (q.next()) {
             Node* o = add(Node::Kind::CorlexObject, shared(q, 2));
             objects.add(q.id(0), o);
@@ -429,7 +439,7 @@ std::shared_ptr<Snapshot> loadSnapshot(QSqlDatabase db, qint64 networkId, qint64
         Rows q(connection, path,
                "SELECT l.object_id, l.nv_id FROM corlex_object o JOIN object_nv l ON l.object_id = o.id"
                " WHERE o.network_id = ? ORDER BY o.id, l.position",
-               networkId);
+               networkId, whileReading);
         qint64 objectId = 0;
         Node* object = nullptr;
         while (q.next()) {
@@ -449,19 +459,31 @@ std::shared_ptr<Snapshot> loadSnapshot(QSqlDatabase db, qint64 networkId, qint64
 
 std::shared_ptr<Snapshot> Session::snapshot(qint64 networkId) {
     const qint64 version = stateVersion();
-    std::shared_ptr<Snapshot>& cached = snapshots[networkId];
+    std::shared_ptr<Snapshot> cached = snapshots.value(networkId);
     if (!cached || cached->stateVersion != version) {
+        // The reading lets window events run, and what they do may ask for a tree again: that
+        // question gets the tree already read, if any, rather than a second reading inside this one.
+        if (readingSnapshot) {
+            if (cached)
+                return cached;
+            throw Error(errors::DatabaseFailure,
+                        QStringLiteral("The network database '%1' is still being read.").arg(databasePath));
+        }
         QSqlDatabase database = db();
         // One read transaction, so that the five queries see the same state of the file.
         if (!database.transaction())
             throw sqlFailure(databasePath, database.lastError());
+        readingSnapshot = true;
         try {
-            cached = loadSnapshot(database, networkId, version);
+            cached = loadSnapshot(database, networkId, version, whileReading);
         } catch (...) {
+            readingSnapshot = false;
             database.rollback();
             throw;
         }
+        readingSnapshot = false;
         database.commit();
+        snapshots.insert(networkId, cached);
     }
     return cached;
 }

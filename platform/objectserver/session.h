@@ -131,6 +131,8 @@ struct Session {
 
     QHash<qint64, NetworkInfo> networkInfo;
     QHash<qint64, std::shared_ptr<Snapshot>> snapshots;
+    bool readingSnapshot = false;
+    std::function<void()> whileReading;
     std::optional<Collection<Network>> networksCache;
     qint64 networksVersion = -1;
 

@@ -2,6 +2,7 @@
 // built-ins, every property and its "not held" failure, open states, settings, component
 // applications, the change event and the refusal of files that are not network databases.
 
+#include "networkgenerator.h"
 #include "objectserver.h"
 #include "testdatabase.h"
 
@@ -94,6 +95,37 @@ private slots:
         for (int index : {0, 3, -1})
             QVERIFY(errorOf([&] { networks.item(index); }, errors::IndexOutOfRange)
                         .contains(QStringLiteral("out of range")));
+    }
+
+    // A large tree is read in one go; the reader is called back now and then, and a tree asked
+    // for from inside that call is refused while none has been read, never read twice at once.
+    void readingCallsBackAndRefusesNesting() {
+        TestDatabase db;
+        QVERIFY(generateNetwork(db.path, {QStringLiteral("Big"), 4, 0, 20, 2, 200, 0}).ok);
+        ObjectServer server(db.path);
+        server.open();
+        Network net = server.networks().item(QStringLiteral("Big"));
+        net.open();
+        System system = net.systems().item(1);
+        system.open();
+        int calls = 0;
+        QStringList nested;
+        server.setWhileReading([&] {
+            ++calls;
+            nested.append(errorOf([&] { system.subsystems().count(); }, errors::DatabaseFailure));
+        });
+        const Collection<Subsystem> top = system.subsystems();
+        QVERIFY2(calls >= 4, qPrintable(QString::number(calls))); // 16,000 NV rows and more
+        QCOMPARE(nested.size(), calls);
+        QVERIFY2(nested.first().contains(u"still being read"), qPrintable(nested.first()));
+        QCOMPARE(top.count(), 2 + 4);
+        QCOMPARE(top.item(3).appDevices().item(1).interface().networkVariables().count(), 200);
+
+        // Read once, asked again: no second reading, no call.
+        calls = 0;
+        QCOMPARE(system.subsystems().count(), 6);
+        QCOMPARE(calls, 0);
+        server.setWhileReading({});
     }
 
     void subsystemTreeWithBuiltIns() {
