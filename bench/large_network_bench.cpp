@@ -7,6 +7,8 @@
 // The network is generated into a temporary folder (255 x 127 devices is the full domain; the
 // default is smaller so that a run stays short while iterating). To measure an existing database:
 //   SKETRA_BENCH_DATABASE=big.db SKETRA_BENCH_NETWORK=Big large_network_bench
+// With SKETRA_BENCH_WIZARD_PAGE=1 the wizard also ticks every NV and makes their page in its own
+// output window (slow and large on the full domain: see the README).
 // Peak memory of the wizard is this process's (run it alone with --benchmark_filter for a clean
 // figure); that of sketra-page is the child's own, as the kernel reports it.
 
@@ -157,6 +159,39 @@ void measureFind(fMain& window, CheckTreeView& tree) {
     note("float the whole tree (copy every check)", QString::number(floating, 'f', 1) + " ms");
 }
 
+// Every NV ticked (each top-level subsystem as a click would, the list taking them in one batch),
+// then the verification page and the page of all of them through the wizard's own output window.
+void measureWholePage(fMain& window, CheckTreeView& tree) {
+    window.unfloatTree();
+    if (window.currentPage() == 2)
+        window.cmdNext_Click(); // from the opening page on to the tree, which empties the list
+    const auto* list = window.findChild<VerifiedNvList*>(QStringLiteral("lstVerifiedNVs"));
+    const double ticking = millisecondsOf([&] {
+        emit tree.nodeChecksStarting();
+        for (int row = 0; row < tree.childCount(0); ++row) {
+            const int top = tree.child(0, row);
+            tree.setChecked(top, true);
+            emit tree.nodeCheck(top);
+        }
+        emit tree.nodeChecksFinished();
+    });
+    note(QStringLiteral("tick every top-level node (list then %1)").arg(list ? list->count() : -1).toStdString(),
+         QString::number(ticking / 1000.0, 'f', 2) + " s");
+    rusage before{};
+    getrusage(RUSAGE_SELF, &before);
+    const double verifying = millisecondsOf([&] { window.cmdNext_Click(); });
+    const double generating = millisecondsOf([&] { window.cmdNext_Click(); });
+    const double showing = millisecondsOf([&] { window.cmdFinish_Click(); });
+    rusage after{};
+    getrusage(RUSAGE_SELF, &after);
+    note("wizard page of every ticked NV: verification page", QString::number(verifying / 1000.0, 'f', 2) + " s");
+    note("wizard page of every ticked NV: generation", QString::number(generating / 1000.0, 'f', 2) + " s");
+    note("wizard page of every ticked NV: output window shown", QString::number(showing / 1000.0, 'f', 2) + " s");
+    note("wizard peak RSS after the page", mib(after.ru_maxrss));
+    note("wizard status after the page",
+         QStringLiteral("%1 (page %2)").arg(window.statusText()).arg(window.currentPage()));
+}
+
 void WizardOpenAndScan(benchmark::State& state) {
     services::TestHooks hooks; // a box (no Tavik device, a failure) is recorded, not shown
     for (auto _ : state) {
@@ -195,8 +230,11 @@ void WizardOpenAndScan(benchmark::State& state) {
         note("wizard nodes per tree", QString::number(nodes));
         note("wizard bar NVs at the end",
              QString::number(window->findChild<QProgressBar*>(QStringLiteral("barNVs"))->value()));
-        if (tree)
+        if (tree) {
             measureFind(*window, *const_cast<CheckTreeView*>(tree));
+            if (qEnvironmentVariableIntValue("SKETRA_BENCH_WIZARD_PAGE") == 1)
+                measureWholePage(*window, *const_cast<CheckTreeView*>(tree));
+        }
         window.reset();
         state.ResumeTiming();
     }
