@@ -1,7 +1,9 @@
 #include "fhtmloutput.h"
 
 #include <QCloseEvent>
+#include <QListView>
 #include <QListWidget>
+#include <QStringListModel>
 #include <QPushButton>
 #include <QStyledItemDelegate>
 
@@ -101,8 +103,13 @@ fHTMLOutput::fHTMLOutput(OutputWindowHost& host, QWidget* parent)
     setObjectName(QStringLiteral("fHTMLOutput"));
     setWindowTitle(QStringLiteral("Orvane Sketra Utility - HTML WebPage Output"));
 
-    m_txtHTMLOutput = new QListWidget(this);
+    // A view over the page's own lines: a list row per line would cost more than the line itself
+    // for a page of a million NVs.
+    m_txtHTMLOutput = new QListView(this);
     m_txtHTMLOutput->setObjectName(QStringLiteral("txtHTMLOutput"));
+    m_lines = new QStringListModel(m_txtHTMLOutput);
+    m_txtHTMLOutput->setModel(m_lines);
+    m_txtHTMLOutput->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_txtHTMLOutput->setUniformItemSizes(true);
     // Lines run on past the edge as page text does; an ellipsis would read as part of the page.
     m_txtHTMLOutput->setTextElideMode(Qt::ElideNone);
@@ -141,10 +148,10 @@ void fHTMLOutput::generateHTML() {
         services::message(this, failure.message, services::Icon::Error, QLatin1String(messageTitle));
         services::exitProcess(1);
     }
-    m_txtHTMLOutput->clear();
+    m_lines->setStringList({});
     static_cast<PageLineDelegate*>(m_txtHTMLOutput->itemDelegate())
         ->measure(m_page.lines, m_txtHTMLOutput->fontMetrics());
-    m_txtHTMLOutput->addItems(m_page.lines);
+    m_lines->setStringList(m_page.lines); // shares the lines, copies none
 }
 
 void fHTMLOutput::cmdBack_Click() {

@@ -8,7 +8,8 @@
 
 #include "pagegenerator.h"
 
-class QListWidget;
+class QListView;
+class QStringListModel;
 class QPushButton;
 class OutputWindowHost;
 
@@ -42,7 +43,8 @@ private:
     webpage::GeneratedPage m_page;
     QString m_dialogFileName;
     int m_listHeight = 0; // twips; kept when the window is too low to give the list a height
-    QListWidget* m_txtHTMLOutput = nullptr;
+    QListView* m_txtHTMLOutput = nullptr;
+    QStringListModel* m_lines = nullptr;
     QPushButton* m_cmdBack = nullptr;
     QPushButton* m_cmdCopyToClipboard = nullptr;
     QPushButton* m_cmdSaveAs = nullptr;

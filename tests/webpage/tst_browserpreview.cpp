@@ -51,7 +51,7 @@ void TestBrowserPreview::servesTheGeneratedPage() {
     fHTMLOutput window(host);
     window.generateHTML();
 
-    auto* list = window.findChild<QListWidget*>(QStringLiteral("txtHTMLOutput"));
+    auto* list = window.findChild<QListView*>(QStringLiteral("txtHTMLOutput"));
     QVERIFY(list);
     QCOMPARE(list->contextMenuPolicy(), Qt::ActionsContextMenu);
     auto* action = list->findChild<QAction*>(QStringLiteral("mnuPreviewInBrowser"));

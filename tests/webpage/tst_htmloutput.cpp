@@ -52,10 +52,10 @@ private:
 };
 
 QStringList listLines(const fHTMLOutput& window) {
-    const auto* list = window.findChild<QListWidget*>(QStringLiteral("txtHTMLOutput"));
+    const auto* list = window.findChild<QListView*>(QStringLiteral("txtHTMLOutput"));
     QStringList lines;
-    for (int i = 0; i < list->count(); ++i)
-        lines << list->item(i)->text();
+    for (int i = 0; i < list->model()->rowCount(); ++i)
+        lines << list->model()->index(i, 0).data().toString();
     return lines;
 }
 
@@ -352,18 +352,19 @@ void TestHtmlOutput::longLinesScrollSideways() {
     window.generateHTML();
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    auto* list = window.findChild<QListWidget*>(QStringLiteral("txtHTMLOutput"));
+    auto* list = window.findChild<QListView*>(QStringLiteral("txtHTMLOutput"));
+    const auto item = [&](int row) { return list->model()->index(row, 0); };
     const auto* delegate = qobject_cast<const QStyledItemDelegate*>(list->itemDelegate());
     QVERIFY(delegate);
     const auto shown = [&](int row) {
-        return delegate->displayText(list->item(row)->data(Qt::DisplayRole), {});
+        return delegate->displayText(item(row).data(Qt::DisplayRole), {});
     };
 
     int deepest = -1;
     qsizetype deepestTabs = 0;
     int widest = 0;
-    for (int row = 0; row < list->count(); ++row) {
-        const QString text = list->item(row)->text();
+    for (int row = 0; row < list->model()->rowCount(); ++row) {
+        const QString text = item(row).data().toString();
         qsizetype tabs = 0;
         while (tabs < text.size() && text.at(tabs) == u'\t')
             ++tabs;
@@ -376,13 +377,13 @@ void TestHtmlOutput::longLinesScrollSideways() {
             widest = row;
     }
     QVERIFY(deepestTabs >= 2);
-    const QString deepText = list->item(deepest)->text(); // the item holds the page's line
+    const QString deepText = item(deepest).data().toString(); // the row holds the page's line
     QCOMPARE(shown(deepest), QString(4 * deepestTabs, u' ') + deepText.mid(deepestTabs));
 
     QScrollBar* bar = list->horizontalScrollBar();
     QVERIFY(bar->maximum() > 0);
     bar->setValue(bar->maximum());
-    const QRect row = list->visualItemRect(list->item(widest));
+    const QRect row = list->visualRect(item(widest));
     QVERIFY2(row.left() + list->fontMetrics().horizontalAdvance(shown(widest)) <= list->viewport()->width(),
              qPrintable(shown(widest)));
 }
