@@ -3,6 +3,7 @@
 #include "webtag.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace webpage {
 namespace {
@@ -203,9 +204,10 @@ GeneratedPage generatePage(const QStringList& verifiedNVs, const PageOptions& op
 
     GeneratedPage page;
     page.nvPaths = verifiedNVs;
-    page.records.reserve(size_t(n));
+    std::vector<NvTagInfo> records;
+    records.reserve(size_t(n));
     for (qsizetype i = 0; i < n; ++i) {
-        page.records.push_back(lookup(verifiedNVs.at(i)));
+        records.push_back(lookup(verifiedNVs.at(i)));
         setBar(Bar::GetNvInfo, n == 1 ? 100 : roundedHalfEven(share(i, 100)));
     }
 
@@ -213,13 +215,13 @@ GeneratedPage generatePage(const QStringList& verifiedNVs, const PageOptions& op
     std::vector<QStringList> rows(static_cast<size_t>(n));
     std::vector<bool> inInput(static_cast<size_t>(n), false);
     for (qsizetype i = 0; i < n; ++i)
-        inInput[size_t(i)] = !usesTextField(options.elsewhere, page.records[size_t(i)].isOutput);
+        inInput[size_t(i)] = !usesTextField(options.elsewhere, records[size_t(i)].isOutput);
     auto sectionPass = [&](bool input, Bar bar) {
         for (qsizetype i = 0; i < n; ++i) {
             if (pump)
                 pump();
             if (inInput[size_t(i)] == input) {
-                const NvTagInfo& info = page.records[size_t(i)];
+                const NvTagInfo& info = records[size_t(i)];
                 const QString tag = buildWebTag(info, !input, options.elsewhere);
                 rows[size_t(i)] = options.formatted ? formattedRow(info, tag) : rawRow(info, tag);
             }
@@ -228,17 +230,19 @@ GeneratedPage generatePage(const QStringList& verifiedNVs, const PageOptions& op
     };
     sectionPass(true, Bar::InputNVs);
     sectionPass(false, Bar::OutputNVs);
+    // A page of a whole domain is gigabytes: what is done with goes before the page text grows.
+    std::vector<NvTagInfo>().swap(records);
 
     appendLines(page, options.formatted ? htmlHeader1() : rawHeader());
     for (qsizetype i = 0; i < n; ++i) {
         if (inInput[size_t(i)])
-            appendLines(page, rows[size_t(i)], int(i));
+            appendLines(page, std::exchange(rows[size_t(i)], {}), int(i));
         setBar(Bar::BuildingStrings, n == 1 ? 50 : roundedHalfEven(share(i, 50)));
     }
     appendLines(page, options.formatted ? formattedOutputHeader() : rawOutputHeader());
     for (qsizetype i = 0; i < n; ++i) {
         if (!inInput[size_t(i)])
-            appendLines(page, rows[size_t(i)], int(i));
+            appendLines(page, std::exchange(rows[size_t(i)], {}), int(i));
         setBar(Bar::BuildingStrings, n == 1 ? 100 : 50 + roundedHalfEven(share(i, 50)));
     }
     appendLines(page, options.formatted ? htmlTailer() : rawTail());

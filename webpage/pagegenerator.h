@@ -21,7 +21,6 @@ struct PageOptions {
 struct GeneratedPage {
     QStringList lines; // every line of the page in order, with its leading tabs, without line end
     QString pageText;  // the same lines joined by CR LF; a raw page has no line end after the last
-    std::vector<NvTagInfo> records; // one per verified NV, in list order
     QStringList nvPaths;            // the verified NVs the page was made from, in list order
     std::vector<int> lineOwners;    // per line: the index of the NV whose row holds it, -1 for fixed lines
 };
