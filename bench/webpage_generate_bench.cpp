@@ -113,7 +113,7 @@ void GeneratePage(benchmark::State& state) {
     host.verified = g_bench->verified.at(int(state.range(0)));
     for (auto _ : state) {
         const webpage::GeneratedPage page = webpage::generateFromHost(host);
-        benchmark::DoNotOptimize(page.pageText.size());
+        benchmark::DoNotOptimize(page.pageText().size());
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }

@@ -103,17 +103,17 @@ void checkStream(const webpage::PageStream& stream, const webpage::GeneratedPage
         bytes += piece;
         return true;
     }));
-    FUZZ_CHECK(bytes == page.pageText.toLatin1());
+    FUZZ_CHECK(bytes == page.pageText().toLatin1());
 }
 
 void checkPage(const webpage::GeneratedPage& page, const QStringList& paths, bool formatted) {
     const qsizetype n = paths.size();
     FUZZ_CHECK(page.lines.size() == (formatted ? 55 + 5 * n : 11 + 2 * n));
     FUZZ_CHECK(page.lineOwners.size() == size_t(page.lines.size()));
-    FUZZ_CHECK(page.pageText == page.lines.join(QStringLiteral("\r\n")) + (formatted ? "\r\n" : ""));
+    FUZZ_CHECK(page.pageText() == page.lines.join(QStringLiteral("\r\n")) + (formatted ? "\r\n" : ""));
 
     bool beyondLatin1 = false;
-    for (QChar c : page.pageText)
+    for (QChar c : page.pageText())
         beyondLatin1 = beyondLatin1 || c.unicode() > 0xFF;
     const std::optional<QString> refusal = webpage::unencodableReason(page, QString());
     FUZZ_CHECK(refusal.has_value() == beyondLatin1);
@@ -126,7 +126,7 @@ void checkPage(const webpage::GeneratedPage& page, const QStringList& paths, boo
     if (saved.ok) {
         FUZZ_CHECK(written.open(QIODevice::ReadOnly));
         FUZZ_CHECK(written.readAll() ==
-                   webpage::savedPageText(page.pageText, QStringLiteral("page.html")).toLatin1());
+                   webpage::savedPageText(page.pageText(), QStringLiteral("page.html")).toLatin1());
     } else {
         FUZZ_CHECK(!written.exists());
     }

@@ -119,7 +119,7 @@ fHTMLOutput::fHTMLOutput(OutputWindowHost& host, QWidget* parent)
     m_txtHTMLOutput->setGeometry(twips::toPixels(listLeft, listTop, 10215, 7860));
     m_listHeight = 7860;
     // A context menu, so that the window's designed layout stays as it is.
-    new webpage::BrowserPreview(m_txtHTMLOutput, [this] { return m_page.pageText; });
+    new webpage::BrowserPreview(m_txtHTMLOutput, [this] { return m_page.pageText(); });
 
     auto button = [this](const char* name, const QString& caption, int left, void (fHTMLOutput::*handler)()) {
         auto* b = new QPushButton(caption, this);
@@ -160,7 +160,7 @@ void fHTMLOutput::cmdBack_Click() {
 }
 
 void fHTMLOutput::cmdCopyToClipboard_Click() {
-    services::setClipboardText(m_page.pageText);
+    services::setClipboardText(m_page.pageText());
 }
 
 void fHTMLOutput::cmdSaveAs_Click() {

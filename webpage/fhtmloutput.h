@@ -18,11 +18,11 @@ class fHTMLOutput : public QWidget {
 public:
     explicit fHTMLOutput(OutputWindowHost& host, QWidget* parent = nullptr);
 
-    // Regenerates the page from the object server and fills pageText and txtHTMLOutput. A failure
+    // Regenerates the page from the object server and shows its lines in txtHTMLOutput. A failure
     // is shown in an error box and ends the process.
     void generateHTML();
 
-    const QString& pageText() const { return m_page.pageText; }
+    QString pageText() const { return m_page.pageText(); }
     const webpage::GeneratedPage& page() const { return m_page; }
     // The file name the Save dialog proposes next: "webpage.html", then the last chosen path.
     const QString& saveDialogFileName() const { return m_dialogFileName; }

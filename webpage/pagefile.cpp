@@ -223,7 +223,7 @@ SaveOutcome savePage(const GeneratedPage& page, const QString& path) {
     const QString fileTitle = QFileInfo(path).fileName();
     if (const auto reason = unencodableReason(page, fileTitle))
         return {false, QStringLiteral("The page was not saved to \"%1\".\n\n").arg(path) + *reason};
-    return writePageFile(savedPageText(page.pageText, fileTitle).toLatin1(), path);
+    return writePageFile(savedPageText(page.pageText(), fileTitle).toLatin1(), path);
 }
 
 PageBytes pageBytes(const PageStream& stream, const std::optional<QString>& fileTitle) {

@@ -117,12 +117,26 @@ void appendLines(GeneratedPage& page, const QStringList& lines, int owner = -1) 
     for (const QString& line : lines) {
         page.lines.append(line);
         page.lineOwners.push_back(owner);
-        page.pageText += line;
-        page.pageText += u"\r\n";
     }
 }
 
 } // namespace
+
+QString GeneratedPage::pageText() const {
+    qsizetype length = 0;
+    for (const QString& line : lines)
+        length += line.size() + 2;
+    if (!endsWithLineEnd && !lines.isEmpty())
+        length -= 2;
+    QString text;
+    text.reserve(length);
+    for (const QString& line : lines) {
+        text += line;
+        if (text.size() < length)
+            text += u"\r\n";
+    }
+    return text;
+}
 
 const QStringList& htmlHeader1() {
     static const QStringList lines = [] {
@@ -246,8 +260,7 @@ GeneratedPage generatePage(const QStringList& verifiedNVs, const PageOptions& op
         setBar(Bar::BuildingStrings, n == 1 ? 100 : 50 + roundedHalfEven(share(i, 50)));
     }
     appendLines(page, options.formatted ? htmlTailer() : rawTail());
-    if (!options.formatted)
-        page.pageText.chop(2); // the raw page ends without a line end
+    page.endsWithLineEnd = options.formatted;
     return page;
 }
 

@@ -20,9 +20,12 @@ struct PageOptions {
 
 struct GeneratedPage {
     QStringList lines; // every line of the page in order, with its leading tabs, without line end
-    QString pageText;  // the same lines joined by CR LF; a raw page has no line end after the last
-    QStringList nvPaths;            // the verified NVs the page was made from, in list order
-    std::vector<int> lineOwners;    // per line: the index of the NV whose row holds it, -1 for fixed lines
+    bool endsWithLineEnd = true; // a raw page has no line end after its last line
+    QStringList nvPaths;         // the verified NVs the page was made from, in list order
+    std::vector<int> lineOwners; // per line: the index of the NV whose row holds it, -1 for fixed lines
+
+    // The lines joined by CR LF. Made when asked for, not kept: for a whole domain it is gigabytes.
+    QString pageText() const;
 };
 
 using NvLookup = std::function<NvTagInfo(const QString& nvPath)>;

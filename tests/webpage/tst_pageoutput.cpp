@@ -304,7 +304,7 @@ void TestPageOutput::unencodableCharacters() {
             whole ? webpage::savePage(generated, path) : webpage::saveStream(stream, path);
         if (refusal.isEmpty()) {
             QVERIFY2(outcome.ok, qPrintable(outcome.message));
-            QCOMPARE(fileBytes(path), webpage::savedPageText(generated.pageText, fileName).toLatin1());
+            QCOMPARE(fileBytes(path), webpage::savedPageText(generated.pageText(), fileName).toLatin1());
             QCOMPARE(fileBytes(path).contains('\xff'), secondNv.contains(u'\u00ff'));
         } else {
             QVERIFY(!outcome.ok);

@@ -241,12 +241,12 @@ void TestPageText::workedExample() {
     };
     const GeneratedPage page = generatePage(verified, {formatted, false}, tableLookup(records));
 
-    QCOMPARE(page.pageText.toLatin1(), readData(golden));
+    QCOMPARE(page.pageText().toLatin1(), readData(golden));
     QCOMPARE(page.lines.size(), lineCount);
     QString joined = page.lines.join(QStringLiteral("\r\n"));
     if (formatted)
         joined += QStringLiteral("\r\n");
-    QCOMPARE(joined, page.pageText);
+    QCOMPARE(joined, page.pageText());
 
     // Made as a stream: the same lines with the same owners, the same bytes as generated and as saved.
     const PageStream stream(verified, {formatted, false}, tableLookup(records));
@@ -267,7 +267,7 @@ void TestPageText::workedExample() {
         return written ? bytes : QByteArray("<failed>");
     };
     QCOMPARE(bytesOf(std::nullopt), readData(golden));
-    QCOMPARE(bytesOf(QStringLiteral("lobby.html")), savedPageText(page.pageText, "lobby.html").toLatin1());
+    QCOMPARE(bytesOf(QStringLiteral("lobby.html")), savedPageText(page.pageText(), "lobby.html").toLatin1());
 }
 
 void TestPageText::allInInputSectionKeepsOutputHeads_data() {
