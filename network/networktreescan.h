@@ -56,7 +56,6 @@ public:
     void letEventsRun();
 
 private:
-
     void noteFailure(const std::exception& failure);
 
     OpeningView& m_view;

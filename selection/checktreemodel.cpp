@@ -45,12 +45,11 @@ CheckTreeModel::CheckTreeModel(TreeNodes& nodes, QObject* parent)
             publish();
         });
     });
-    m_published = 0;
     if (nodes.store().count() > 0)
         publish();
 }
 
-void CheckTreeModel::ensureChecks() const {
+void CheckTreeModel::ensureChecks() {
     if (m_checks.size() < size_t(store().count()))
         m_checks.resize(size_t(store().count()), 0);
 }
@@ -100,17 +99,18 @@ QModelIndex CheckTreeModel::indexOf(qsizetype node) const {
     return createIndex(int(store().row(node)), 0, quintptr(node));
 }
 
-void CheckTreeModel::setChecked(qsizetype node, bool checked) {
+bool CheckTreeModel::setChecked(qsizetype node, bool checked) {
     if (node < 0 || node >= store().count())
-        return;
+        return false;
     ensureChecks();
     if (bool(m_checks[size_t(node)]) == checked)
-        return;
+        return false;
     m_checks[size_t(node)] = checked;
     if (node < m_published) {
         const QModelIndex at = createIndex(int(store().row(node)), 0, quintptr(node));
         emit dataChanged(at, at, {Qt::CheckStateRole});
     }
+    return true;
 }
 
 QModelIndex CheckTreeModel::index(int row, int column, const QModelIndex& parent) const {
@@ -169,13 +169,8 @@ bool CheckTreeModel::setData(const QModelIndex& index, const QVariant& value, in
     if (!index.isValid() || role != Qt::CheckStateRole)
         return false;
     const qsizetype node = nodeOf(index);
-    const bool checked = Qt::CheckState(value.toInt()) == Qt::Checked;
-    ensureChecks();
-    if (bool(m_checks[size_t(node)]) == checked)
-        return true;
-    m_checks[size_t(node)] = checked;
-    emit dataChanged(index, index, {Qt::CheckStateRole});
-    emit checkedThroughView(node);
+    if (setChecked(node, Qt::CheckState(value.toInt()) == Qt::Checked))
+        emit checkedThroughView(node);
     return true;
 }
 

@@ -58,8 +58,8 @@ public:
     static qsizetype nodeOf(const QModelIndex& index) { return index.isValid() ? qsizetype(index.internalId()) : -1; }
 
     bool isChecked(qsizetype node) const { return size_t(node) < m_checks.size() && m_checks[size_t(node)]; }
-    // The program's change: the view does not take it for the user's.
-    void setChecked(qsizetype node, bool checked);
+    // The program's change: the view does not take it for the user's. False when nothing changed.
+    bool setChecked(qsizetype node, bool checked);
     // Raised for a check state changed through setData, that is by a view's delegate.
     Q_SIGNAL void checkedThroughView(qsizetype node);
 
@@ -73,12 +73,12 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
 private:
-    void ensureChecks() const;
+    void ensureChecks();
 
     TreeNodes* m_nodes;
     qsizetype m_published = 0;
     // While a publish announces the rows of nodes that were already shown: their old child counts.
     QHash<qint32, qint32> m_announcing;
-    mutable std::vector<quint8> m_checks; // per node; grows with the store
+    std::vector<quint8> m_checks; // per node; grows with the store
     bool m_publishQueued = false;
 };

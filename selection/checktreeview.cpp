@@ -7,6 +7,7 @@
 #include <QStyledItemDelegate>
 
 #include <algorithm>
+#include <utility>
 
 #include "treefindbar.h"
 
@@ -69,22 +70,17 @@ CheckTreeView::~CheckTreeView() {
 void CheckTreeView::useNodes(std::shared_ptr<TreeNodes> nodes) {
     if (m_nodes)
         disconnect(m_nodes.get(), nullptr, this, nullptr);
+    // The old nodes stay until their model is gone: it reads them while the view lets it go.
+    const std::shared_ptr<TreeNodes> previous = std::exchange(m_nodes, std::move(nodes));
     CheckTreeModel* old = m_model;
-    m_nodes = std::move(nodes);
     m_model = new CheckTreeModel(*m_nodes, this);
     setModel(m_model);
     if (old) {
         disconnect(old, nullptr, this, nullptr);
         delete old;
     }
-    ++m_generation;
-    m_userChecked.clear();
-    dropMatches();
-    connect(m_nodes.get(), &TreeNodes::aboutToClear, this, [this] {
-        ++m_generation;
-        m_userChecked.clear();
-        dropMatches();
-    });
+    forgetNodes();
+    connect(m_nodes.get(), &TreeNodes::aboutToClear, this, &CheckTreeView::forgetNodes);
     // Nodes added after a search are found by the next one.
     connect(m_nodes.get(), &TreeNodes::nodesPending, this, [this] { m_finder.clear(); });
     connect(m_model, &CheckTreeModel::checkedThroughView, this, [this](qsizetype node) {
@@ -94,6 +90,12 @@ void CheckTreeView::useNodes(std::shared_ptr<TreeNodes> nodes) {
         if (std::find(m_userChecked.begin(), m_userChecked.end(), number) == m_userChecked.end())
             m_userChecked.push_back(number);
     });
+}
+
+void CheckTreeView::forgetNodes() {
+    ++m_generation;
+    m_userChecked.clear();
+    dropMatches();
 }
 
 void CheckTreeView::showNodesOf(CheckTreeView& other) {

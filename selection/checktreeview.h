@@ -94,6 +94,8 @@ protected:
 private:
     template <typename Base> void userInput(Base base);
     void useNodes(std::shared_ptr<TreeNodes> nodes);
+    // What pointed at the nodes shown so far (pending user ticks, matches) goes with them.
+    void forgetNodes();
     CheckTreeModel& checks() const { return *m_model; }
 
     std::shared_ptr<TreeNodes> m_nodes;

@@ -105,25 +105,14 @@ void VerifiedPaths::removeRun(const RemoveRun& run) {
     m_paths.remove(run.row, run.count);
 }
 
-QList<qsizetype> VerifiedPaths::insertAll(const QStringList& paths) {
-    QList<qsizetype> rows;
-    for (const InsertRun& run : insertionRuns(paths)) {
-        for (qsizetype i = 0; i < run.paths.size(); ++i)
-            rows.append(run.row + i);
+void VerifiedPaths::addVerifiedNVs(const QStringList& paths) {
+    for (const InsertRun& run : insertionRuns(paths))
         insertRun(run);
-    }
-    return rows;
 }
 
-QList<qsizetype> VerifiedPaths::removeAll(const QStringList& paths) {
-    QList<qsizetype> rows;
-    for (const RemoveRun& run : removalRuns(paths)) {
-        for (qsizetype i = 0; i < run.count; ++i)
-            rows.append(run.row + i);
+void VerifiedPaths::removeVerifiedNVs(const QStringList& paths) {
+    for (const RemoveRun& run : removalRuns(paths))
         removeRun(run);
-    }
-    std::sort(rows.begin(), rows.end());
-    return rows;
 }
 
 qsizetype VerifiedPaths::lowerBound(const QString& path) const {

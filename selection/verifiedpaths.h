@@ -18,7 +18,8 @@ bool verifiedOrderLess(const QString& a, const QString& b);
 
 // Receives the NV paths that tick propagation adds and removes (fMain's addVerifiedNV and
 // removeVerifiedNV). One tick adds or removes all its paths at once through the plural forms; a
-// target that keeps a sorted list overrides them to merge instead of inserting one by one.
+// target that keeps a sorted list overrides them to place the batch in runs of neighbours
+// instead of one path at a time.
 class VerifiedNvTarget {
 public:
     virtual ~VerifiedNvTarget() = default;
@@ -47,13 +48,10 @@ public:
     // Both return the row the path has (or had), -1 when nothing changed.
     qsizetype insert(const QString& path);
     qsizetype remove(const QString& path);
-    // Many at once, in any order, duplicates allowed: the rows the new paths have (ascending),
-    // the rows the removed paths had (ascending).
-    QList<qsizetype> insertAll(const QStringList& paths);
-    QList<qsizetype> removeAll(const QStringList& paths);
 
-    // The same work in runs of neighbours, for a list that shows the rows: each run goes in (or
-    // out) with one move of the rows after it, however long the list.
+    // Many at once, in any order, duplicates allowed, in runs of neighbours (a list that shows the
+    // rows applies the runs itself): each run goes in (or out) with one move of the rows after it,
+    // however long the list.
     struct InsertRun {
         qsizetype row; // where the run starts once the runs before it are in
         QStringList paths;
@@ -72,8 +70,8 @@ public:
 
     void addVerifiedNV(const QString& path) override { insert(path); }
     void removeVerifiedNV(const QString& path) override { remove(path); }
-    void addVerifiedNVs(const QStringList& paths) override { insertAll(paths); }
-    void removeVerifiedNVs(const QStringList& paths) override { removeAll(paths); }
+    void addVerifiedNVs(const QStringList& paths) override;
+    void removeVerifiedNVs(const QStringList& paths) override;
 
     qsizetype indexOf(const QString& path) const; // -1 when absent
     bool contains(const QString& path) const { return indexOf(path) >= 0; }

@@ -148,7 +148,6 @@ void fHTMLOutput::generateHTML() {
         services::message(this, failure.message, services::Icon::Error, QLatin1String(messageTitle));
         services::exitProcess(1);
     }
-    m_lines->setStringList({});
     static_cast<PageLineDelegate*>(m_txtHTMLOutput->itemDelegate())
         ->measure(m_page.lines, m_txtHTMLOutput->fontMetrics());
     m_lines->setStringList(m_page.lines); // shares the lines, copies none

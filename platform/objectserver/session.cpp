@@ -3,6 +3,7 @@
 #include "description.h"
 #include "schema.h"
 
+#include <QScopeGuard>
 #include <QSqlDriver>
 #include <QSqlError>
 
@@ -131,7 +132,7 @@ namespace {
 class Rows {
 public:
     Rows(sqlite3* db, const QString& path, const char* statement, qint64 networkId,
-         const std::function<void()>& whileReading = {})
+         const std::function<void()>& whileReading)
         : m_db(db)
         , m_path(path)
         , m_whileReading(whileReading) {
@@ -473,15 +474,16 @@ std::shared_ptr<Snapshot> Session::snapshot(qint64 networkId) {
         // One read transaction, so that the five queries see the same state of the file.
         if (!database.transaction())
             throw sqlFailure(databasePath, database.lastError());
-        readingSnapshot = true;
-        try {
-            cached = loadSnapshot(database, networkId, version, whileReading);
-        } catch (...) {
-            readingSnapshot = false;
-            database.rollback();
-            throw;
+        {
+            readingSnapshot = true;
+            const auto readingDone = qScopeGuard([this] { readingSnapshot = false; });
+            try {
+                cached = loadSnapshot(database, networkId, version, whileReading);
+            } catch (...) {
+                database.rollback();
+                throw;
+            }
         }
-        readingSnapshot = false;
         database.commit();
         snapshots.insert(networkId, cached);
     }
