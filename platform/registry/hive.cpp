@@ -7,6 +7,8 @@
 #include <QHash>
 #include <QSqlError>
 
+#include <optional>
+
 namespace registry::detail {
 
 namespace {
@@ -14,12 +16,20 @@ namespace {
 // NOCASE folds ASCII letters only, which is exactly how names compare; the first spelling stays.
 // Key ids are never reused (AUTOINCREMENT), so a handle to a deleted key can never reach a key
 // created after it.
-const char* const schemaStatements[] = {
+const char* const keyTable =
     "CREATE TABLE key (id INTEGER PRIMARY KEY AUTOINCREMENT, parent_id INTEGER REFERENCES key(id),"
-    " name TEXT NOT NULL COLLATE NOCASE, protected INTEGER NOT NULL DEFAULT 0, UNIQUE (parent_id, name))",
+    " name TEXT NOT NULL COLLATE NOCASE, protected INTEGER NOT NULL DEFAULT 0, UNIQUE (parent_id, name))";
+const char* const valueTable =
     "CREATE TABLE value (id INTEGER PRIMARY KEY, key_id INTEGER NOT NULL REFERENCES key(id),"
-    " name TEXT NOT NULL COLLATE NOCASE, type INTEGER NOT NULL, data BLOB NOT NULL, UNIQUE (key_id, name))",
-    "INSERT INTO key (id, parent_id, name) VALUES (1, NULL, '')",
+    " name TEXT NOT NULL COLLATE NOCASE, type INTEGER NOT NULL, data BLOB NOT NULL, UNIQUE (key_id, name))";
+// A key's subkeys and values in creation order straight from an index (the row id is its last
+// column), so that listing or emptying a key never sorts. Hives made before these indexes work
+// without them, only slower.
+const char* const keyIndex = "CREATE INDEX key_by_parent ON key (parent_id)";
+const char* const valueIndex = "CREATE INDEX value_by_key ON value (key_id)";
+
+const char* const schemaStatements[] = {
+    keyTable, valueTable, keyIndex, valueIndex, "INSERT INTO key (id, parent_id, name) VALUES (1, NULL, '')",
 };
 
 const QString busyTimeout = QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000");
@@ -39,6 +49,10 @@ void dropConnection(const QString& name) {
 
 QString notAHive(const QString& path) {
     return path + QStringLiteral(": not a registry hive");
+}
+
+[[noreturn]] void failDamaged(const QString& path, const char* what) {
+    fail(ERROR_BADDB, QStringLiteral("%1: a damaged registry hive (%2)").arg(path, QLatin1String(what)));
 }
 
 [[noreturn]] void failSql(const QString& path, const QSqlError& error) {
@@ -88,13 +102,23 @@ qint64 single(const Hive& hive, const char* statement) {
 
 enum class Content { Empty, Ours };
 
+// Only a file of no bytes at all is a hive not written yet: SQLite reads a file too short to be a
+// database (one byte, say) as an empty one, and would write over it.
+bool zeroLength(const QString& path) {
+    const QFileInfo info(path);
+    return !info.exists() || info.size() == 0;
+}
+
 // Only reads: a file that is not ours must come out of this byte for byte as it went in.
 Content inspect(const Hive& hive) {
     const qint64 applicationId = single(hive, "PRAGMA application_id");
     const qint64 version = single(hive, "PRAGMA user_version");
     const qint64 objects = single(hive, "SELECT count(*) FROM sqlite_master");
-    if (applicationId == 0 && version == 0 && objects == 0)
+    if (applicationId == 0 && version == 0 && objects == 0) {
+        if (!zeroLength(hive.path()))
+            fail(ERROR_BADDB, notAHive(hive.path()));
         return Content::Empty;
+    }
     if (applicationId != ApplicationId)
         fail(ERROR_BADDB, notAHive(hive.path()));
     if (version != SchemaVersion)
@@ -114,8 +138,64 @@ void createSchema(const Hive& hive) {
     hive.exec(version.constData());
 }
 
-void inTransaction(const Hive& hive, const std::function<void()>& work) {
-    hive.exec("BEGIN IMMEDIATE"); // the write lock now, so that no other writer slips in between
+// The tables exactly as this code makes them: a column missing, a constraint dropped or a trigger
+// added would let the statements below run on rows they were not written for.
+void checkSchema(const Hive& hive) {
+    QSqlQuery query = hive.exec("SELECT type, name, tbl_name, sql FROM sqlite_master");
+    const auto sql = [](const char* statement) { return QString::fromLatin1(statement); };
+    const QHash<QString, QString> required = {
+        {QStringLiteral("table key key"), sql(keyTable)},
+        {QStringLiteral("table value value"), sql(valueTable)},
+        {QStringLiteral("table sqlite_sequence sqlite_sequence"),
+         QStringLiteral("CREATE TABLE sqlite_sequence(name,seq)")},
+        {QStringLiteral("index sqlite_autoindex_key_1 key"), QString()},
+        {QStringLiteral("index sqlite_autoindex_value_1 value"), QString()},
+    };
+    const QHash<QString, QString> optional = {
+        {QStringLiteral("index key_by_parent key"), sql(keyIndex)},
+        {QStringLiteral("index value_by_key value"), sql(valueIndex)},
+    };
+    qsizetype found = 0;
+    while (query.next()) {
+        const QString object = QStringList{query.value(0).toString(), query.value(1).toString(),
+                                           query.value(2).toString()}
+                                   .join(QLatin1Char(' '));
+        const QString statement = query.value(3).toString();
+        if (const auto it = required.constFind(object); it != required.constEnd() && *it == statement)
+            ++found;
+        else if (const auto other = optional.constFind(object); other == optional.constEnd() || *other != statement)
+            failDamaged(hive.path(), "its tables are not those of a registry hive");
+    }
+    if (found != required.size())
+        failDamaged(hive.path(), "its tables are not those of a registry hive");
+}
+
+// Every key is reached from the top key by way of its parents: no parent missing, no loop of
+// parents, so every walk of the tree ends. Costs one pass over the keys.
+void checkTree(const Hive& hive) {
+    if (single(hive, "SELECT count(*) FROM key WHERE id = 1 AND parent_id IS NULL AND name = ''") != 1)
+        failDamaged(hive.path(), "the top key is missing");
+    // Names that a path could not name, or would name wrongly.
+    if (hive.exec("SELECT 1 FROM key WHERE id <> 1 AND (parent_id IS NULL OR typeof(name) <> 'text'"
+                  " OR name = '' OR instr(name, '\\') > 0) LIMIT 1")
+            .next())
+        failDamaged(hive.path(), "a key name is empty or holds a backslash");
+    // Downwards from the top, which has no parent: each key has one parent, so no key comes twice.
+    if (single(hive, "WITH RECURSIVE tree(id) AS (SELECT 1 UNION ALL"
+                     " SELECT key.id FROM key JOIN tree ON key.parent_id = tree.id)"
+                     " SELECT (SELECT count(*) FROM tree) = (SELECT count(*) FROM key)") != 1)
+        failDamaged(hive.path(), "keys without a way up to the top key: a parent missing or a loop of parents");
+}
+
+void checkHive(const Hive& hive) {
+    if (inspect(hive) != Content::Ours)
+        fail(ERROR_BADDB, notAHive(hive.path())); // emptied by another process meanwhile
+    checkSchema(hive);
+    checkTree(hive);
+}
+
+void inTransaction(const Hive& hive, const char* begin, const std::function<void()>& work) {
+    hive.exec(begin);
     try {
         work();
         hive.exec("COMMIT");
@@ -129,6 +209,9 @@ struct Connection {
     QString name;
     bool readOnly = false;
     bool fresh = false; // made on a missing or empty file: the tables may not be there yet
+    // The file's data version when the hive was last found sound: until another connection
+    // changes the file, it need not be looked at again. (Our own changes keep it sound.)
+    qint64 checkedVersion = -1;
 };
 
 struct ThreadHives {
@@ -174,6 +257,8 @@ QString attach(const QString& path, bool readOnly) {
         return {};
     if (!info.isFile())
         fail(ERROR_BADDB, notAHive(path));
+    if (info.size() == 0)
+        return {};
     if (probe(path) == Content::Empty)
         return {};
     const QString name = newConnectionName("hive");
@@ -203,6 +288,27 @@ QString create(const QString& path, bool readOnly) {
     hives.open.insert(path, {name, false, true});
     return name;
 }
+
+// Inside the transaction: the hive is sound, looked at again only when another connection has
+// changed the file since. A fresh file that is still empty gets its tables.
+void prepare(const Hive& hive, Connection& connection, bool mayCreate) {
+    const qint64 version = single(hive, "PRAGMA data_version"); // also starts the read
+    if (connection.fresh && inspect(hive) == Content::Empty) {
+        if (!mayCreate)
+            return; // cannot happen: a fresh connection is made only to write
+        createSchema(hive);
+    } else if (version != connection.checkedVersion) {
+        checkHive(hive);
+    }
+    connection.checkedVersion = version;
+}
+
+struct Batch {
+    QString path;
+    QString name; // the connection, once the first write has begun the transaction
+    bool failed = false;
+};
+thread_local std::optional<Batch> batch;
 
 // Runs the write on a throw-away empty hive: tells whether it changes anything, and fails as the
 // real write would.
@@ -243,11 +349,67 @@ void Hive::rollback() const noexcept {
     QSqlQuery(m_db).exec(QStringLiteral("ROLLBACK"));
 }
 
+namespace {
+
+// A file left without tables is no hive yet: its next use looks at it afresh.
+void forgetIfFresh(const QString& path) {
+    const auto it = hives.open.find(path);
+    if (it == hives.open.end() || !it->fresh)
+        return;
+    dropConnection(it->name);
+    hives.open.erase(it);
+}
+
+// The batch's first write: the transaction begins, on a hive created for it when there is none.
+void beginBatchTransaction(Batch& pending) {
+    const bool readOnly = readOnlySwitch();
+    QString name = attach(pending.path, readOnly);
+    if (name.isEmpty())
+        name = create(pending.path, readOnly);
+    const Hive hive(QSqlDatabase::database(name, false), pending.path);
+    hive.exec("BEGIN IMMEDIATE");
+    try {
+        prepare(hive, hives.open[pending.path], true);
+    } catch (...) {
+        hive.rollback();
+        forgetIfFresh(pending.path);
+        throw;
+    }
+    pending.name = name;
+}
+
+void joinBatch(Batch& pending, Access access, const std::function<void(const Hive&)>& body) {
+    try {
+        if (pending.name.isEmpty())
+            beginBatchTransaction(pending);
+        body(Hive(QSqlDatabase::database(pending.name, false), pending.path));
+    } catch (...) {
+        if (access == Access::Write)
+            pending.failed = true;
+        throw;
+    }
+}
+
+} // namespace
+
 void withHive(const QString& path, Access access, const std::function<void(const Hive&)>& body) {
+    if (batch && batch->path == path && (access == Access::Write || !batch->name.isEmpty())) {
+        joinBatch(*batch, access, body);
+        return;
+    }
     const bool readOnly = readOnlySwitch();
     QString name = attach(path, readOnly);
     if (access == Access::Read) {
-        body(Hive(name.isEmpty() ? emptyHive(path) : QSqlDatabase::database(name, false), path));
+        if (name.isEmpty()) {
+            body(Hive(emptyHive(path), path));
+            return;
+        }
+        const Hive hive(QSqlDatabase::database(name, false), path);
+        // One state of the file for the whole read, the soundness check included.
+        inTransaction(hive, "BEGIN", [&] {
+            prepare(hive, hives.open[path], false);
+            body(hive);
+        });
         return;
     }
     if (name.isEmpty()) {
@@ -255,24 +417,53 @@ void withHive(const QString& path, Access access, const std::function<void(const
             return;
         name = create(path, readOnly);
     }
-    const bool fresh = hives.open.value(path).fresh;
     try {
         const Hive hive(QSqlDatabase::database(name, false), path);
-        inTransaction(hive, [&] {
-            if (fresh && inspect(hive) == Content::Empty)
-                createSchema(hive);
+        // The write lock now, so that no other writer slips in between.
+        inTransaction(hive, "BEGIN IMMEDIATE", [&] {
+            prepare(hive, hives.open[path], true);
             body(hive);
         });
     } catch (...) {
-        // A file left without tables is no hive yet: its next use looks at it afresh. (The hive above
-        // is gone by now, so the connection can be dropped.)
-        if (fresh) {
-            dropConnection(name);
-            hives.open.remove(path);
-        }
+        forgetIfFresh(path); // the hive above is gone by now, so the connection can be dropped
         throw;
     }
     hives.open[path].fresh = false;
+}
+
+void beginBatch(const QString& path) {
+    if (batch)
+        fail(ERROR_INVALID_PARAMETER, QStringLiteral("a batch of registry writes is open already"));
+    batch = Batch{path, {}, false};
+}
+
+void endBatch(bool commit) {
+    if (!batch)
+        return;
+    const Batch pending = *batch;
+    batch.reset();
+    if (pending.name.isEmpty()) {
+        if (commit && pending.failed)
+            fail(ERROR_ACCESS_DENIED, pending.path + QStringLiteral(": a write of the batch failed"));
+        return;
+    }
+    const Hive hive(QSqlDatabase::database(pending.name, false), pending.path);
+    if (!commit || pending.failed) {
+        hive.rollback();
+        forgetIfFresh(pending.path);
+        if (commit)
+            fail(ERROR_ACCESS_DENIED,
+                 pending.path + QStringLiteral(": a write of the batch failed; nothing of it was written"));
+        return;
+    }
+    try {
+        hive.exec("COMMIT");
+    } catch (...) {
+        hive.rollback();
+        forgetIfFresh(pending.path);
+        throw;
+    }
+    hives.open[pending.path].fresh = false;
 }
 
 void forgetHivesExcept(const QString& current, const QStringList& inUse) {

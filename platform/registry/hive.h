@@ -43,11 +43,21 @@ private:
 
 enum class Access { Read, Write };
 
-// Runs body on the hive at `path` (absolute). Reads see a missing hive as an empty one. Writes run in
-// one transaction that holds the file's write lock from the start; a missing hive is created only
-// when the body really changes something (it first runs on an empty hive that is thrown away), so a
-// write that fails leaves no file behind. Throws Failure.
+// Runs body on the hive at `path` (absolute), in one transaction: a read sees one state of the file,
+// a write holds the file's write lock from the start. Reads see a missing or zero-length file as an
+// empty hive; a missing hive is created only when a write really changes something (it first runs
+// on an empty hive that is thrown away), so a write that fails leaves no file behind. A hive whose
+// keys do not form one tree below the top key is refused as damaged before body runs. Throws
+// Failure.
 void withHive(const QString& path, Access access, const std::function<void(const Hive&)>& body);
+
+// A batch: this thread's writes to the hive at `path` from now on join one transaction, begun by the
+// first of them, that endBatch commits or rolls back; reads after that first write see the batch's
+// changes. A write that fails inside the batch makes the commit fail: all of it or none.
+void beginBatch(const QString& path);
+// Commits (commit true, and no write of the batch failed) or rolls back; throws Failure when the
+// batch is not committed as asked. The batch is over either way.
+void endBatch(bool commit);
 
 // Called when HKEY_LOCAL_MACHINE now stands for `current`: this thread's connections to other hives
 // that no handle in `inUse` refers to are closed, so tests that move between many hives do not

@@ -377,6 +377,82 @@ LONG enumValue(HKEY key, quint32 index, QByteArray* name, quint32* type, QByteAr
                      });
 }
 
+LONG listSubkeys(HKEY key, QList<QByteArray>* names) {
+    return guarded([&] {
+        if (!names)
+            invalidParameter("no list was given for the names");
+        const Handle handle = resolve(key);
+        withHive(handle.hive, Access::Read, [&](const Hive& hive) {
+            requireKey(hive, handle.key);
+            QList<QByteArray> found;
+            QSqlQuery query = hive.exec("SELECT name FROM key WHERE parent_id = ? ORDER BY id", {handle.key});
+            while (query.next())
+                found.append(query.value(0).toString().toLatin1());
+            *names = std::move(found);
+        });
+    });
+}
+
+LONG listValues(HKEY key, QList<Value>* values) {
+    return guarded([&] {
+        if (!values)
+            invalidParameter("no list was given for the values");
+        const Handle handle = resolve(key);
+        withHive(handle.hive, Access::Read, [&](const Hive& hive) {
+            requireKey(hive, handle.key);
+            QList<Value> found;
+            QSqlQuery query =
+                hive.exec("SELECT name, type, data FROM value WHERE key_id = ? ORDER BY id", {handle.key});
+            while (query.next())
+                found.append({query.value(0).toString().toLatin1(), query.value(1).toUInt(),
+                              query.value(2).toByteArray()});
+            *values = std::move(found);
+        });
+    });
+}
+
+LONG deleteTree(HKEY key, const char* subKey) {
+    return guarded([&] {
+        const Handle base = resolve(key);
+        const QStringList names = splitPath(subKey);
+        withHive(base.hive, Access::Write, [&](const Hive& hive) {
+            requireKey(hive, base.key);
+            const qint64 top = walk(hive, base.key, names);
+            if (top == RootKeyId)
+                fail(ERROR_ACCESS_DENIED, QStringLiteral("HKEY_LOCAL_MACHINE cannot be deleted"));
+            refuseIfProtected(hive, top);
+            // The hive is one tree (checked before this runs), so the walk down ends.
+#define SKETRA_TREE_BELOW                                                                              \
+    "WITH RECURSIVE tree(id) AS (SELECT ? UNION ALL SELECT key.id FROM key JOIN tree ON key.parent_id = tree.id) "
+            QSqlQuery marked =
+                hive.exec(SKETRA_TREE_BELOW "SELECT min(id) FROM key WHERE protected AND id IN tree", {top});
+            if (marked.next() && !marked.value(0).isNull())
+                fail(ERROR_ACCESS_DENIED,
+                     keyPath(hive, marked.value(0).toLongLong()) + QStringLiteral(": the key is protected"));
+            hive.exec(SKETRA_TREE_BELOW "DELETE FROM value WHERE key_id IN tree", {top});
+            hive.exec(SKETRA_TREE_BELOW "DELETE FROM key WHERE id IN tree", {top});
+#undef SKETRA_TREE_BELOW
+        });
+    });
+}
+
+Transaction::Transaction() {
+    const LONG result = guarded([&] { detail::beginBatch(currentHive()); });
+    m_open = result == ERROR_SUCCESS;
+}
+
+Transaction::~Transaction() {
+    if (m_open)
+        guarded([] { detail::endBatch(false); });
+}
+
+LONG Transaction::commit() {
+    if (!m_open)
+        return guarded([] { fail(ERROR_INVALID_PARAMETER, QStringLiteral("the transaction is not open")); });
+    m_open = false;
+    return guarded([] { detail::endBatch(true); });
+}
+
 LONG RegDeleteKeyA(HKEY key, const char* subKey) {
     return guarded([&] {
         const Handle base = resolve(key);

@@ -19,10 +19,10 @@
 // ERROR_ACCESS_DENIED; it still opens and reads. Handles belong to the process and may be used by
 // any thread (each thread has its own connection to the file).
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QtGlobal>
-
-class QByteArray;
 
 namespace registry {
 
@@ -38,7 +38,7 @@ inline constexpr LONG ERROR_MORE_DATA = 234;         // buffer too small
 inline constexpr LONG ERROR_NO_MORE_ITEMS = 259;     // enumeration index past the end
 inline constexpr LONG ERROR_BADDB = 1009;            // damaged or foreign hive file
 inline constexpr LONG ERROR_KEY_HAS_CHILDREN = 1020; // delete refused: the key still has subkeys
-inline constexpr quint32 REG_SZ = 1, REG_EXPAND_SZ = 2, REG_BINARY = 3, REG_DWORD = 4;
+inline constexpr quint32 REG_SZ = 1, REG_EXPAND_SZ = 2, REG_BINARY = 3, REG_DWORD = 4, REG_QWORD = 11;
 inline constexpr quint32 KEY_READ = 0x20019, KEY_WRITE = 0x20006, KEY_ALL_ACCESS = 0xF003F;
 
 // subKey: a backslash path below `key` ("" or nullptr: the key itself, as a new handle). A trailing
@@ -76,5 +76,36 @@ LONG setProtected(const QString& keyPath, bool on);
 // The index-th value of the key in the order values were first written ("" names the default
 // value); past the end: ERROR_NO_MORE_ITEMS.
 LONG enumValue(HKEY key, quint32 index, QByteArray* name, quint32* type, QByteArray* data);
+
+// Listing: every subkey name (creation order), or every value (first-written order), in one read
+// of the hive, where a loop over the index costs a search per item.
+struct Value {
+    QByteArray name;
+    quint32 type = 0;
+    QByteArray data;
+};
+LONG listSubkeys(HKEY key, QList<QByteArray>* names);
+LONG listValues(HKEY key, QList<Value>* values);
+// Deletes the key at subKey below `key` with its values and every key below it, in one transaction:
+// all of it, or nothing when a part is protected or anything fails. HKEY_LOCAL_MACHINE itself
+// cannot be deleted (ERROR_ACCESS_DENIED).
+LONG deleteTree(HKEY key, const char* subKey);
+
+// Makes this thread's writes to the hive HKEY_LOCAL_MACHINE stands for, from now until commit(),
+// one transaction: they become visible together, or not at all when a write of them failed, when
+// commit() fails or when the object goes without commit(). Reads in between see them. One at a time
+// per thread.
+class Transaction {
+public:
+    Transaction();
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    // ERROR_SUCCESS when every write of the batch is in the hive, else nothing of it is.
+    LONG commit();
+
+private:
+    bool m_open = false;
+};
 
 } // namespace registry

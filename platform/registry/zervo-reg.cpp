@@ -9,9 +9,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <vector>
 
 using namespace registry;
 
@@ -126,37 +126,51 @@ int writeOut(const QByteArray& bytes) {
     return 0;
 }
 
-// The key's subkeys in enumeration order; false after reporting the problem.
-bool subkeys(HKEY key, QList<QByteArray>& names) {
-    std::vector<char> buffer(256);
-    for (quint32 index = 0;;) {
-        const LONG result = RegEnumKeyA(key, index, buffer.data(), quint32(buffer.size()));
-        if (result == ERROR_NO_MORE_ITEMS)
-            return true;
-        if (result == ERROR_MORE_DATA) {
-            buffer.resize(buffer.size() * 2);
-            continue;
+// A name as `list` prints it: as it is, unless it could be taken for something else (a line
+// break or a tab in it would forge lines or columns): then between double quotes, with \n, \r,
+// \t, \\, \" and \xHH for the bytes that need it.
+QByteArray shownName(const QByteArray& name) {
+    const bool plain = !name.startsWith('"') && std::none_of(name.begin(), name.end(), [](char c) {
+        return uchar(c) < 0x20 || uchar(c) == 0x7f;
+    });
+    if (plain)
+        return name;
+    QByteArray shown = "\"";
+    for (const char c : name) {
+        switch (c) {
+        case '\n':
+            shown += "\\n";
+            break;
+        case '\r':
+            shown += "\\r";
+            break;
+        case '\t':
+            shown += "\\t";
+            break;
+        case '\\':
+            shown += "\\\\";
+            break;
+        case '"':
+            shown += "\\\"";
+            break;
+        default:
+            if (uchar(c) < 0x20 || uchar(c) == 0x7f)
+                shown += "\\x" + QByteArray::number(uchar(c), 16).rightJustified(2, '0');
+            else
+                shown += c;
         }
-        if (result != ERROR_SUCCESS) {
-            failed();
-            return false;
-        }
-        names.append(QByteArray(buffer.data()));
-        ++index;
     }
-}
-
-QByteArray withoutTrailingBackslash(QByteArray path) {
-    if (path.endsWith('\\'))
-        path.chop(1);
-    return path;
+    return shown + '"';
 }
 
 int runList(const QStringList& arguments) {
     Command command(QStringLiteral("list"),
                     "Prints the key's subkeys, one line 'key NAME' each in the order they were created,\n"
                     "then its values, one line 'value<TAB>NAME<TAB>TYPE<TAB>HEX' each in the order they\n"
-                    "were first written: TYPE is the type number, HEX the data in lower-case hexadecimal.",
+                    "were first written: TYPE is the type number, HEX the data in lower-case hexadecimal.\n"
+                    "A NAME that holds a control character (a line break, a tab, ...) or begins with a\n"
+                    "double quote is printed between double quotes, with \\n, \\r, \\t, \\\\, \\\" and \\xHH\n"
+                    "(two hexadecimal digits) for the bytes that need it; every other NAME as it is.",
                     arguments);
     command.keyArgument();
     int status = 0;
@@ -164,32 +178,25 @@ int runList(const QStringList& arguments) {
         return status;
     const QByteArray& path = command.at(0);
     OpenKey key;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.constData(), 0, KEY_READ, &key.handle) != ERROR_SUCCESS)
-        return failed();
     QList<QByteArray> names;
-    if (!subkeys(key.handle, names))
-        return Failed;
+    QList<Value> values;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.constData(), 0, KEY_READ, &key.handle) != ERROR_SUCCESS ||
+        listSubkeys(key.handle, &names) != ERROR_SUCCESS || listValues(key.handle, &values) != ERROR_SUCCESS)
+        return failed();
     QByteArray out;
     for (const QByteArray& name : std::as_const(names))
-        out += "key " + name + '\n';
-    for (quint32 index = 0;; ++index) {
-        QByteArray name;
-        QByteArray data;
-        quint32 type = 0;
-        const LONG result = enumValue(key.handle, index, &name, &type, &data);
-        if (result == ERROR_NO_MORE_ITEMS)
-            break;
-        if (result != ERROR_SUCCESS)
-            return failed();
-        out += "value\t" + name + '\t' + QByteArray::number(type) + '\t' + data.toHex() + '\n';
-    }
+        out += "key " + shownName(name) + '\n';
+    for (const Value& value : std::as_const(values))
+        out += "value\t" + shownName(value.name) + '\t' + QByteArray::number(value.type) + '\t' +
+               value.data.toHex() + '\n';
     return writeOut(out);
 }
 
 int runQuery(const QStringList& arguments) {
     Command command(QStringLiteral("query"),
-                    "Prints a value's data as text: its bytes up to the first zero byte, as they are\n"
-                    "(ISO-8859-1), and a line end.",
+                    "Prints a value's data and a line end: a dword (type 4) or qword (type 11) as a\n"
+                    "decimal number, any other value as text: its bytes up to the first zero byte, as\n"
+                    "they are (ISO-8859-1).",
                     arguments);
     command.keyArgument();
     command.nameArgument();
@@ -203,9 +210,10 @@ int runQuery(const QStringList& arguments) {
         return failed();
     QByteArray data(64, '\0'); // never a null buffer: that would only ask for the size
     quint32 size = 0;
+    quint32 type = 0;
     for (;;) {
         size = quint32(data.size());
-        const LONG result = RegQueryValueExA(key.handle, name.constData(), nullptr, nullptr,
+        const LONG result = RegQueryValueExA(key.handle, name.constData(), nullptr, &type,
                                              reinterpret_cast<quint8*>(data.data()), &size);
         if (result == ERROR_SUCCESS)
             break;
@@ -214,6 +222,11 @@ int runQuery(const QStringList& arguments) {
         data.resize(qsizetype(size)); // room for the value as it is now; it may grow before the next call
     }
     data.truncate(qsizetype(size));
+    // Numbers are stored little-endian; one of another size is shown as the bytes it holds.
+    if (type == REG_DWORD && size == 4)
+        return writeOut(QByteArray::number(qFromLittleEndian<quint32>(data.constData())) + '\n');
+    if (type == REG_QWORD && size == 8)
+        return writeOut(QByteArray::number(qFromLittleEndian<quint64>(data.constData())) + '\n');
     if (const qsizetype zero = data.indexOf('\0'); zero >= 0)
         data.truncate(zero);
     return writeOut(data + '\n');
@@ -240,9 +253,12 @@ QString encode(const QString& type, const QByteArray& text, quint32& number, QBy
     }
     if (type == QLatin1String("dword")) {
         number = REG_DWORD;
-        bool ok = false;
-        const uint value = QString::fromLatin1(text).toUInt(&ok, 10);
-        if (!ok || text.startsWith('+'))
+        // Digits only: no sign, no blank before or after.
+        bool ok = !text.isEmpty() && std::all_of(text.begin(), text.end(), [](char c) {
+            return c >= '0' && c <= '9';
+        });
+        const uint value = ok ? text.toUInt(&ok, 10) : 0;
+        if (!ok)
             return QStringLiteral("a dword must be a whole number from 0 to 4294967295, not '%1'")
                 .arg(QString::fromLatin1(text));
         data.resize(4);
@@ -286,44 +302,19 @@ int runSet(const QStringList& arguments) {
     return 0;
 }
 
-// Opens every key of the tree for deletion before any goes, so that a protected part stops the
-// command before it has deleted anything.
-bool collectTree(const QByteArray& path, QList<QByteArray>& deepestFirst) {
-    OpenKey key;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.constData(), 0, KEY_ALL_ACCESS, &key.handle) !=
-        ERROR_SUCCESS) {
-        failed();
-        return false;
-    }
-    QList<QByteArray> names;
-    if (!subkeys(key.handle, names))
-        return false;
-    for (const QByteArray& name : std::as_const(names))
-        if (!collectTree(path + '\\' + name, deepestFirst))
-            return false;
-    deepestFirst.append(path);
-    return true;
-}
-
 int runDelete(const QStringList& arguments) {
     Command command(QStringLiteral("delete"),
-                    "Deletes the key with its values and everything below it. When a part of the tree\n"
-                    "is protected nothing is deleted.",
+                    "Deletes the key with its values and everything below it, all at once: when a part\n"
+                    "of the tree is protected, or anything else fails, nothing is deleted.",
                     arguments);
     command.argument("KEY", "A backslash path below HKEY_LOCAL_MACHINE.");
     int status = 0;
     if (!command.parse(status))
         return status;
-    const QByteArray path = withoutTrailingBackslash(command.at(0));
+    const QByteArray& path = command.at(0);
     if (path.isEmpty())
         return command.usage(QStringLiteral("HKEY_LOCAL_MACHINE itself cannot be deleted"));
-    QList<QByteArray> deepestFirst;
-    if (!collectTree(path, deepestFirst))
-        return Failed;
-    for (const QByteArray& key : std::as_const(deepestFirst))
-        if (RegDeleteKeyA(HKEY_LOCAL_MACHINE, key.constData()) != ERROR_SUCCESS)
-            return failed();
-    return 0;
+    return deleteTree(HKEY_LOCAL_MACHINE, path.constData()) == ERROR_SUCCESS ? 0 : failed();
 }
 
 int runProtect(const QStringList& arguments, bool on) {
@@ -343,6 +334,9 @@ int runProtect(const QStringList& arguments, bool on) {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    // A reader that goes away (`zervo-reg list | head -c1`) is a failed write to report, not a
+    // signal that ends the program without a word.
+    std::signal(SIGPIPE, SIG_IGN);
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("zervo-reg"));
 
@@ -351,14 +345,17 @@ int main(int argc, char* argv[]) {
         "Reads and changes the registry hive: the keys below HKEY_LOCAL_MACHINE and their values.\n\n"
         "Commands:\n"
         "  list KEY             print the key's subkeys and values\n"
-        "  query KEY NAME       print a value's data as text\n"
+        "  query KEY NAME       print a value's data (a number for a dword or qword, else text)\n"
         "  set KEY NAME DATA    write a value, creating the keys on the way (--type for others than text)\n"
-        "  delete KEY           delete the key and everything below it\n"
+        "  delete KEY           delete the key and everything below it, all or nothing\n"
         "  protect KEY          refuse every change to the key and below it\n"
         "  unprotect KEY        lift that protection\n\n"
         "KEY is a backslash path below HKEY_LOCAL_MACHINE (\"\" for itself); NAME \"\" is the key's default\n"
-        "value. 'zervo-reg COMMAND --help' describes a command. Without --registry the hive is\n"
-        "$ZERVO_REGISTRY, else /var/lib/zervo/registry.db (only root can write there).\n"
+        "value. 'list' prints a name holding a line break or another control character between\n"
+        "double quotes, escaped ('zervo-reg list --help' says how). 'zervo-reg COMMAND --help'\n"
+        "describes a command. Without --registry the hive is $ZERVO_REGISTRY, else\n"
+        "/var/lib/zervo/registry.db (only root can write there). A file that is not a sound hive is\n"
+        "refused (status 1) and never changed.\n"
         "ZERVO_REGISTRY_READONLY=1 opens the hive read-only: inspect a hive without any risk of\n"
         "changing it."));
     const QCommandLineOption registryOption(QStringLiteral("registry"),

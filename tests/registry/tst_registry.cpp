@@ -402,6 +402,8 @@ private slots:
         HKEY result = 0;
         QCOMPARE(RegCreateKeyA(HKEY_LOCAL_MACHINE, "Locked\\New", &result), ERROR_ACCESS_DENIED);
         QCOMPARE(RegCreateKeyA(inner, "Deeper\\Still", &result), ERROR_ACCESS_DENIED);
+        // Through the unmarked key below the marked one.
+        QCOMPARE(RegCreateKeyA(HKEY_LOCAL_MACHINE, "Locked\\Inner\\New", &result), ERROR_ACCESS_DENIED);
         QVERIFY2(lastErrorMessage().contains(QLatin1String("protected")), qPrintable(lastErrorMessage()));
         for (HKEY key : {locked, inner})
             QCOMPARE(RegSetValueExA(key, "v", 0, REG_SZ, reinterpret_cast<const quint8*>("new"), 3),
@@ -435,6 +437,91 @@ private slots:
         QCOMPARE(RegDeleteKeyA(HKEY_LOCAL_MACHINE, "Locked\\Inner"), ERROR_SUCCESS);
         RegCloseKey(inner);
         RegCloseKey(locked);
+    }
+
+    // The one-read listings give what a loop over the index gives, in the same order.
+    void listingsMatchEnumeration() {
+        for (const char* name : {"zeta", "Alpha", "mid"})
+            QCOMPARE(createKey(QByteArray(QByteArray(product) + '\\' + name).constData()), ERROR_SUCCESS);
+        QCOMPARE(writeValue(product, "b", REG_SZ, "1"), ERROR_SUCCESS);
+        QCOMPARE(writeValue(product, "", REG_DWORD, QByteArray("\x05\0\0\0", 4)), ERROR_SUCCESS);
+        QCOMPARE(writeValue(product, "B", REG_BINARY, bytesAbc), ERROR_SUCCESS);
+        HKEY key = 0;
+        QCOMPARE(RegOpenKeyExA(HKEY_LOCAL_MACHINE, product, 0, KEY_READ, &key), ERROR_SUCCESS);
+        QList<QByteArray> names;
+        QCOMPARE(listSubkeys(key, &names), ERROR_SUCCESS);
+        QCOMPARE(names, subkeys(product));
+        QList<Value> values;
+        QCOMPARE(listValues(key, &values), ERROR_SUCCESS);
+        QCOMPARE(values.size(), 2);
+        QCOMPARE(values.at(0).name, QByteArray("b"));
+        QCOMPARE(values.at(0).type, REG_BINARY);
+        QCOMPARE(values.at(0).data, bytesAbc);
+        QCOMPARE(values.at(1).name, QByteArray(""));
+        QCOMPARE(values.at(1).data, QByteArray("\x05\0\0\0", 4));
+        RegCloseKey(key);
+        QCOMPARE(listSubkeys(HKEY(0x7777), &names), ERROR_INVALID_HANDLE);
+    }
+
+    void deleteTreeTakesAllOrNothing() {
+        QCOMPARE(writeValue("Tree\\A\\A1", "v", REG_SZ, "x"), ERROR_SUCCESS);
+        QCOMPARE(writeValue("Tree\\B", "v", REG_SZ, "x"), ERROR_SUCCESS);
+        QCOMPARE(writeValue("Tree", "v", REG_SZ, "x"), ERROR_SUCCESS);
+        QCOMPARE(writeValue("TreeNeighbour", "v", REG_SZ, "stays"), ERROR_SUCCESS);
+        QCOMPARE(setProtected(QStringLiteral("Tree\\B"), true), ERROR_SUCCESS);
+        const QByteArray before = fileBytes(hive->path);
+        QCOMPARE(deleteTree(HKEY_LOCAL_MACHINE, "tree"), ERROR_ACCESS_DENIED);
+        QCOMPARE(lastErrorMessage(), QStringLiteral("HKEY_LOCAL_MACHINE\\Tree\\B: the key is protected"));
+        QCOMPARE(fileBytes(hive->path), before);
+        QCOMPARE(deleteTree(HKEY_LOCAL_MACHINE, ""), ERROR_ACCESS_DENIED);
+        QCOMPARE(deleteTree(HKEY_LOCAL_MACHINE, "Nowhere"), ERROR_FILE_NOT_FOUND);
+
+        QCOMPARE(setProtected(QStringLiteral("Tree\\B"), false), ERROR_SUCCESS);
+        QCOMPARE(deleteTree(HKEY_LOCAL_MACHINE, "Tree\\"), ERROR_SUCCESS);
+        QCOMPARE(subkeys(""), QList<QByteArray>{"TreeNeighbour"});
+        QCOMPARE(rawValue(hive->path, QStringLiteral("SELECT count(*) FROM key")).toInt(), 2);
+        QCOMPARE(rawValue(hive->path, QStringLiteral("SELECT count(*) FROM value")).toInt(), 1);
+    }
+
+    // Writes inside a transaction are seen by the thread that makes them, by nobody else before the
+    // commit, and by nobody at all when one of them failed.
+    void transactionIsAllOrNothing() {
+        QCOMPARE(writeValue("Locked", "v", REG_SZ, "kept"), ERROR_SUCCESS);
+        QCOMPARE(setProtected(QStringLiteral("Locked"), true), ERROR_SUCCESS);
+        const auto count = [this] { return rawValue(hive->path, QStringLiteral("SELECT count(*) FROM value")).toInt(); };
+        {
+            Transaction batch;
+            QCOMPARE(writeValue(product, "First", REG_SZ, "1"), ERROR_SUCCESS);
+            QCOMPARE(readValue(product, "First").data, QByteArray("1"));
+            QCOMPARE(writeValue("Locked", "v", REG_SZ, "new"), ERROR_ACCESS_DENIED);
+            QCOMPARE(writeValue(product, "Last", REG_SZ, "2"), ERROR_SUCCESS);
+            QCOMPARE(batch.commit(), ERROR_ACCESS_DENIED);
+        }
+        QCOMPARE(readValue(product, "First").result, ERROR_FILE_NOT_FOUND);
+        QCOMPARE(count(), 1);
+        {
+            Transaction batch;
+            QCOMPARE(writeValue(product, "First", REG_SZ, "1"), ERROR_SUCCESS);
+        } // gone without a commit
+        QCOMPARE(count(), 1);
+        {
+            Transaction batch;
+            QCOMPARE(writeValue(product, "First", REG_SZ, "1"), ERROR_SUCCESS);
+            QCOMPARE(writeValue(product, "Last", REG_SZ, "2"), ERROR_SUCCESS);
+            QCOMPARE(count(), 1);
+            QCOMPARE(batch.commit(), ERROR_SUCCESS);
+        }
+        QCOMPARE(valueNames(product), (QList<QByteArray>{"First", "Last"}));
+
+        // On a missing hive, a rolled back batch leaves no hive.
+        const QString missing = hive->dir.filePath(QStringLiteral("sub/registry.db"));
+        qputenv("ZERVO_REGISTRY", missing.toLocal8Bit());
+        {
+            Transaction batch;
+            QCOMPARE(writeValue(product, "First", REG_SZ, "1"), ERROR_SUCCESS);
+        }
+        QCOMPARE(fileBytes(missing), QByteArray());
+        QCOMPARE(readValue(product, "First").result, ERROR_FILE_NOT_FOUND);
     }
 
     void readOnlyHiveRefusesWrites() {
@@ -476,6 +563,17 @@ private slots:
         QTest::newRow("foreign") << QByteArray("foreign") << "%1: not a registry hive";
         QTest::newRow("other version") << QByteArray("other version")
                                        << "%1: a registry hive of version 2; this program reads version 1";
+        QTest::newRow("plain SQLite") << QByteArray("plain SQLite") << "%1: not a registry hive";
+        QTest::newRow("one byte") << QByteArray("one byte") << "%1: not a registry hive";
+        const QString tables = QStringLiteral("%1: a damaged registry hive (its tables are not those of a registry hive)");
+        const QString names = QStringLiteral("%1: a damaged registry hive (a key name is empty or holds a backslash)");
+        QTest::newRow("column missing") << QByteArray("column missing") << tables;
+        QTest::newRow("empty key name") << QByteArray("empty key name") << names;
+        QTest::newRow("backslash in a key name") << QByteArray("backslash in a key name") << names;
+        QTest::newRow("loop of parents")
+            << QByteArray("loop of parents")
+            << "%1: a damaged registry hive (keys without a way up to the top key: a parent missing or a loop of "
+               "parents)";
     }
     void refusedFilesStayAsTheyAre() {
         QFETCH(QByteArray, kind);
