@@ -1,6 +1,7 @@
 // The zervo-reg tool: its commands, output formats and exit statuses, run as a separate process on
 // real hive files.
 
+#include "registry.h"
 #include "testhive.h"
 
 #include <QProcess>
@@ -127,11 +128,18 @@ private slots:
             << "a dword must be a whole number from 0 to 4294967295, not '4294967296'";
         QTest::newRow("dword negative")
             << QStringList{"set", "k", "v", "--type", "dword", "--", "-1"} << 2 << "not '-1'";
+        QTest::newRow("dword with a plus") << QStringList{"set", "k", "v", "+5", "--type", "dword"} << 2 << "not '+5'";
+        QTest::newRow("dword with a blank before")
+            << QStringList{"set", "k", "v", " 5", "--type", "dword"} << 2 << "not ' 5'";
+        QTest::newRow("dword with a blank after")
+            << QStringList{"set", "k", "v", "5 ", "--type", "dword"} << 2 << "not '5 '";
+        QTest::newRow("empty dword") << QStringList{"set", "k", "v", "", "--type", "dword"} << 2 << "not ''";
         QTest::newRow("outside ISO-8859-1")
             << QStringList{"set", "k", "v", "\u20ac"} << 2 << "has characters outside ISO-8859-1";
         QTest::newRow("delete the root")
-            << QStringList{"delete", "\\"} << 2
-            << "zervo-reg: delete: HKEY_LOCAL_MACHINE itself cannot be deleted\n";
+            << QStringList{"delete", ""} << 2 << "zervo-reg: delete: HKEY_LOCAL_MACHINE itself cannot be deleted\n";
+        QTest::newRow("delete a lone backslash")
+            << QStringList{"delete", "\\"} << 1 << "zervo-reg: \\: a key name in the path is empty\n";
         QTest::newRow("list missing key")
             << QStringList{"list", "Software\\Nowhere"} << 1
             << "zervo-reg: HKEY_LOCAL_MACHINE\\Software\\Nowhere: no such key\n";
@@ -190,18 +198,136 @@ private slots:
         QCOMPARE(rawValue(hive.path, QStringLiteral("SELECT count(*) FROM value")).toInt(), 1);
     }
 
+    void refusedHiveIsLeftAlone_data() {
+        QTest::addColumn<QByteArray>("kind");
+        QTest::addColumn<QString>("message");
+        const QString notAHive = QStringLiteral("not a registry hive");
+        QTest::newRow("foreign") << QByteArray("foreign") << notAHive;
+        QTest::newRow("plain SQLite") << QByteArray("plain SQLite") << notAHive;
+        QTest::newRow("one byte") << QByteArray("one byte") << notAHive;
+        const QString damaged = QStringLiteral("a damaged registry hive (");
+        for (const char* kind : {"column missing", "empty key name", "backslash in a key name", "loop of parents"})
+            QTest::newRow(kind) << QByteArray(kind) << damaged;
+    }
+    // Whatever the command, it ends at once with status 1 and the file as it was.
     void refusedHiveIsLeftAlone() {
+        QFETCH(QByteArray, kind);
+        QFETCH(QString, message);
         TestHive hive;
-        writeRefusedFile(hive.path, "foreign");
+        writeRefusedFile(hive.path, kind);
         const QByteArray before = fileBytes(hive.path);
         for (const QStringList& arguments :
-             {QStringList{"list", ""}, QStringList{"set", "Software", "v", "1"},
-              QStringList{"protect", "Software"}}) {
+             {QStringList{"list", ""}, QStringList{"list", "A"}, QStringList{"set", "A\\D", "v", "1"},
+              QStringList{"set", "A\\B\\C\\New", "v", "1"}, QStringList{"delete", "A\\D"},
+              QStringList{"delete", "A"}, QStringList{"protect", "A\\B"}}) {
             const Run run = runTool(QStringList{"--registry", hive.path} + arguments);
             QCOMPARE(run.status, 1);
-            QCOMPARE(run.err, QStringLiteral("zervo-reg: %1: not a registry hive\n").arg(hive.path));
+            QVERIFY2(run.err.startsWith(QStringLiteral("zervo-reg: %1: %2").arg(hive.path, message)),
+                     qPrintable(run.err));
+            QCOMPARE(run.out, QByteArray());
         }
         QCOMPARE(fileBytes(hive.path), before);
+    }
+
+    // A name can hold anything but a zero byte: a line break must not make a line of its own.
+    void listShowsOddNamesEscaped() {
+        TestHive hive;
+        QCOMPARE(ok(hive, {"set", "K\\line\nkey v", "v", "1"}), QByteArray());
+        QCOMPARE(ok(hive, {"set", "K\\\"quoted", "v", "1"}), QByteArray());
+        QCOMPARE(ok(hive, {"set", "K", "tab\there\r\x01\\", "1"}), QByteArray());
+        QCOMPARE(ok(hive, {"set", "K", "plain \\ \" name", "2"}), QByteArray());
+        QCOMPARE(ok(hive, {"list", "K"}), QByteArray("key \"line\\nkey v\"\n"
+                                                    "key \"\\\"quoted\"\n"
+                                                    "value\t\"tab\\there\\r\\x01\\\\\"\t1\t31\n"
+                                                    "value\tplain \\ \" name\t1\t32\n"));
+    }
+
+    void queryPrintsNumbers() {
+        TestHive hive;
+        QCOMPARE(ok(hive, {"set", "K", "d", "4294967295", "--type", "dword"}), QByteArray());
+        QCOMPARE(ok(hive, {"set", "K", "short", "0102", "--type", "binary"}), QByteArray());
+        qputenv("ZERVO_REGISTRY", hive.path.toLocal8Bit());
+        registry::HKEY key = 0;
+        QCOMPARE(registry::RegOpenKeyA(registry::HKEY_LOCAL_MACHINE, "K", &key), registry::ERROR_SUCCESS);
+        const QByteArray qword("\x01\x00\x00\x00\x02\x00\x00\x00", 8);
+        QCOMPARE(registry::RegSetValueExA(key, "q", 0, registry::REG_QWORD,
+                                          reinterpret_cast<const quint8*>(qword.constData()), 8),
+                 registry::ERROR_SUCCESS);
+        // A dword of the wrong size is shown as the bytes it holds.
+        QCOMPARE(registry::RegSetValueExA(key, "odd", 0, registry::REG_DWORD, reinterpret_cast<const quint8*>("ab"), 2),
+                 registry::ERROR_SUCCESS);
+        registry::RegCloseKey(key);
+        QCOMPARE(ok(hive, {"query", "K", "d"}), QByteArray("4294967295\n"));
+        QCOMPARE(ok(hive, {"query", "K", "q"}), QByteArray("8589934593\n"));
+        QCOMPARE(ok(hive, {"query", "K", "odd"}), QByteArray("ab\n"));
+        QCOMPARE(ok(hive, {"query", "K", "short"}), QByteArray("\x01\x02\n"));
+    }
+
+    // The tree goes in one transaction: a writer that adds a subkey to it meanwhile comes either
+    // before (its key goes too) or after (its key is gone, so its handle fails); never half-way.
+    void deleteIsOneTransaction() {
+        TestHive hive;
+        qputenv("ZERVO_REGISTRY", hive.path.toLocal8Bit());
+        {
+            registry::Transaction batch;
+            for (int i = 0; i < 2000; ++i) {
+                registry::HKEY key = 0;
+                const QByteArray path = "Tree\\K" + QByteArray::number(i);
+                QCOMPARE(registry::RegCreateKeyA(registry::HKEY_LOCAL_MACHINE, path.constData(), &key),
+                         registry::ERROR_SUCCESS);
+                registry::RegCloseKey(key);
+            }
+            QCOMPARE(batch.commit(), registry::ERROR_SUCCESS);
+        }
+        registry::HKEY last = 0;
+        QCOMPARE(registry::RegOpenKeyA(registry::HKEY_LOCAL_MACHINE, "Tree\\K1999", &last), registry::ERROR_SUCCESS);
+        QProcess process;
+        process.start(tool, {"--registry", hive.path, "delete", "Tree"});
+        QVERIFY(process.waitForStarted());
+        for (int i = 0; process.state() != QProcess::NotRunning; ++i) {
+            registry::HKEY added = 0;
+            const QByteArray name = "New" + QByteArray::number(i);
+            if (registry::RegCreateKeyA(last, name.constData(), &added) != registry::ERROR_SUCCESS)
+                break;
+            registry::RegCloseKey(added);
+            QTest::qWait(1);
+        }
+        QVERIFY(process.waitForFinished(30000));
+        QCOMPARE(QString::fromUtf8(process.readAllStandardError()), QString());
+        QCOMPARE(process.exitCode(), 0);
+        registry::RegCloseKey(last);
+        QCOMPARE(ok(hive, {"list", ""}), QByteArray());
+    }
+
+    // The reader goes away before the output is written: a failed write, said on standard error.
+    void closedPipeIsReported() {
+        TestHive hive;
+        qputenv("ZERVO_REGISTRY", hive.path.toLocal8Bit());
+        {
+            registry::Transaction batch;
+            registry::HKEY key = 0;
+            QCOMPARE(registry::RegCreateKeyA(registry::HKEY_LOCAL_MACHINE, "Big", &key), registry::ERROR_SUCCESS);
+            const QByteArray data(100, 'x');
+            for (int i = 0; i < 2000; ++i) // far more than a pipe holds
+                QCOMPARE(registry::RegSetValueExA(key, QByteArray::number(i).constData(), 0, registry::REG_SZ,
+                                                  reinterpret_cast<const quint8*>(data.constData()), 100),
+                         registry::ERROR_SUCCESS);
+            registry::RegCloseKey(key);
+            QCOMPARE(batch.commit(), registry::ERROR_SUCCESS);
+        }
+        if (QStandardPaths::findExecutable(QStringLiteral("bash")).isEmpty())
+            QSKIP("no bash for the pipeline");
+        // The tool as a shell starts it, with the signal's default action (this process may ignore it).
+        QProcess shell;
+        shell.start(QStringLiteral("bash"),
+                    {QStringLiteral("-c"),
+                     QStringLiteral("env --default-signal=PIPE \"$0\" --registry \"$1\" list Big | head -c1 >/dev/null;"
+                                    " echo ${PIPESTATUS[0]}"),
+                     tool, hive.path});
+        QVERIFY(shell.waitForFinished(60000));
+        QCOMPARE(shell.readAllStandardOutput(), QByteArray("1\n"));
+        QCOMPARE(QString::fromUtf8(shell.readAllStandardError()),
+                 QStringLiteral("zervo-reg: cannot write the output: Broken pipe\n"));
     }
 
     void hiveChoiceAndReadOnlySwitch() {
