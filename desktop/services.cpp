@@ -97,7 +97,7 @@ void TestHooks::closeHeldBox() {
     closed();
 }
 
-bool startThisProgram(const QStringList& arguments) {
+bool startThisProgram(const QStringList& arguments, qint64* pid) {
     QString program = QCoreApplication::applicationFilePath();
     if (g_hooks) {
         g_hooks->programStarts.push_back(arguments);
@@ -105,7 +105,7 @@ bool startThisProgram(const QStringList& arguments) {
     }
     if (program.isEmpty())
         return false;
-    return QProcess::startDetached(program, arguments);
+    return QProcess::startDetached(program, arguments, QString(), pid);
 }
 
 std::optional<QString> saveFileName(QWidget* parent, const SaveDialogRequest& request) {

@@ -61,9 +61,10 @@ struct ProcessExit {
 
 // ---- starting this program again ----------------------------------------------------------
 // Starts the running executable by its absolute path with the given arguments, detached and
-// without a shell; false when it cannot be started. Under test the hooks' executable is started
-// instead (none set: nothing can be started), and each start is recorded.
-bool startThisProgram(const QStringList& arguments);
+// without a shell; false when it cannot be started. *pid (when given) is the started process's id.
+// Under test the hooks' executable is started instead (none set: nothing can be started), and each
+// start is recorded.
+bool startThisProgram(const QStringList& arguments, qint64* pid = nullptr);
 
 // ---- mouse pointer -------------------------------------------------------------------------
 void setBusyPointer(bool busy); // hourglass on or off

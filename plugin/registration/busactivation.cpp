@@ -5,8 +5,11 @@
 #include <QDBusMessage>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
+
+#include <algorithm>
 
 namespace busactivation {
 
@@ -104,6 +107,49 @@ bool registerServer(const QString& executable, const QString& marker, QString* e
         return false;
     reloadBus();
     return true;
+}
+
+Snapshot snapshot() {
+    Snapshot before;
+    QStringList paths{serviceFilePath()};
+    for (const QString& name : interfaceFiles)
+        paths.append(interfaceFolder() + QLatin1Char('/') + name);
+    for (const QString& path : std::as_const(paths)) {
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly))
+            before.files.append({path, file.readAll()});
+        else
+            before.files.append({path, std::nullopt});
+    }
+    for (const QString& folder : {serviceFolder(), interfaceFolder()}) {
+        for (QString at = QDir::cleanPath(folder); !QFileInfo::exists(at) && !before.missingFolders.contains(at);
+             at = QFileInfo(at).path())
+            before.missingFolders.append(at);
+    }
+    // Deepest first, so that each folder is empty by the time it is removed.
+    std::sort(before.missingFolders.begin(), before.missingFolders.end(),
+              [](const QString& a, const QString& b) { return a.count(QLatin1Char('/')) > b.count(QLatin1Char('/')); });
+    return before;
+}
+
+bool restore(const Snapshot& before, QString* error) {
+    bool restored = true;
+    for (const auto& [path, bytes] : before.files) {
+        QFile now(path);
+        const std::optional<QByteArray> current =
+            now.open(QIODevice::ReadOnly) ? std::optional<QByteArray>(now.readAll()) : std::nullopt;
+        if (current == bytes)
+            continue;
+        QString problem;
+        if (bytes ? !writeAtomically(path, *bytes, &problem) : !removeIfThere(path, &problem)) {
+            *error = problem;
+            restored = false;
+        }
+    }
+    for (const QString& folder : before.missingFolders)
+        QDir().rmdir(folder); // only when empty: whatever else came meanwhile stays
+    reloadBus();
+    return restored;
 }
 
 bool unregisterServer(QString* error) {

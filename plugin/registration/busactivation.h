@@ -2,7 +2,13 @@
 // The bus activation of the plug-in: the session bus's service file that starts this executable
 // when a director asks for the plug-in's bus name.
 
+#include <QByteArray>
+#include <QList>
+#include <QPair>
 #include <QString>
+#include <QStringList>
+
+#include <optional>
 
 namespace busactivation {
 
@@ -26,5 +32,16 @@ QString interfaceFolder();
 // read its configuration again. False with a reason when a file could not be written or removed.
 bool registerServer(const QString& executable, const QString& marker, QString* error);
 bool unregisterServer(QString* error);
+
+// The activation files and their folders as they are now, so that a registration that fails after
+// starting "/regserver" can leave them as it found them.
+struct Snapshot {
+    QList<QPair<QString, std::optional<QByteArray>>> files; // each file's bytes, nothing when missing
+    QStringList missingFolders;                              // deepest first
+};
+Snapshot snapshot();
+// Writes back or removes each file as it was, removes the folders that were missing (when empty),
+// and asks a running bus to read its configuration again.
+bool restore(const Snapshot& before, QString* error);
 
 } // namespace busactivation

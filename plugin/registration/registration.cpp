@@ -1,11 +1,19 @@
 #include "registration.h"
 
+#include <QElapsedTimer>
+#include <QFile>
 #include <QList>
 #include <QPair>
+#include <QThread>
 
+#include <cerrno>
 #include <cmath>
+#include <csignal>
 #include <limits>
 
+#include <sys/types.h>
+
+#include "busactivation.h"
 #include "cregistry.h"
 #include "services.h"
 
@@ -86,6 +94,29 @@ void inform(bool interactive, QWidget* parent, const QString& text, services::Ic
         services::message(parent, text, icon, title);
 }
 
+// A started program that has not ended within this time is left to itself.
+constexpr int programEndWaitMs = 10000;
+
+// Waits until the process is gone (or only a zombie its parent has not reaped yet).
+void waitForEnd(qint64 pid) {
+    if (pid <= 0)
+        return;
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < programEndWaitMs) {
+        if (::kill(pid_t(pid), 0) != 0 && errno == ESRCH)
+            return;
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (stat.open(QIODevice::ReadOnly)) {
+            const QByteArray line = stat.readAll();
+            const qsizetype end = line.lastIndexOf(')'); // the name in brackets may hold anything
+            if (end >= 0 && end + 2 < line.size() && (line.at(end + 2) == 'Z' || line.at(end + 2) == 'X'))
+                return;
+        }
+        QThread::msleep(10);
+    }
+}
+
 QString shownValueName(const QString& name) {
     return name.isEmpty() ? QStringLiteral("(default)") : QLatin1Char('"') + name + QLatin1Char('"');
 }
@@ -141,7 +172,10 @@ Result registerPlugIn(bool interactive, QWidget* parent) {
         update = true;
     }
 
-    if (!services::startThisProgram({QStringLiteral("/regserver")})) {
+    // What "/regserver" may change, so that a registration that fails leaves it as it was.
+    const busactivation::Snapshot activation = busactivation::snapshot();
+    qint64 server = 0;
+    if (!services::startThisProgram({QStringLiteral("/regserver")}, &server)) {
         inform(interactive, parent,
                QStringLiteral("Plug-in ") + ProgId + QStringLiteral("registration as COM server failed"),
                services::Icon::Error, QString());
@@ -162,17 +196,35 @@ Result registerPlugIn(bool interactive, QWidget* parent) {
         {QStringLiteral("SingleInstance"), flag},
     };
     QStringList unwritten;
-    // A write that fails does not stop the others.
-    for (const auto& [name, data] : values) {
-        if (!registry.setMachineSetting(key, name, data))
-            unwritten.append(name);
+    QString cause;
+    {
+        // All ten or none: a registration cut short must not look like a complete one to the next.
+        registry::Transaction batch;
+        // A write that fails does not stop the others.
+        for (const auto& [name, data] : values) {
+            if (!registry.setMachineSetting(key, name, data))
+                unwritten.append(name);
+        }
+        cause = registry::lastErrorMessage();
+        if (!unwritten.isEmpty() || batch.commit() != registry::ERROR_SUCCESS) {
+            if (unwritten.isEmpty())
+                cause = registry::lastErrorMessage();
+            unwritten.clear();
+            for (const auto& value : values)
+                unwritten.append(value.first); // none of them stayed
+        }
     }
     if (!unwritten.isEmpty()) {
+        // Nothing was written: the bus activation goes back to what it was, once "/regserver" is
+        // done with it.
+        waitForEnd(server);
+        QString ignored; // the registration's own failure is the one to report
+        busactivation::restore(activation, &ignored);
         inform(interactive, parent,
                QStringLiteral("Plug-in ") + ProgId + QStringLiteral(" could not be registered: ") +
                    unwrittenText(unwritten),
                services::Icon::Error);
-        return {Outcome::WriteFailed, unwritten, registry::lastErrorMessage()};
+        return {Outcome::WriteFailed, unwritten, cause};
     }
     inform(interactive, parent,
            (update ? QStringLiteral("Updated version of plug-in registered as ")

@@ -3,6 +3,9 @@
 // statuses and messages.
 
 #include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QtTest>
 
 #include "pluginfixture.h"
@@ -40,6 +43,8 @@ private slots:
     void registerAndDeregister();
     void protectedFolderFails();
     void unreadableHiveFails();
+    void damagedHiveIsLeftAlone_data();
+    void damagedHiveIsLeftAlone();
     void serverSwitches();
     void unwritableServiceFolderFails();
     void blankInExecutablePath();
@@ -79,8 +84,8 @@ void TestRegisterSwitches::protectedFolderFails() {
     for (const char* name : {"(default)", "\"Name\"", "\"Version\"", "\"SingleInstance\""})
         QVERIFY2(run.err.contains(name), run.err.constData());
     QCOMPARE(listKey(places.hive, PlugInKey).status, 1);
-    // The bus activation was started before the writes; let it finish in the case's folder.
-    QTRY_VERIFY(QFile::exists(places.serviceFile));
+    // The bus activation was started before the writes, and is undone: the machine as it was.
+    QVERIFY(!QFileInfo::exists(places.serviceFolder));
 }
 
 // A hive that cannot be read may hold the key: neither switch may say the plug-in ends up as asked.
@@ -103,8 +108,47 @@ void TestRegisterSwitches::unreadableHiveFails() {
     const Run registered = runSketra(places, {QStringLiteral("/regplugin")});
     QCOMPARE(registered.status, 1);
     QCOMPARE(registered.err.count('\n'), 1);
-    QTRY_VERIFY(QFile::exists(places.serviceFile));
+    QVERIFY(!QFile::exists(places.serviceFile));
     QCOMPARE(fileBytes(places.hive), garbage);
+}
+
+void TestRegisterSwitches::damagedHiveIsLeftAlone_data() {
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<QString>("option");
+    const QString emptyName = QStringLiteral("UPDATE key SET name = '' WHERE name = 'Deeper'");
+    const QString loop =
+        QStringLiteral("UPDATE key SET parent_id = (SELECT id FROM key WHERE name = 'Deeper') WHERE name = 'Sub'");
+    for (const QString& option : {QStringLiteral("/regplugin"), QStringLiteral("/deregplugin")}) {
+        QTest::addRow("empty key name, %s", qPrintable(option)) << emptyName << option;
+        QTest::addRow("loop of parents, %s", qPrintable(option)) << loop << option;
+    }
+}
+
+// A hive damaged below the plug-in key: the switch fails at once (no endless walk down or up the
+// tree) with status 1, and the hive is not changed.
+void TestRegisterSwitches::damagedHiveIsLeftAlone() {
+    QFETCH(QString, damage);
+    QFETCH(QString, option);
+    Places places;
+    zervoRegOk(places.hive, {QStringLiteral("set"), PlugInKey, QString(), QStringLiteral("Other.Program")});
+    zervoRegOk(places.hive, {QStringLiteral("set"), PlugInKey + QStringLiteral("\\Sub\\Deeper"),
+                             QStringLiteral("v"), QStringLiteral("1")});
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("damage"));
+        db.setDatabaseName(places.hive);
+        QVERIFY(db.open());
+        QSqlQuery query(db);
+        QVERIFY2(query.exec(damage), qPrintable(query.lastError().text()));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("damage"));
+    const QByteArray before = fileBytes(places.hive);
+
+    const Run run = runSketra(places, {option});
+    QCOMPARE(run.status, 1);
+    QCOMPARE(run.err.count('\n'), 1);
+    QVERIFY2(run.err.contains("a damaged registry hive"), run.err.constData());
+    QCOMPARE(fileBytes(places.hive), before);
+    QVERIFY(!QFile::exists(places.serviceFile));
 }
 
 void TestRegisterSwitches::serverSwitches() {

@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QtTest>
 
 #include "../app/wizardfixture.h"
@@ -154,6 +156,7 @@ private slots:
     void serverStartFailure();
     void protectedFolderFailsHonestly_data();
     void protectedFolderFailsHonestly();
+    void registrationIsAllOrNothing();
     void deregister_data();
     void deregister();
 
@@ -529,14 +532,26 @@ void TestRegistration::serverStartFailure() {
 
 void TestRegistration::protectedFolderFailsHonestly_data() {
     QTest::addColumn<bool>("interactive");
-    QTest::newRow("interactive") << true;
-    QTest::newRow("silent") << false;
+    QTest::addColumn<bool>("older");
+    QTest::newRow("interactive") << true << false;
+    QTest::newRow("silent") << false << false;
+    QTest::newRow("update of an older version, interactive") << true << true;
+    QTest::newRow("update of an older version, silent") << false << true;
 }
 
+// A registration that cannot write leaves the machine as it found it: no value, and the bus
+// activation that "/regserver" installed meanwhile undone (an older one put back as it was).
 void TestRegistration::protectedFolderFailsHonestly() {
     QFETCH(bool, interactive);
+    QFETCH(bool, older);
     Sandbox s;
     writeText(PlugInsFolder + QStringLiteral("\\Other Plug-In"), "Name", "other");
+    if (older) {
+        writeEntries(PlugInKey, {QLatin1Char('=') + ProgId, QStringLiteral("Version=6.9")});
+        writeServiceFile(s);
+    }
+    const Run before = listKey(s.hive, PlugInKey);
+    const QByteArray serviceBefore = fileBytes(s.serviceFile);
     protect(PlugInsFolder);
 
     const registration::Result result = registration::registerPlugIn(interactive);
@@ -545,7 +560,7 @@ void TestRegistration::protectedFolderFailsHonestly() {
     for (const auto& value : registeredValues())
         names.append(QString::fromLatin1(value.first));
     QCOMPARE(result.unwritten, names);
-    QVERIFY(!keyExists(PlugInKey));
+    QCOMPARE(listKey(s.hive, PlugInKey), before);
 
     QStringList shownNames{QStringLiteral("(default)")};
     for (const QString& name : names.mid(1))
@@ -563,7 +578,43 @@ void TestRegistration::protectedFolderFailsHonestly() {
     } else {
         QVERIFY(s.hooks.messages.empty());
     }
-    // The program was started before the writes, and ran.
+    // The program was started before the writes, and its work is undone.
+    QCOMPARE(s.hooks.programStarts, (std::vector<QStringList>{{QStringLiteral("/regserver")}}));
+    QCOMPARE(fileBytes(s.serviceFile), serviceBefore);
+    QCOMPARE(QDir(s.serviceFolder).entryList(QDir::Files),
+             older ? QStringList{QFileInfo(s.serviceFile).fileName()} : QStringList());
+    QCOMPARE(QFileInfo::exists(s.serviceFolder), older);
+}
+
+// A write that fails half-way (as a registration killed half-way would) leaves none of the ten,
+// so the next registration is a new one and writes them all. The failure is put into the
+// registry's own connection, where the third value goes in.
+void TestRegistration::registrationIsAllOrNothing() {
+    Sandbox s;
+    writeText(PlugInsFolder + QStringLiteral("\\Other Plug-In"), "Name", "other");
+    QCOMPARE(CRegistry().MachineSetting(PlugInsFolder + QStringLiteral("\\Other Plug-In"), QStringLiteral("Name")),
+             QStringLiteral("other"));
+    QStringList triggered;
+    for (const QString& connection : QSqlDatabase::connectionNames()) {
+        QSqlQuery query(QSqlDatabase::database(connection, false));
+        if (QSqlDatabase::database(connection, false).databaseName() == s.hive &&
+            query.exec(QStringLiteral("CREATE TEMP TRIGGER cut_short BEFORE INSERT ON value"
+                                      " WHEN NEW.name = 'Description' BEGIN SELECT RAISE(ABORT, 'cut short'); END")))
+            triggered.append(connection);
+    }
+    QVERIFY(!triggered.isEmpty());
+
+    registration::Result result = registration::registerPlugIn(false);
+    QCOMPARE(result.outcome, Outcome::WriteFailed);
+    QCOMPARE(result.unwritten.size(), 10);
+    QCOMPARE(listKey(s.hive, PlugInKey).status, 1);
+    QVERIFY(!QFileInfo::exists(s.serviceFolder));
+
+    for (const QString& connection : std::as_const(triggered))
+        QSqlQuery(QSqlDatabase::database(connection, false)).exec(QStringLiteral("DROP TRIGGER cut_short"));
+    result = registration::registerPlugIn(false);
+    QCOMPARE(result.outcome, Outcome::Registered);
+    QCOMPARE(listKey(s.hive, PlugInKey), (Run{0, registeredListing(), {}}));
     QTRY_VERIFY(QFile::exists(s.serviceFile));
 }
 
