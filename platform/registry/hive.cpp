@@ -5,9 +5,12 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QSqlDriver>
 #include <QSqlError>
 
 #include <optional>
+
+#include <sqlite3.h>
 
 namespace registry::detail {
 
@@ -27,9 +30,11 @@ const char* const valueTable =
 // without them, only slower.
 const char* const keyIndex = "CREATE INDEX key_by_parent ON key (parent_id)";
 const char* const valueIndex = "CREATE INDEX value_by_key ON value (key_id)";
+// The marked keys alone, so that a hive without any (the usual case) answers "protected?" at once.
+const char* const markIndex = "CREATE INDEX marked_keys ON key (id) WHERE protected";
 
 const char* const schemaStatements[] = {
-    keyTable, valueTable, keyIndex, valueIndex, "INSERT INTO key (id, parent_id, name) VALUES (1, NULL, '')",
+    keyTable, valueTable, keyIndex, valueIndex, markIndex, "INSERT INTO key (id, parent_id, name) VALUES (1, NULL, '')",
 };
 
 const QString busyTimeout = QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000");
@@ -154,6 +159,7 @@ void checkSchema(const Hive& hive) {
     const QHash<QString, QString> optional = {
         {QStringLiteral("index key_by_parent key"), sql(keyIndex)},
         {QStringLiteral("index value_by_key value"), sql(valueIndex)},
+        {QStringLiteral("index marked_keys key"), sql(markIndex)},
     };
     qsizetype found = 0;
     while (query.next()) {
@@ -306,6 +312,7 @@ void prepare(const Hive& hive, Connection& connection, bool mayCreate) {
 struct Batch {
     QString path;
     QString name; // the connection, once the first write has begun the transaction
+    bool keepTheRest = false;
     bool failed = false;
 };
 thread_local std::optional<Batch> batch;
@@ -360,12 +367,17 @@ void forgetIfFresh(const QString& path) {
     hives.open.erase(it);
 }
 
-// The batch's first write: the transaction begins, on a hive created for it when there is none.
-void beginBatchTransaction(Batch& pending) {
+// The batch's first write: the transaction begins, on a hive created for it when there is none
+// (only when the write changes something, as outside a batch). False when there is no hive and the
+// write changes nothing.
+bool beginBatchTransaction(Batch& pending, const std::function<void(const Hive&)>& body) {
     const bool readOnly = readOnlySwitch();
     QString name = attach(pending.path, readOnly);
-    if (name.isEmpty())
+    if (name.isEmpty()) {
+        if (!changesAnything(Hive(emptyHive(pending.path), pending.path), body))
+            return false;
         name = create(pending.path, readOnly);
+    }
     const Hive hive(QSqlDatabase::database(name, false), pending.path);
     hive.exec("BEGIN IMMEDIATE");
     try {
@@ -376,15 +388,34 @@ void beginBatchTransaction(Batch& pending) {
         throw;
     }
     pending.name = name;
+    return true;
+}
+
+// SQLite may end a transaction by itself on some errors (a full disk, an I/O error); the
+// statements after it would then each commit on their own.
+bool inTransaction(const QString& name) {
+    const QVariant handle = QSqlDatabase::database(name, false).driver()->handle();
+    sqlite3* db = handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0
+                      ? *static_cast<sqlite3* const*>(handle.data())
+                      : nullptr;
+    return db && sqlite3_get_autocommit(db) == 0;
 }
 
 void joinBatch(Batch& pending, Access access, const std::function<void(const Hive&)>& body) {
+    if (!pending.name.isEmpty() && !inTransaction(pending.name)) {
+        pending.failed = true;
+        fail(ERROR_ACCESS_DENIED,
+             pending.path + QStringLiteral(": the batch of writes was ended by an earlier failure"));
+    }
     try {
-        if (pending.name.isEmpty())
-            beginBatchTransaction(pending);
+        if (pending.name.isEmpty() && !beginBatchTransaction(pending, body))
+            return;
         body(Hive(QSqlDatabase::database(pending.name, false), pending.path));
     } catch (...) {
-        if (access == Access::Write)
+        // A write refused by the registry's own checks changed nothing: each one checks before it
+        // changes anything. One that SQLite failed may have lost the whole transaction.
+        if (access == Access::Write &&
+            (!pending.keepTheRest || pending.name.isEmpty() || !inTransaction(pending.name)))
             pending.failed = true;
         throw;
     }
@@ -431,10 +462,10 @@ void withHive(const QString& path, Access access, const std::function<void(const
     hives.open[path].fresh = false;
 }
 
-void beginBatch(const QString& path) {
+void beginBatch(const QString& path, bool keepTheRest) {
     if (batch)
         fail(ERROR_INVALID_PARAMETER, QStringLiteral("a batch of registry writes is open already"));
-    batch = Batch{path, {}, false};
+    batch = Batch{path, {}, keepTheRest, false};
 }
 
 void endBatch(bool commit) {
@@ -443,7 +474,7 @@ void endBatch(bool commit) {
     const Batch pending = *batch;
     batch.reset();
     if (pending.name.isEmpty()) {
-        if (commit && pending.failed)
+        if (commit && pending.failed && !pending.keepTheRest)
             fail(ERROR_ACCESS_DENIED, pending.path + QStringLiteral(": a write of the batch failed"));
         return;
     }

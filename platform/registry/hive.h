@@ -53,8 +53,9 @@ void withHive(const QString& path, Access access, const std::function<void(const
 
 // A batch: this thread's writes to the hive at `path` from now on join one transaction, begun by the
 // first of them, that endBatch commits or rolls back; reads after that first write see the batch's
-// changes. A write that fails inside the batch makes the commit fail: all of it or none.
-void beginBatch(const QString& path);
+// changes. A write that fails inside the batch makes the commit fail (all of it or none), unless
+// keepTheRest: then the writes that succeeded are committed.
+void beginBatch(const QString& path, bool keepTheRest);
 // Commits (commit true, and no write of the batch failed) or rolls back; throws Failure when the
 // batch is not committed as asked. The batch is over either way.
 void endBatch(bool commit);

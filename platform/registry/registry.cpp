@@ -118,15 +118,21 @@ QStringList splitPath(const char* path) {
     return splitPath(QString::fromLatin1(path));
 }
 
+// For messages: the key's path, its last names only when it lies deep (a message is built for
+// every failure, some of which callers expect, so it must not cost a walk to the top each time).
 QString keyPath(const Hive& hive, qint64 id) {
+    constexpr int shownNames = 16;
     QStringList names;
-    for (qint64 at = id; at != RootKeyId;) {
+    qint64 at = id;
+    while (at != RootKeyId && names.size() < shownNames) {
         QSqlQuery query = hive.exec("SELECT parent_id, name FROM key WHERE id = ?", {at});
         if (!query.next())
             break;
         names.prepend(query.value(1).toString());
         at = query.value(0).toLongLong();
     }
+    if (at != RootKeyId && names.size() == shownNames)
+        names.prepend(QStringLiteral("..."));
     names.prepend(QStringLiteral("HKEY_LOCAL_MACHINE"));
     return names.join(QLatin1Char('\\'));
 }
@@ -148,6 +154,9 @@ void requireKey(const Hive& hive, qint64 id) {
 
 // Marked itself, or below a marked key.
 bool isProtected(const Hive& hive, qint64 id) {
+    // Most hives mark nothing: no walk to the top for them.
+    if (!hive.exec("SELECT 1 FROM key WHERE protected LIMIT 1").next())
+        return false;
     QSqlQuery query = hive.exec("WITH RECURSIVE up(id) AS (SELECT ? UNION ALL"
                                 " SELECT key.parent_id FROM key JOIN up ON key.id = up.id"
                                 " WHERE key.parent_id IS NOT NULL)"
@@ -436,8 +445,8 @@ LONG deleteTree(HKEY key, const char* subKey) {
     });
 }
 
-Transaction::Transaction() {
-    const LONG result = guarded([&] { detail::beginBatch(currentHive()); });
+Transaction::Transaction(Mode mode) {
+    const LONG result = guarded([&] { detail::beginBatch(currentHive(), mode == KeepTheRest); });
     m_open = result == ERROR_SUCCESS;
 }
 

@@ -92,16 +92,18 @@ LONG listValues(HKEY key, QList<Value>* values);
 LONG deleteTree(HKEY key, const char* subKey);
 
 // Makes this thread's writes to the hive HKEY_LOCAL_MACHINE stands for, from now until commit(),
-// one transaction: they become visible together, or not at all when a write of them failed, when
-// commit() fails or when the object goes without commit(). Reads in between see them. One at a time
-// per thread.
+// one transaction: they become visible together, or not at all when commit() fails or the object
+// goes without commit(). Reads in between see them. AllOrNothing: a write that fails makes commit()
+// fail, so nothing of the batch stays. KeepTheRest: the writes that succeeded stay, as they would
+// one by one (only the file is written once, not once per write). One at a time per thread.
 class Transaction {
 public:
-    Transaction();
+    enum Mode { AllOrNothing, KeepTheRest };
+    explicit Transaction(Mode mode = AllOrNothing);
     ~Transaction();
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
-    // ERROR_SUCCESS when every write of the batch is in the hive, else nothing of it is.
+    // ERROR_SUCCESS when the batch is in the hive, else nothing of it is.
     LONG commit();
 
 private:

@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 
+#include <vector>
+
 using namespace registry;
 
 namespace {
@@ -24,7 +26,11 @@ bool CRegistry::setMachineSetting(const QString& section, const QString& key, co
 }
 
 bool CRegistry::DeleteMachineKey(const QString& section) {
-    return DeleteKeyTree(HKEY_LOCAL_MACHINE, section);
+    // One write of the hive for the whole tree, not one per key; what is deleted before a subkey
+    // that cannot be deleted stays deleted, as it would key by key.
+    registry::Transaction batch(registry::Transaction::KeepTheRest);
+    const bool deleted = DeleteKeyTree(HKEY_LOCAL_MACHINE, section);
+    return batch.commit() == ERROR_SUCCESS && deleted;
 }
 
 bool CRegistry::MachineKeyExists(const QString& section) const {
@@ -71,24 +77,48 @@ bool CRegistry::SetStringValue(HKEY root, const QString& section, const QString&
     return result == ERROR_SUCCESS;
 }
 
+// The recursion of the algorithm, with its calls kept on the heap: a tree as deep as the hive holds
+// must not overflow the stack. A call deletes `path` below `root`; once it has opened the key to
+// empty it, it waits on `calls` while each subkey's deletion runs.
 bool CRegistry::DeleteKeyTree(HKEY root, const QString& section) {
-    const QByteArray path = bytes(section);
-    // A key without subkeys goes at the first attempt.
-    if (RegDeleteKeyA(root, path.constData()) == ERROR_SUCCESS)
-        return true;
-    HKEY opened = 0;
-    if (RegOpenKeyExA(root, path.constData(), 0, KEY_ALL_ACCESS, &opened) != ERROR_SUCCESS)
-        return false;
-    for (;;) {
+    struct Call {
+        HKEY root;
+        QByteArray path;
+        HKEY opened;
+        bool subkeyDone = false; // `deleted` holds what the last subkey's deletion returned
+    };
+    std::vector<Call> calls;
+    bool deleted = false; // the result of the call that returned last
+    const auto start = [&](HKEY from, const QByteArray& path) {
+        // A key without subkeys goes at the first attempt.
+        if (RegDeleteKeyA(from, path.constData()) == ERROR_SUCCESS) {
+            deleted = true;
+            return;
+        }
+        HKEY opened = 0;
+        if (RegOpenKeyExA(from, path.constData(), 0, KEY_ALL_ACCESS, &opened) != ERROR_SUCCESS) {
+            deleted = false;
+            return;
+        }
+        calls.push_back({from, path, opened});
+    };
+    start(root, bytes(section));
+    while (!calls.empty()) {
+        Call& call = calls.back();
         QByteArray name(subkeyNameSize, '\0');
-        if (RegEnumKeyA(opened, 0, name.data(), subkeyNameSize) != ERROR_SUCCESS)
-            break;
         // Index 0 again each time: it names the next subkey still left.
-        if (!DeleteKeyTree(opened, StripNull(QString::fromLatin1(name))))
-            break;
+        if ((!call.subkeyDone || deleted) &&
+            RegEnumKeyA(call.opened, 0, name.data(), subkeyNameSize) == ERROR_SUCCESS) {
+            call.subkeyDone = true;
+            const HKEY opened = call.opened; // `call` may move when the next call starts
+            start(opened, bytes(StripNull(QString::fromLatin1(name))));
+            continue;
+        }
+        RegCloseKey(call.opened);
+        deleted = RegDeleteKeyA(call.root, call.path.constData()) == ERROR_SUCCESS;
+        calls.pop_back();
     }
-    RegCloseKey(opened);
-    return RegDeleteKeyA(root, path.constData()) == ERROR_SUCCESS;
+    return deleted;
 }
 
 QString CRegistry::StripNull(const QString& text) {

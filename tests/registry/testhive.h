@@ -70,7 +70,7 @@ inline void writeSoundHive(const QString& path) {
 // "column missing", "empty key name", "backslash in a key name", "loop of parents".
 inline void writeRefusedFile(const QString& path, const QByteArray& kind) {
     const QHash<QByteArray, QStringList> damage = {
-        {"column missing", {QStringLiteral("ALTER TABLE key DROP COLUMN protected")}},
+        {"column missing", {QStringLiteral("ALTER TABLE value DROP COLUMN type")}},
         {"empty key name", {QStringLiteral("UPDATE key SET name = '' WHERE name = 'C'")}},
         {"backslash in a key name", {QStringLiteral("UPDATE key SET name = 'D\\C' WHERE name = 'B'")}},
         {"loop of parents",
