@@ -4,6 +4,8 @@
 #include <QDBusServiceWatcher>
 #include <QPointer>
 
+#include <algorithm>
+
 #include "busactivation.h"
 #include "classfactory_adaptor.h"
 #include "fmain.h"
