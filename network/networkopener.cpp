@@ -3,8 +3,14 @@
 #include <objectserver.h>
 #include <services.h>
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QScopeGuard>
+#include <QStandardPaths>
 
+#include <cstdio>
 #include <exception>
 
 namespace {
@@ -22,7 +28,35 @@ const QString systemNotOpenedText =
 const QString noTaviksText = QStringLiteral(
     "No Orvane Taviks were found in this network. Please select a network containing an Orvane "
     "Tavik and try again.");
+// A word the shell reads back unchanged: anything but plain characters goes in single quotes.
+QString shellWord(const QString& word) {
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9/._+,:=@%-]+$"));
+    if (plain.match(word).hasMatch())
+        return word;
+    QString text = word;
+    text.replace(QLatin1Char('\''), QStringLiteral("'\\''"));
+    return QLatin1Char('\'') + text + QLatin1Char('\'');
+}
 } // namespace
+
+QString sampleImportCommand(const QString& databasePath) {
+    // The tool and the sample sit beside this program, installed or in a build folder.
+    const QString programs = QCoreApplication::applicationDirPath();
+    const QString tool = programs + QStringLiteral("/zervo-netdb");
+    const QString onPath = QStandardPaths::findExecutable(QStringLiteral("zervo-netdb"));
+    const bool byName = !onPath.isEmpty() &&
+                        QFileInfo(onPath).canonicalFilePath() == QFileInfo(tool).canonicalFilePath();
+    QStringList words{byName ? QStringLiteral("zervo-netdb") : tool};
+    const QString userDefault = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                                QStringLiteral("/zervo/network.db");
+    if (QDir::cleanPath(databasePath) != QDir::cleanPath(userDefault))
+        words << QStringLiteral("--database") << databasePath;
+    words << QStringLiteral("import")
+          << QDir::cleanPath(programs + QStringLiteral("/" SKETRA_DATA_FROM_BIN "/sample-network.json"));
+    for (QString& word : words)
+        word = shellWord(word);
+    return words.join(QLatin1Char(' '));
+}
 
 NetworkOpener::NetworkOpener(objectserver::ObjectServer& server, OpeningView& view,
                              std::function<bool()> startedByDirector,
@@ -63,6 +97,11 @@ void NetworkOpener::loadNetworkList(NetworkListView& list) {
         m_view.setStatus(
             QStringLiteral("Opening in network list... No Zervo networks found in global database."));
         services::message(m_dialogParent, noNetworksText, services::Icon::Error, wizardTitle);
+        // Started from the menu, the box alone is a dead end: say how to get a network to work on.
+        std::fprintf(stderr, "sketra: %s holds no network; to import the sample network, run:\n  %s\n",
+                     qPrintable(QDir::toNativeSeparators(m_server.databasePath())),
+                     qPrintable(sampleImportCommand(m_server.databasePath())));
+        std::fflush(stderr);
         services::exitProcess(1);
     }
     for (const QString& name : names)

@@ -15,6 +15,10 @@ namespace objectserver {
 class ObjectServer;
 }
 
+// The one shell command that imports the sample network that comes with the program into the
+// database at databasePath (named with --database unless it is the user's default database).
+QString sampleImportCommand(const QString& databasePath);
+
 // The wizard's list of network names (lstNetworks).
 class NetworkListView {
 public:
@@ -32,7 +36,8 @@ public:
                   std::function<bool()> startedByDirector, std::function<QString()> currentNetworkName);
 
     // Opens the object server and fills the list. A database without networks, or one that cannot be
-    // opened or read, is reported in a box and ends the process (services::exitProcess). Started by a
+    // opened or read, is reported in a box and ends the process (services::exitProcess); after the
+    // box of a database without networks, standard error gets the sampleImportCommand. Started by a
     // director, opens the director's network instead and leaves the list alone.
     void loadNetworkList(NetworkListView& list);
 

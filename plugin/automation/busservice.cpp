@@ -4,8 +4,12 @@
 #include <QDBusServiceWatcher>
 #include <QPointer>
 
+#include <algorithm>
+
 #include "busactivation.h"
 #include "classfactory_adaptor.h"
+#include "fmain.h"
+#include "programstate.h"
 #include "services.h"
 #include "wizardhost.h"
 #include "zervopluginapi_adaptor.h"
@@ -17,7 +21,16 @@ namespace {
 const QString unknownObjectError = QStringLiteral("org.freedesktop.DBus.Error.UnknownObject");
 const QString accessDeniedError = QStringLiteral("org.freedesktop.DBus.Error.AccessDenied");
 
+QDBusMessage releasedObjectReply(const QDBusMessage& call) {
+    return call.createErrorReply(unknownObjectError, QStringLiteral("The plug-in object ") + call.path() +
+                                                         QStringLiteral(" was released"));
+}
+
 } // namespace
+
+QString errorMessage(const AutomationError& error) {
+    return error.description + QStringLiteral(" (source: ") + ErrorSource + QLatin1Char(')');
+}
 
 QString errorName(qint32 number) {
     const QString digits = number == ReadOnlyProperty || number == PlugInError
@@ -28,15 +41,37 @@ QString errorName(qint32 number) {
 
 // ---- the gate ---------------------------------------------------------------------------------
 
+void BusCallGate::enqueue(Waiting call) {
+    const quint64 id = m_nextId++;
+    const bool answerable = !call.caller.isEmpty();
+    m_waiting.push_back({id, std::move(call)});
+    if (answerable)
+        QTimer::singleShot(m_limit, this, [this, id] { expire(id); });
+}
+
+void BusCallGate::expire(quint64 id) {
+    const auto found =
+        std::find_if(m_waiting.begin(), m_waiting.end(), [id](const Entry& entry) { return entry.id == id; });
+    if (found == m_waiting.end())
+        return; // it ran, or was dropped, in time
+    const std::function<void()> refuse = std::move(found->call.refuse);
+    m_waiting.erase(found);
+    if (refuse)
+        refuse();
+}
+
 void BusCallGate::release() {
     m_busy = false;
     if (m_draining)
         return; // the loop below, further up the stack, goes on
     m_draining = true;
     while (!m_busy && !m_waiting.empty()) {
-        std::function<void()> call = std::move(m_waiting.front());
+        Waiting call = std::move(m_waiting.front().call);
         m_waiting.pop_front();
-        call();
+        // Nobody is waiting for the answer any more: what it asked for must not happen.
+        if (!call.caller.isEmpty() && m_present && !m_present(call.caller))
+            continue;
+        call.run();
     }
     m_draining = false;
 }
@@ -93,34 +128,34 @@ QString PlugInBusObject::Name() const {
 
 // A member that changes something waits while a box is up; its error goes back to the caller.
 void PlugInBusObject::serve(std::function<void()> member) {
-    BusCallGate& gate = m_service.gate();
-    if (gate.busy() && calledFromDBus()) {
-        setDelayedReply(true);
-        const QDBusMessage call = message();
-        BusService* service = &m_service;
-        const QPointer<PlugInBusObject> self(this);
-        gate.enqueue([self, service, call, member] {
-            if (!self) {
-                service->connection().send(call.createErrorReply(
-                    unknownObjectError, QStringLiteral("The plug-in object was released")));
-                return;
-            }
-            try {
-                member();
-                service->reply(call, {});
-            } catch (const AutomationError& error) {
-                service->replyError(call, error);
-            }
-        });
+    if (!calledFromDBus()) {
+        member();
         return;
     }
-    try {
-        member();
-    } catch (const AutomationError& error) {
-        if (!calledFromDBus())
-            throw;
-        sendErrorReply(errorName(error.number), error.description);
+    if (!m_service.gate().busy()) {
+        try {
+            member();
+        } catch (const AutomationError& error) {
+            sendErrorReply(errorName(error.number), errorMessage(error));
+        }
+        return;
     }
+    setDelayedReply(true);
+    const QDBusMessage call = message();
+    BusService* service = &m_service;
+    m_service.whenFree(call, [service, call, member] {
+        // A Release that waited before this call took the object away.
+        if (!service->hasObject(call.path())) {
+            service->connection().send(releasedObjectReply(call));
+            return;
+        }
+        try {
+            member();
+            service->reply(call, {});
+        } catch (const AutomationError& error) {
+            service->replyError(call, error);
+        }
+    });
 }
 
 int PlugInBusObject::SendCommand(int commandId, short objectClassId, const QString& objectName,
@@ -136,9 +171,8 @@ int PlugInBusObject::SendCommand(int commandId, short objectClassId, const QStri
     const QPointer<PlugInBusObject> self(this);
     const QList<QVariant> out = {commandId, QVariant::fromValue(objectClassId), objectName};
     const auto run = [self, service, call, commandId, out] {
-        if (!self) {
-            service->connection().send(
-                call.createErrorReply(unknownObjectError, QStringLiteral("The plug-in object was released")));
+        if (!self || !service->hasObject(call.path())) {
+            service->connection().send(releasedObjectReply(call));
             return;
         }
         // Held until the command's boxes are closed: nothing else of the bus runs in between.
@@ -156,10 +190,7 @@ int PlugInBusObject::SendCommand(int commandId, short objectClassId, const QStri
             done(error);
         }
     };
-    if (m_service.gate().busy())
-        m_service.gate().enqueue(run);
-    else
-        run();
+    m_service.whenFree(call, run);
     return commandId;
 }
 
@@ -218,7 +249,7 @@ QDBusObjectPath ClassFactoryBusObject::CreateObject() {
     setDelayedReply(true);
     const QDBusMessage call = message();
     BusService* service = &m_service;
-    m_service.gate().enqueue([service, call, owner] {
+    m_service.whenFree(call, [service, call, owner] {
         service->reply(call, {QVariant::fromValue(service->createObject(owner))});
     });
     return {};
@@ -255,17 +286,24 @@ void ClassFactoryBusObject::Release(const QDBusObjectPath& object) {
         service->connection().call(ping, QDBus::Block, 2000);
         service->releaseObject(path);
     };
-    if (m_service.gate().busy())
-        m_service.gate().enqueue(run);
-    else
-        run();
+    m_service.whenFree(call, run);
 }
 
 // ---- the service ------------------------------------------------------------------------------
 
 BusService::BusService(WizardHost& host, QDBusConnection connection)
     : m_host(host)
-    , m_connection(std::move(connection)) {}
+    , m_connection(std::move(connection)) {
+    m_gate.setCallerPresent([this](const QString& caller) {
+        return m_connection.interface()->isServiceRegistered(caller).value();
+    });
+    m_idle.setSingleShot(true);
+    m_idle.setInterval(IdleLimit);
+    connect(&m_idle, &QTimer::timeout, this, &BusService::checkIdle);
+    // The bus library tells nobody that the bus went away; the connection's state does.
+    m_connectionCheck.setInterval(std::chrono::seconds(1));
+    connect(&m_connectionCheck, &QTimer::timeout, this, &BusService::connectionCheck);
+}
 
 BusService::~BusService() {
     if (m_registered) {
@@ -299,10 +337,15 @@ bool BusService::start(QString* problem) {
     m_watcher->setConnection(m_connection);
     m_watcher->setWatchMode(QDBusServiceWatcher::WatchForUnregistration);
     connect(m_watcher, &QDBusServiceWatcher::serviceUnregistered, this, &BusService::ownerLeft);
+    m_connectionCheck.start();
+    // Anything sent to the name starts the program, a look at its objects as well as a director.
+    if (m_host.state().startedByDirector())
+        m_idle.start();
     return true;
 }
 
 QDBusObjectPath BusService::createObject(const QString& owner) {
+    m_idle.stop();
     ZervoPlugInAPI::objectCreated(m_host);
     const QString path = FactoryPath + QLatin1Char('/') + QString::number(m_nextNumber++);
     auto object = std::make_unique<PlugInBusObject>(*this, m_host, owner);
@@ -345,22 +388,55 @@ void BusService::releaseObject(const QString& path) {
     } catch (const services::ProcessExit&) {
         // Only under test does the end of the process come back here; it has been recorded.
     }
+    if (m_objects.empty() && m_host.state().startedByDirector())
+        m_idle.start();
+}
+
+void BusService::releaseAll(const QString& owner) {
+    std::vector<QString> paths;
+    for (const auto& [path, object] : m_objects) {
+        if (owner.isNull() || object->owner() == owner)
+            paths.push_back(path);
+    }
+    for (const QString& path : paths)
+        releaseObject(path);
 }
 
 void BusService::ownerLeft(const QString& owner) {
-    const auto releaseAll = [this, owner] {
-        std::vector<QString> paths;
-        for (const auto& [path, object] : m_objects) {
-            if (object->owner() == owner)
-                paths.push_back(path);
-        }
-        for (const QString& path : paths)
-            releaseObject(path);
-    };
     if (m_gate.busy())
-        m_gate.enqueue(releaseAll);
+        m_gate.enqueue({QString(), [this, owner] { releaseAll(owner); }, {}});
     else
-        releaseAll();
+        releaseAll(owner);
+}
+
+void BusService::checkIdle() {
+    if (!m_objects.empty() || m_host.wizardVisible())
+        return;
+    if (m_gate.busy()) {
+        m_idle.start();
+        return;
+    }
+    endProcess();
+}
+
+void BusService::connectionCheck() {
+    if (m_connection.isConnected())
+        return;
+    m_connectionCheck.stop();
+    // No director can reach its objects again: they all go, as when their owners leave.
+    releaseAll(QString());
+    if (m_host.state().startedByDirector() && !m_host.wizardVisible())
+        endProcess();
+}
+
+void BusService::endProcess() {
+    try {
+        if (fMain* wizard = m_host.wizardIfLoaded())
+            wizard->EndPlugIn();
+        services::exitProcess(0);
+    } catch (const services::ProcessExit&) {
+        // Under test the end is recorded and the test goes on.
+    }
 }
 
 void BusService::reply(const QDBusMessage& call, const QList<QVariant>& arguments) {
@@ -368,7 +444,21 @@ void BusService::reply(const QDBusMessage& call, const QList<QVariant>& argument
 }
 
 void BusService::replyError(const QDBusMessage& call, const AutomationError& error) {
-    m_connection.send(call.createErrorReply(errorName(error.number), error.description));
+    m_connection.send(call.createErrorReply(errorName(error.number), errorMessage(error)));
+}
+
+void BusService::whenFree(const QDBusMessage& call, std::function<void()> run) {
+    if (!m_gate.busy()) {
+        run();
+        return;
+    }
+    const QString caller = call.service();
+    QDBusConnection connection = m_connection;
+    m_gate.enqueue({caller, std::move(run), [connection, call]() mutable {
+                        connection.send(call.createErrorReply(
+                            BusyErrorName, QStringLiteral("Busy: a message box of the plug-in is open; "
+                                                          "the call was not run")));
+                    }});
 }
 
 } // namespace plugin

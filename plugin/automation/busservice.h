@@ -3,14 +3,17 @@
 // per request, and the objects themselves, each owned by the connection that created it.
 //
 // While a member shows a modal box the bus is not served re-entrantly: no nested event loop runs,
-// the member answers once the box is closed, and calls that arrive meanwhile wait their turn.
+// the member answers once the box is closed, and the methods called meanwhile wait their turn (a
+// property read answers at once: it changes nothing and shows no box).
 
 #include <QDBusConnection>
 #include <QDBusContext>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QObject>
+#include <QTimer>
 
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <map>
@@ -27,22 +30,55 @@ namespace plugin {
 inline const QString FactoryPath = QStringLiteral("/KalvexOrvaneSketraUtility/ZervoPlugInAPI");
 inline const QString InterfaceName = QStringLiteral("KalvexOrvaneSketraUtility.ZervoPlugInAPI");
 
-// The error a director gets: the number in the name, the description as the message.
+// The error a director gets: the number in the name; the message is the description, then the
+// source that raised it.
 QString errorName(qint32 number);
+QString errorMessage(const AutomationError& error);
 
-// Calls that must not run while a box is up wait here, in order of arrival.
-class BusCallGate {
+// A caller's bus library gives up after 25 s by default; a call still waiting behind a box after
+// this long is refused, so that its caller hears why before it stops listening.
+constexpr std::chrono::milliseconds QueuedCallLimit{20000};
+// A process the bus started ends when it has held no object for this long.
+constexpr std::chrono::milliseconds IdleLimit{5000};
+
+inline const QString BusyErrorName = QStringLiteral("KalvexOrvaneSketraUtility.Error.Busy");
+
+// Calls that must not run while a box is up wait here, in order of arrival. A call either runs
+// or is refused, never both: one still waiting when its time runs out is refused and forgotten,
+// and one whose caller has left the bus by its turn is dropped unanswered.
+class BusCallGate : public QObject {
+    Q_OBJECT
 public:
+    struct Waiting {
+        QString caller; // its unique bus name; empty: the service's own work, which always runs
+        std::function<void()> run;
+        std::function<void()> refuse; // tells the caller that the call will not run
+    };
+
     bool busy() const { return m_busy; }
     void hold() { m_busy = true; }
     // Runs what waited, until one of those calls holds the gate again.
     void release();
-    void enqueue(std::function<void()> call) { m_waiting.push_back(std::move(call)); }
+    void enqueue(Waiting call);
+    std::size_t waiting() const { return m_waiting.size(); }
+
+    void setWaitLimit(std::chrono::milliseconds limit) { m_limit = limit; }
+    // Asked just before a waiting call runs.
+    void setCallerPresent(std::function<bool(const QString&)> present) { m_present = std::move(present); }
 
 private:
+    void expire(quint64 id);
+
+    struct Entry {
+        quint64 id;
+        Waiting call;
+    };
     bool m_busy = false;
     bool m_draining = false;
-    std::deque<std::function<void()>> m_waiting;
+    std::deque<Entry> m_waiting;
+    quint64 m_nextId = 1;
+    std::chrono::milliseconds m_limit = QueuedCallLimit;
+    std::function<bool(const QString&)> m_present;
 };
 
 class BusService;
@@ -138,6 +174,7 @@ public:
     QDBusConnection connection() const { return m_connection; }
     BusCallGate& gate() { return m_gate; }
     std::size_t objectCount() const { return m_objects.size(); }
+    bool hasObject(const QString& path) const { return m_objects.count(path) != 0; }
 
     // The factory's work, for a caller known by its unique bus name.
     QDBusObjectPath createObject(const QString& owner);
@@ -149,9 +186,16 @@ public:
     // Sends a reply made by a call that waited or answered late.
     void reply(const QDBusMessage& call, const QList<QVariant>& arguments);
     void replyError(const QDBusMessage& call, const AutomationError& error);
+    // Waits behind the box that is up, or runs at once when none is.
+    void whenFree(const QDBusMessage& call, std::function<void()> run);
 
 private:
     void ownerLeft(const QString& owner);
+    void releaseAll(const QString& owner);
+    // A process the bus started, holding no object and showing no window, has nothing to do.
+    void checkIdle();
+    void connectionCheck();
+    void endProcess();
 
     WizardHost& m_host;
     QDBusConnection m_connection;
@@ -161,6 +205,8 @@ private:
     QDBusServiceWatcher* m_watcher = nullptr;
     quint64 m_nextNumber = 1;
     bool m_registered = false;
+    QTimer m_idle;
+    QTimer m_connectionCheck;
 };
 
 } // namespace plugin

@@ -4,6 +4,7 @@
 #include <QLabel>
 
 #include <cmath>
+#include <limits>
 
 #include "componentregistration.h"
 #include "fmain.h"
@@ -20,6 +21,7 @@ namespace plugin {
 namespace {
 
 const QString messageTitle = QStringLiteral("Orvane Sketra Utility");
+const QString moveRefused = QStringLiteral("Plug-in can't be moved or sized while minimized or maximized");
 constexpr quint32 internetTransport = 0x10;
 constexpr quint32 interfaceTransport = 0x20;
 
@@ -156,8 +158,12 @@ void ZervoPlugInAPI::SetRemote(bool bNewValue) {
     objectserver::ObjectServer& server = m_host.wizard().objectServer();
     try {
         state.serverOpened = server.isOpen();
-        if (state.serverOpened)
+        if (state.serverOpened) {
             server.close();
+            // The director's network and system closed with the server: the next write of
+            // networkname, even of the same name, opens them again.
+            state.networkOpened = false;
+        }
         server.setRemoteAccess(bNewValue);
         if (state.serverOpened)
             server.open();
@@ -212,22 +218,29 @@ int ZervoPlugInAPI::Height() const {
 
 void ZervoPlugInAPI::requireNormalState() const {
     if (m_host.wizard().windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))
-        throw AutomationError{PlugInError,
-                              QStringLiteral("Plug-in can't be moved or sized while minimized or maximized")};
+        throw AutomationError{PlugInError, moveRefused};
+}
+
+// The director's pixels as the window's twips, refused like a move of a minimized window when
+// the twips would not fit the window's 32-bit place.
+int ZervoPlugInAPI::placeInTwips(int pixels, double twipsPerPixel) const {
+    requireNormalState();
+    const double value = std::round(pixels * twipsPerPixel);
+    if (value < double(std::numeric_limits<int>::min()) || value > double(std::numeric_limits<int>::max()))
+        throw AutomationError{PlugInError, moveRefused};
+    return int(value);
 }
 
 void ZervoPlugInAPI::SetLeft(int lLeft) {
-    requireNormalState();
+    const int left = placeInTwips(lLeft, twips::twipsPerPixelX());
     fMain& wizard = m_host.wizard();
-    wizard.move(twips::toPixelsX(int(std::lround(lLeft * twips::twipsPerPixelX()))),
-                wizard.frameGeometry().y());
+    wizard.move(twips::toPixelsX(left), wizard.frameGeometry().y());
 }
 
 void ZervoPlugInAPI::SetTop(int lTop) {
-    requireNormalState();
+    const int top = placeInTwips(lTop, twips::twipsPerPixelY());
     fMain& wizard = m_host.wizard();
-    wizard.move(wizard.frameGeometry().x(),
-                twips::toPixelsY(int(std::lround(lTop * twips::twipsPerPixelY()))));
+    wizard.move(wizard.frameGeometry().x(), twips::toPixelsY(top));
 }
 
 // The wizard's border is fixed: a director can never size it.
@@ -249,8 +262,9 @@ void ZervoPlugInAPI::SendCommand(qint32 commandId, Completion done) {
         registerComponentApp(wizard.objectServer(), m_host.state().networkName, &wizard,
                              [&wizard, done](const std::optional<AutomationError>& error) {
                                  // The window's work is over: it goes, and its hourglass with it.
-                                 if (fProgress* shown = wizard.progressWindowIfLoaded())
-                                     shown->deleteLater();
+                                 // At once, not later: a command 50 that waited behind this one
+                                 // runs next and must get a window of its own, not this one.
+                                 delete wizard.progressWindowIfLoaded();
                                  done(error);
                              });
         return;

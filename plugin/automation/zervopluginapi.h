@@ -59,6 +59,7 @@ public:
 
 private:
     void requireNormalState() const;
+    int placeInTwips(int pixels, double twipsPerPixel) const;
 
     WizardHost& m_host;
     QString m_networkInterfaceName;

@@ -61,6 +61,42 @@ void reloadBus() {
     bus.call(reload, QDBus::Block, 5000);
 }
 
+// Where the session bus looks for service files besides the user's own folder, in the order in
+// which its standard configuration reads them.
+QStringList sharedServiceFolders() {
+    QString dataDirs = qEnvironmentVariable("XDG_DATA_DIRS");
+    if (dataDirs.isEmpty())
+        dataDirs = QStringLiteral("/usr/local/share:/usr/share");
+    QStringList folders;
+    for (const QString& dir : dataDirs.split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
+        if (QDir::isAbsolutePath(dir))
+            folders.append(QDir::cleanPath(dir) + QStringLiteral("/dbus-1/services"));
+    }
+    folders.append(QStringLiteral("/usr/share/dbus-1/services"));
+    return folders;
+}
+
+// True when the first shared service file for the bus name starts the program as `text` would:
+// an installed package's own file, which every user's bus reads.
+bool sharedFileStarts(const QString& text) {
+    QByteArray exec;
+    for (const QByteArray& line : text.toUtf8().split('\n')) {
+        if (line.startsWith("Exec="))
+            exec = line;
+    }
+    for (const QString& folder : sharedServiceFolders()) {
+        QFile file(folder + QLatin1Char('/') + BusName + QStringLiteral(".service"));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray& line : file.readAll().split('\n')) {
+            if (line.trimmed().startsWith("Exec="))
+                return line.trimmed() == exec;
+        }
+        return false;
+    }
+    return false;
+}
+
 } // namespace
 
 QString serviceFolder() {
@@ -91,6 +127,11 @@ QString serviceFileText(const QString& executable, const QString& marker) {
 }
 
 bool registerServer(const QString& executable, const QString& marker, QString* error) {
+    // An installed program's bus already starts it for every user: a copy in the user's folder
+    // would only hide a later version's file, so none is written and an older one goes.
+    if (qEnvironmentVariableIsEmpty("SKETRA_DBUS_SERVICE_DIR") &&
+        sharedFileStarts(serviceFileText(executable, marker)))
+        return unregisterServer(error);
     for (const QString& folder : {serviceFolder(), interfaceFolder()}) {
         if (!QDir().mkpath(folder)) {
             *error = folder + QStringLiteral(": the folder cannot be created");

@@ -30,6 +30,9 @@ QString interfaceFolder();
 // Writes the file atomically (the folder is created when missing), together with the interface
 // descriptions, or removes them all (missing files are fine); then asks a running session bus to
 // read its configuration again. False with a reason when a file could not be written or removed.
+// Without $SKETRA_DBUS_SERVICE_DIR, registerServer writes nothing when the bus's shared service
+// folders ($XDG_DATA_DIRS/dbus-1/services) already start this executable (an installed package's
+// own file), and removes the user's copies instead.
 bool registerServer(const QString& executable, const QString& marker, QString* error);
 bool unregisterServer(QString* error);
 

@@ -2,6 +2,7 @@
 // network already open, the director's network, and the database without networks.
 
 #include <QProcess>
+#include <QTemporaryFile>
 #include <QTest>
 
 #include <networkopener.h>
@@ -9,7 +10,10 @@
 #include <plainopeningview.h>
 #include <services.h>
 
+#include <cstdio>
 #include <memory>
+
+#include <unistd.h>
 
 #include "networkfixture.h"
 
@@ -64,6 +68,36 @@ void verifyOneBox(const services::TestHooks& hooks, const QString& text, service
     QCOMPARE(box.buttons, services::Buttons::Ok);
 }
 
+// What the calls made while it lives write to standard error, as a terminal would show it.
+class CapturedStandardError {
+public:
+    CapturedStandardError() {
+        if (!m_file.open())
+            qFatal("no temporary file");
+        std::fflush(stderr);
+        m_saved = ::dup(STDERR_FILENO);
+        ::dup2(m_file.handle(), STDERR_FILENO);
+    }
+    ~CapturedStandardError() { restore(); }
+    QString text() {
+        restore();
+        m_file.seek(0);
+        return QString::fromLocal8Bit(m_file.readAll());
+    }
+
+private:
+    void restore() {
+        if (m_saved < 0)
+            return;
+        std::fflush(stderr);
+        ::dup2(m_saved, STDERR_FILENO);
+        ::close(m_saved);
+        m_saved = -1;
+    }
+    QTemporaryFile m_file;
+    int m_saved = -1;
+};
+
 QStringList openingStatuses(const QString& name) {
     return {QStringLiteral("Opening ") + name + QStringLiteral(" network..."),
             QStringLiteral("Opening ") + name + QStringLiteral(" network... Done."),
@@ -105,6 +139,41 @@ private slots:
                      services::Icon::Error, wizardTitle);
         QCOMPARE(w.hooks.exits.size(), std::size_t(1));
         QVERIFY(list.names.isEmpty());
+    }
+
+    // After the box, standard error names the command that fills the database with the sample
+    // network; pasted into a shell it does, also for a database whose name needs quoting.
+    void noNetworksHintImportsTheSample_data() {
+        QTest::addColumn<QString>("fileName");
+        QTest::newRow("plain") << QStringLiteral("network.db");
+        QTest::newRow("blank and quote") << QStringLiteral("Bob's networks.db");
+    }
+    void noNetworksHintImportsTheSample() {
+        QFETCH(QString, fileName);
+        QTemporaryDir dir;
+        const QString path = importFixture(dir, QByteArray("{\"networks\": []}"), fileName);
+        objectserver::ObjectServer server(path);
+        PlainOpeningView view;
+        NetworkOpener opener(
+            server, view, [] { return false; }, [] { return QString(); });
+        services::TestHooks hooks;
+        RecordingList list;
+        CapturedStandardError standardError;
+        QVERIFY_THROWS_EXCEPTION(services::ProcessExit, opener.loadNetworkList(list));
+        const QStringList lines = standardError.text().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+
+        QCOMPARE(hooks.messages.size(), std::size_t(1));
+        QCOMPARE(lines.size(), 2);
+        QVERIFY2(lines[0].contains(QStringLiteral("to import the sample network, run:")), qPrintable(lines[0]));
+        const QString command = lines[1].trimmed();
+        QCOMPARE(command, sampleImportCommand(path));
+        server.close();
+
+        QProcess shell;
+        shell.start(QStringLiteral("sh"), {QStringLiteral("-c"), command});
+        QVERIFY(shell.waitForFinished(60000));
+        QVERIFY2(shell.exitCode() == 0, shell.readAllStandardError().constData());
+        QCOMPARE(objectserver::listNetworks(path), (QStringList{harbour, QStringLiteral("Riverside Warehouse")}));
     }
 
     void unreadableDatabaseEndsTheProcess_data() {

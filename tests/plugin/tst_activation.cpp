@@ -24,6 +24,15 @@ const QString factoryPath = QStringLiteral("/KalvexOrvaneSketraUtility/ZervoPlug
 const QString factoryInterface = QStringLiteral("KalvexOrvaneSketraUtility.ClassFactory");
 const QString sketra = QStringLiteral(SKETRA_BIN_DIR "/sketra");
 
+// Gone, or a zombie nobody reaps: either way it runs no more.
+bool processGone(qint64 pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray text = stat.readAll();
+    return text.mid(text.lastIndexOf(')') + 2, 1) == "Z";
+}
+
 } // namespace
 
 class TestActivation : public QObject {
@@ -33,6 +42,8 @@ private slots:
     void cleanupTestCase();
     void serviceFileNamesThisProgram();
     void directorStartsAHiddenProgram();
+    void lookWithoutObjectEnds();
+    void lostBusEndsTheProgram();
     void visibleWizardOutlivesItsObjects();
     void secondProgramGoesOnAsPlainWizard();
     void directorByHand();
@@ -45,6 +56,9 @@ private:
     bool nameOwned();
     qint64 ownerPid();
     QProcessEnvironment programEnvironment() const;
+    // A bus daemon on this test's configuration; its address, or empty.
+    QString startDaemon(QProcess& daemon);
+    bool setActivationEnvironment(QDBusConnection& bus, const QString& address);
 
     QTemporaryDir m_dir;
     QString m_services;
@@ -72,24 +86,11 @@ void TestActivation::initTestCase() {
     configFile.write(config);
     configFile.close();
 
-    m_daemon.start(QStringLiteral("dbus-daemon"),
-                   {QStringLiteral("--config-file=") + configFile.fileName(), QStringLiteral("--nofork"),
-                    QStringLiteral("--print-address")});
-    QVERIFY(m_daemon.waitForStarted());
-    QVERIFY(QTest::qWaitFor([&] { return m_daemon.canReadLine(); }, 10000));
-    m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
+    m_address = startDaemon(m_daemon);
+    QVERIFY(!m_address.isEmpty());
     m_bus = QDBusConnection::connectToBus(m_address, QStringLiteral("director"));
     QVERIFY(m_bus.isConnected());
-
-    // What a started program finds in its environment comes from the bus.
-    const QDBusMessage reply =
-        call(QStringLiteral("/org/freedesktop/DBus"), QStringLiteral("org.freedesktop.DBus"),
-             QStringLiteral("UpdateActivationEnvironment"),
-             {QVariant::fromValue(
-                 QMap<QString, QString>{{QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen")},
-                                        {QStringLiteral("ZERVO_DATABASE"), m_database},
-                                        {QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_address}})});
-    QCOMPARE(reply.type(), QDBusMessage::ReplyMessage);
+    QVERIFY(setActivationEnvironment(m_bus, m_address));
 
     QProcess registration;
     registration.setProcessEnvironment(programEnvironment());
@@ -99,9 +100,37 @@ void TestActivation::initTestCase() {
     QCOMPARE(registration.exitCode(), 0);
 }
 
+QString TestActivation::startDaemon(QProcess& daemon) {
+    daemon.start(QStringLiteral("dbus-daemon"),
+                 {QStringLiteral("--config-file=") + m_dir.filePath(QStringLiteral("bus.conf")),
+                  QStringLiteral("--nofork"), QStringLiteral("--print-address")});
+    if (!daemon.waitForStarted() || !QTest::qWaitFor([&] { return daemon.canReadLine(); }, 30000)) {
+        qWarning("dbus-daemon: %s", daemon.readAllStandardError().constData());
+        return QString();
+    }
+    return QString::fromUtf8(daemon.readLine()).trimmed();
+}
+
+// What a started program finds in its environment comes from the bus.
+bool TestActivation::setActivationEnvironment(QDBusConnection& bus, const QString& address) {
+    QDBusMessage message = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("UpdateActivationEnvironment"));
+    message.setArguments({QVariant::fromValue(
+        QMap<QString, QString>{{QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen")},
+                               {QStringLiteral("ZERVO_DATABASE"), m_database},
+                               {QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address}})});
+    return bus.call(message, QDBus::Block, 30000).type() == QDBusMessage::ReplyMessage;
+}
+
 void TestActivation::cleanupTestCase() {
-    for (qint64 pid : m_started)
-        ::kill(pid_t(pid), SIGKILL);
+    // Only a program of ours still running: a number that has gone may name another process now.
+    for (qint64 pid : m_started) {
+        QFile commandLine(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        if (!processGone(pid) && commandLine.open(QIODevice::ReadOnly) &&
+            commandLine.readAll().split('\0').contains("--activated-by-bus"))
+            ::kill(pid_t(pid), SIGKILL);
+    }
     QDBusConnection::disconnectFromBus(QStringLiteral("director"));
     m_daemon.kill();
     m_daemon.waitForFinished();
@@ -196,6 +225,40 @@ void TestActivation::directorStartsAHiddenProgram() {
     QTRY_VERIFY_WITH_TIMEOUT(!nameOwned(), 10000);
 }
 
+// A mere look at the name starts the program too; holding no object, it ends on its own.
+void TestActivation::lookWithoutObjectEnds() {
+    QVERIFY(!nameOwned());
+    const QDBusMessage look = call(factoryPath, QStringLiteral("org.freedesktop.DBus.Introspectable"),
+                                   QStringLiteral("Introspect"));
+    QCOMPARE(look.type(), QDBusMessage::ReplyMessage);
+    QVERIFY(look.arguments().value(0).toString().contains(QLatin1String("CreateObject")));
+    QVERIFY(nameOwned());
+    m_started.append(ownerPid());
+    QTRY_VERIFY_WITH_TIMEOUT(!nameOwned(), 20000);
+}
+
+// The bus goes away under a program it started: nobody can reach it any more, and it ends.
+void TestActivation::lostBusEndsTheProgram() {
+    QProcess daemon;
+    const QString address = startDaemon(daemon);
+    QVERIFY(!address.isEmpty());
+    // The director stays connected: its object is what keeps the program, until the bus goes.
+    QDBusConnection bus = QDBusConnection::connectToBus(address, QStringLiteral("short-lived"));
+    QVERIFY(setActivationEnvironment(bus, address));
+    const QDBusMessage created =
+        bus.call(QDBusMessage::createMethodCall(busName, factoryPath, factoryInterface,
+                                                QStringLiteral("CreateObject")),
+                 QDBus::Block, 30000);
+    QCOMPARE(created.type(), QDBusMessage::ReplyMessage);
+    const qint64 pid = bus.interface()->servicePid(busName).value();
+    QVERIFY(pid > 0);
+    m_started.append(pid);
+    daemon.kill();
+    daemon.waitForFinished();
+    QTRY_VERIFY_WITH_TIMEOUT(processGone(pid), 10000);
+    QDBusConnection::disconnectFromBus(QStringLiteral("short-lived"));
+}
+
 void TestActivation::visibleWizardOutlivesItsObjects() {
     QString object = createObject();
     QVERIFY(!object.isEmpty());
@@ -249,14 +312,16 @@ void TestActivation::directorByHand() {
     // A step that fails on standard input is reported, and the next one runs.
     director.write("set Width 9\n");
     QVERIFY(QTest::qWaitFor([&] { return director.readAllStandardError().contains("E20002"); }, 30000));
-    director.write("get Visible\nrelease\nquit\n");
+    // A command prints what came back: the command, the object class and the object name.
+    director.write("command 23 5 the object\nget Visible\nset Visible false\nrelease\nquit\n");
     director.closeWriteChannel();
     QVERIFY(director.waitForFinished(30000));
     QCOMPARE(director.exitCode(), 0);
     const QList<QByteArray> lines = director.readAllStandardOutput().split('\n');
     QVERIFY(lines.value(0).startsWith("/KalvexOrvaneSketraUtility/ZervoPlugInAPI/"));
     QCOMPARE(lines.value(1), QByteArray("Plant"));
-    QCOMPARE(lines.value(2), QByteArray("false"));
+    QCOMPARE(lines.value(2), QByteArray("23\t5\tthe object"));
+    QCOMPARE(lines.value(3), QByteArray("true"));
     QTRY_VERIFY_WITH_TIMEOUT(!nameOwned(), 10000);
 }
 

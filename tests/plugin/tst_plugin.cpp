@@ -1,6 +1,7 @@
 // The plug-in object as directors drive it over a private session bus: identity and errors, the
 // window's geometry, opening networks, the commands, waiting behind a box, and the objects' owners.
 
+#include <QApplication>
 #include <QLabel>
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -12,14 +13,30 @@
 
 namespace {
 
-const QString readOnlyName = QStringLiteral("KalvexOrvaneSketraUtility.Error.E20002");
-const QString plugInErrorName = QStringLiteral("KalvexOrvaneSketraUtility.Error.E20006");
+// An automation error as a director sees it: the number in the name; the description, then the
+// source, as the message.
+QString readOnly(const QString& description) {
+    return QStringLiteral("KalvexOrvaneSketraUtility.Error.E20002 ") + description +
+           QStringLiteral(" (source: Kalvex Orvane Sketra Utility)");
+}
+QString plugInError(const QString& description) {
+    return QStringLiteral("KalvexOrvaneSketraUtility.Error.E20006 ") + description +
+           QStringLiteral(" (source: Kalvex Orvane Sketra Utility)");
+}
 const QString readOnlyText = QStringLiteral("Attempt to write to read-only property");
+const QString moveRefused =
+    plugInError(QStringLiteral("Plug-in can't be moved or sized while minimized or maximized"));
+const QString unknownObject = QStringLiteral("org.freedesktop.DBus.Error.UnknownObject");
+const QString factoryInterface = QStringLiteral("KalvexOrvaneSketraUtility.ClassFactory");
 
 QString errorOf(const QDBusMessage& reply) {
     return reply.type() == QDBusMessage::ErrorMessage
                ? reply.errorName() + QLatin1Char(' ') + reply.errorMessage()
                : QString();
+}
+
+QList<QVariant> command(int commandId) {
+    return {commandId, QVariant::fromValue(short(0)), QString()};
 }
 
 } // namespace
@@ -30,13 +47,18 @@ private slots:
     void identityAndWrites_data();
     void identityAndWrites();
     void minimizedAndGeometry();
+    void geometry_data();
+    void geometry();
     void networkname();
+    void remoteThenSameNetworkname();
     void networkInterfaces();
     void command23KeepsTheWizard();
     void command50_data();
     void command50();
     void command50WithoutNetwork();
     void unknownCommandAnswersAfterItsBox();
+    void queuedCallsNeverRunLate();
+    void secondCommand50KeepsItsWindow();
     void objectsBelongToTheirCreator();
     void lastObjectEndsOnlyAHiddenWizard();
     void exitQuestionCountsDirectors();
@@ -75,8 +97,7 @@ void TestPlugIn::identityAndWrites() {
     const QVariant before = director.property(object, property);
     if (value.isValid())
         QCOMPARE(before, value);
-    QCOMPARE(errorOf(director.member(object, setter, {argument})),
-             readOnlyName + QLatin1Char(' ') + readOnlyText);
+    QCOMPARE(errorOf(director.member(object, setter, {argument})), readOnly(readOnlyText));
     QCOMPARE(director.property(object, property), before);
 }
 
@@ -89,12 +110,9 @@ void TestPlugIn::minimizedAndGeometry() {
 
     // Hidden: the state is set all the same, and the director is told when it will show.
     QCOMPARE(errorOf(director.member(object, QStringLiteral("SetMinimized"), {true})),
-             plugInErrorName +
-                 QStringLiteral(" Can not modify the minimzed property when invisble. The property "
-                                "will be applied the next time the plug-in is made visible"));
+             plugInError(QStringLiteral("Can not modify the minimzed property when invisble. The property "
+                                        "will be applied the next time the plug-in is made visible")));
     QCOMPARE(director.property(object, QStringLiteral("Minimized")), QVariant(true));
-    const QString moveRefused =
-        plugInErrorName + QStringLiteral(" Plug-in can't be moved or sized while minimized or maximized");
     QCOMPARE(errorOf(director.member(object, QStringLiteral("SetLeft"), {10})), moveRefused);
     QCOMPARE(errorOf(director.member(object, QStringLiteral("SetTop"), {10})), moveRefused);
 
@@ -103,13 +121,55 @@ void TestPlugIn::minimizedAndGeometry() {
     QCOMPARE(director.property(object, QStringLiteral("Visible")), QVariant(true));
     QCOMPARE(errorOf(director.member(object, QStringLiteral("SetMinimized"), {false})), QString());
     QCOMPARE(director.property(object, QStringLiteral("Minimized")), QVariant(false));
+}
 
-    // Pixels for the director, twips in the window: 146 pixels are 2190 twips at 96 dpi.
-    QCOMPARE(errorOf(director.member(object, QStringLiteral("SetLeft"), {146})), QString());
-    QCOMPARE(errorOf(director.member(object, QStringLiteral("SetTop"), {77})), QString());
-    QCOMPARE(twips::fromPixelsX(wizard.frameGeometry().x()), int(std::lround(146 * twips::twipsPerPixelX())));
-    QCOMPARE(director.property(object, QStringLiteral("Left")), QVariant(146));
-    QCOMPARE(director.property(object, QStringLiteral("Top")), QVariant(77));
+// The suite runs at 100 dpi, 14.4 twips a pixel (see main): pixels to twips and back is not exact
+// there, so a conversion that cuts instead of rounding lands a pixel or a twip off.
+void TestPlugIn::geometry_data() {
+    QTest::addColumn<QString>("member");
+    QTest::addColumn<int>("pixels");
+    QTest::addColumn<int>("windowTwips"); // 0: refused, the window stays
+    QTest::newRow("Left 146: 2102.4 twips") << "Left" << 146 << 2102;
+    QTest::newRow("Left 147: 2116.8 twips") << "Left" << 147 << 2117;
+    QTest::newRow("Left 33: 475.2 twips") << "Left" << 33 << 475;
+    QTest::newRow("Top 77: 1108.8 twips") << "Top" << 77 << 1109;
+    QTest::newRow("Top 146: 2102.4 twips") << "Top" << 146 << 2102;
+    // Twips beyond 32 bits are refused, never wrapped.
+    QTest::newRow("Left 2^30") << "Left" << 1073741824 << 0;
+    QTest::newRow("Top -2^30") << "Top" << -1073741824 << 0;
+    QTest::newRow("Left, largest in 32 bits") << "Left" << 149130808 << 2147483635;
+    QTest::newRow("Left, one above") << "Left" << 149130809 << 0;
+}
+
+void TestPlugIn::geometry() {
+    QFETCH(QString, member);
+    QFETCH(int, pixels);
+    QFETCH(int, windowTwips);
+    QCOMPARE(twips::twipsPerPixelX(), 14.4);
+    QCOMPARE(twips::twipsPerPixelY(), 14.4);
+    PlugInFixture fixture;
+    Director director(QStringLiteral("director"));
+    const QString object = director.createObject();
+    fMain& wizard = fixture.wizard();
+    QCOMPARE(errorOf(director.member(object, QStringLiteral("SetVisible"), {true})), QString());
+    wizard.move(40, 50);
+    const QPoint before = wizard.frameGeometry().topLeft();
+    const bool horizontal = member == QLatin1String("Left");
+
+    const QString error = errorOf(director.member(object, QStringLiteral("Set") + member, {pixels}));
+    const QPoint place = wizard.frameGeometry().topLeft();
+    if (windowTwips == 0) {
+        QCOMPARE(error, moveRefused);
+        QCOMPARE(place, before);
+        QCOMPARE(director.property(object, member), QVariant(horizontal ? 40 : 50));
+        return;
+    }
+    QCOMPARE(error, QString());
+    QCOMPARE(horizontal ? place.y() : place.x(), horizontal ? before.y() : before.x());
+    const int twipsNow = horizontal ? twips::fromPixelsX(place.x()) : twips::fromPixelsY(place.y());
+    QCOMPARE(twipsNow, windowTwips);
+    QCOMPARE(director.property(object, member), QVariant(pixels));
+    // The other reads are whole pixels of the window's twips too.
     QCOMPARE(director.property(object, QStringLiteral("Width")), QVariant(wizard.frameGeometry().width()));
     QCOMPARE(director.property(object, QStringLiteral("Height")), QVariant(wizard.frameGeometry().height()));
 }
@@ -137,7 +197,7 @@ void TestPlugIn::networkname() {
 
     // Another letter case is another name: it is looked up again, and the lookup is exact.
     QCOMPARE(errorOf(director.member(object, QStringLiteral("Setnetworkname"), {QStringLiteral("PLANT")})),
-             plugInErrorName + QStringLiteral(" Cannot open the network PLANT"));
+             plugInError(QStringLiteral("Cannot open the network PLANT")));
     QCOMPARE(director.property(object, QStringLiteral("networkname")), QVariant(QString()));
     QVERIFY(!state.networkOpened);
     QVERIFY(!services::busyPointerShown());
@@ -151,6 +211,23 @@ void TestPlugIn::networkname() {
              QString());
     QCOMPARE(state.openNetwork->name(), QStringLiteral("Office"));
     QVERIFY(fixture.server().networks().item(QStringLiteral("Plant")).isOpen());
+}
+
+// Remote reopens an open server, and the director's network and system close with it: writing
+// the same name again opens them again, so that command 50 finds them open.
+void TestPlugIn::remoteThenSameNetworkname() {
+    PlugInFixture fixture;
+    Director director(QStringLiteral("director"));
+    const QString object = director.createObject();
+    QCOMPARE(errorOf(director.member(object, QStringLiteral("Setnetworkname"), {QStringLiteral("Plant")})),
+             QString());
+    QCOMPARE(errorOf(director.member(object, QStringLiteral("SetRemote"), {false})), QString());
+    QVERIFY(fixture.server().isOpen());
+    QCOMPARE(errorOf(director.member(object, QStringLiteral("Setnetworkname"), {QStringLiteral("Plant")})),
+             QString());
+    QVERIFY(fixture.state.openSystem->isOpen());
+    QCOMPARE(errorOf(director.member(object, QStringLiteral("SendCommand"), command(50))), QString());
+    QCOMPARE(fixture.messageTexts(), QStringList{QStringLiteral("Plugin is successfully registered.")});
 }
 
 void TestPlugIn::networkInterfaces() {
@@ -202,7 +279,7 @@ void TestPlugIn::networkInterfaces() {
             errorOf(other.member(second, QStringLiteral("SetNetworkInterfaceName"), {QStringLiteral("FW9")})),
             QString());
         QCOMPARE(errorOf(other.member(second, QStringLiteral("Setnetworkname"), {QStringLiteral("Office")})),
-                 plugInErrorName + QStringLiteral(" Cannot open the network Office"));
+                 plugInError(QStringLiteral("Cannot open the network Office")));
     }
 }
 
@@ -314,25 +391,113 @@ void TestPlugIn::unknownCommandAnswersAfterItsBox() {
     QCOMPARE(fixture.hooks.messages.front().icon, services::Icon::Error);
     QCOMPARE(fixture.hooks.messages.front().title, QStringLiteral("Orvane Sketra Utility"));
 
-    // Another director's call waits behind the box instead of running under it.
+    // Another director's calls wait behind the box instead of running under it: a release as well,
+    // and a call after that release on the released object.
     QDBusPendingCall show = second.send(other, plugin::InterfaceName, QStringLiteral("SetVisible"), {true});
     QDBusPendingCall create =
-        second.send(plugin::FactoryPath, QStringLiteral("KalvexOrvaneSketraUtility.ClassFactory"),
-                    QStringLiteral("CreateObject"));
+        second.send(plugin::FactoryPath, factoryInterface, QStringLiteral("CreateObject"));
+    QDBusPendingCall release = second.send(plugin::FactoryPath, factoryInterface, QStringLiteral("Release"),
+                                           {QVariant::fromValue(QDBusObjectPath(other))});
+    QDBusPendingCall late = second.send(other, plugin::InterfaceName, QStringLiteral("SetVisible"), {false});
     QTest::qWait(300);
     QVERIFY(!command.isFinished());
-    QVERIFY(!show.isFinished() && !create.isFinished());
+    QVERIFY(!show.isFinished() && !create.isFinished() && !release.isFinished() && !late.isFinished());
     QVERIFY(!fixture.wizard().isVisible());
     QCOMPARE(fixture.state.directorCount, 2);
 
     fixture.hooks.closeHeldBox();
-    QTRY_VERIFY(command.isFinished() && show.isFinished() && create.isFinished());
+    QTRY_VERIFY(command.isFinished() && show.isFinished() && create.isFinished() && release.isFinished() &&
+                late.isFinished());
     QCOMPARE(command.reply().type(), QDBusMessage::ReplyMessage);
     QCOMPARE(command.reply().arguments(),
              (QList<QVariant>{7, QVariant::fromValue(short(2)), QStringLiteral("obj")}));
-    QCOMPARE(show.reply().type(), QDBusMessage::ReplyMessage);
+    QCOMPARE(errorOf(show.reply()), QString());
+    QCOMPARE(errorOf(create.reply()), QString());
+    QCOMPARE(errorOf(release.reply()), QString());
+    QCOMPARE(late.reply().errorName(), unknownObject);
     QVERIFY(fixture.wizard().isVisible());
+    QCOMPARE(fixture.state.directorCount, 2);
+}
+
+// A call that waits behind a box is answered before its caller gives up, and then never runs; a
+// call whose caller has left the bus meanwhile is dropped.
+void TestPlugIn::queuedCallsNeverRunLate() {
+    PlugInFixture fixture;
+    fixture.hooks.holdBoxes = true;
+    Director first(QStringLiteral("first"));
+    Director second(QStringLiteral("second"));
+    auto leaving = std::make_unique<Director>(QStringLiteral("leaving"));
+    const QString object = first.createObject();
+    const QString other = second.createObject();
+    const QString gone = leaving->createObject();
     QCOMPARE(fixture.state.directorCount, 3);
+    QVERIFY(plugin::QueuedCallLimit < std::chrono::seconds(25));
+
+    QDBusPendingCall box =
+        first.send(object, plugin::InterfaceName, QStringLiteral("SendCommand"), command(7));
+    QTRY_COMPARE(fixture.hooks.heldBoxes.size(), std::size_t(1));
+    leaving->send(gone, plugin::InterfaceName, QStringLiteral("SetVisible"), {true});
+    QTRY_COMPARE(fixture.service.gate().waiting(), std::size_t(1));
+    leaving.reset();
+    QTRY_COMPARE(fixture.service.gate().waiting(), std::size_t(2)); // its objects' release
+    fixture.hooks.closeHeldBox();
+    QTRY_VERIFY(box.isFinished());
+    QTRY_COMPARE(fixture.state.directorCount, 2);
+    QVERIFY(!fixture.wizard().isVisible());
+
+    // Calls still waiting when their time runs out hear why, and nothing they asked for happens.
+    fixture.service.gate().setWaitLimit(std::chrono::milliseconds(300));
+    box = first.send(object, plugin::InterfaceName, QStringLiteral("SendCommand"), command(7));
+    QTRY_COMPARE(fixture.hooks.heldBoxes.size(), std::size_t(1));
+    QDBusPendingCall show = second.send(other, plugin::InterfaceName, QStringLiteral("SetVisible"), {true});
+    QDBusPendingCall create =
+        second.send(plugin::FactoryPath, factoryInterface, QStringLiteral("CreateObject"));
+    QTRY_VERIFY(show.isFinished() && create.isFinished());
+    QVERIFY(!box.isFinished());
+    for (const QDBusPendingCall& refused : {show, create}) {
+        QCOMPARE(refused.reply().errorName(), plugin::BusyErrorName);
+        QVERIFY(refused.reply().errorMessage().contains(QLatin1String("a message box")));
+    }
+    fixture.hooks.closeHeldBox();
+    QTRY_VERIFY(box.isFinished());
+    QTest::qWait(100);
+    QVERIFY(!fixture.wizard().isVisible());
+    QCOMPARE(fixture.state.directorCount, 2);
+    QCOMPARE(fixture.service.objectCount(), std::size_t(2));
+}
+
+// A second command 50 that waited behind the first keeps its progress window until its own end.
+void TestPlugIn::secondCommand50KeepsItsWindow() {
+    PlugInFixture fixture;
+    fixture.hooks.holdBoxes = true;
+    Director director(QStringLiteral("director"));
+    const QString object = director.createObject();
+    QCOMPARE(errorOf(director.member(object, QStringLiteral("Setnetworkname"), {QStringLiteral("Plant")})),
+             QString());
+    QDBusPendingCall firstCommand =
+        director.send(object, plugin::InterfaceName, QStringLiteral("SendCommand"), command(50));
+    QTRY_COMPARE(fixture.hooks.heldBoxes.size(), std::size_t(1));
+    QDBusPendingCall secondCommand =
+        director.send(object, plugin::InterfaceName, QStringLiteral("SendCommand"), command(50));
+    QTRY_COMPARE(fixture.service.gate().waiting(), std::size_t(1));
+
+    fixture.hooks.closeHeldBox();
+    QTRY_VERIFY(firstCommand.isFinished());
+    QTRY_COMPARE(fixture.hooks.heldBoxes.size(), std::size_t(1));
+    QCOMPARE(fixture.messageTexts().constLast(), QStringLiteral("Plugin is already registered."));
+    QTest::qWait(100);
+    const fProgress* progress = fixture.wizard().progressWindowIfLoaded();
+    QVERIFY(progress);
+    QVERIFY(progress->isVisible());
+    QCOMPARE(progress->findChild<QLabel*>(QStringLiteral("Status"))->text(),
+             QStringLiteral("Registering plug-in . . ."));
+    QVERIFY(services::busyPointerShown());
+
+    fixture.hooks.closeHeldBox();
+    QTRY_VERIFY(secondCommand.isFinished());
+    QCOMPARE(errorOf(secondCommand.reply()), QString());
+    QTRY_VERIFY(!fixture.wizard().progressWindowIfLoaded());
+    QVERIFY(!services::busyPointerShown());
 }
 
 void TestPlugIn::objectsBelongToTheirCreator() {
@@ -470,5 +635,15 @@ void TestPlugIn::closeBoxKeepsServingDirectors() {
     QVERIFY(wizard.isVisible());
 }
 
-QTEST_MAIN(TestPlugIn)
+int main(int argc, char** argv) {
+    // 100 dpi: 14.4 twips a pixel, where rounding and cutting differ (at 96 dpi every pixel is
+    // exactly 15 twips). Without the scaling the screen reports that resolution as it is.
+    qputenv("QT_FONT_DPI", "100");
+    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    QApplication app(argc, argv);
+    QTEST_DISABLE_KEYPAD_NAVIGATION
+    TestPlugIn test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_plugin.moc"

@@ -48,6 +48,8 @@ private slots:
     void serverSwitches();
     void unwritableServiceFolderFails();
     void blankInExecutablePath();
+    void installedServiceFileIsKept_data();
+    void installedServiceFileIsKept();
 };
 
 void TestRegisterSwitches::registerAndDeregister() {
@@ -198,6 +200,49 @@ void TestRegisterSwitches::blankInExecutablePath() {
     QTRY_VERIFY(QFile::exists(places.serviceFile));
     const QByteArray quoted = '\'' + QFileInfo(copy).canonicalFilePath().toUtf8() + '\'';
     QCOMPARE(fileBytes(places.serviceFile), serviceText(quoted));
+}
+
+// An installed package's service file in a shared folder already starts this executable for every
+// user: /regserver (run by the package's scripts as root) writes nothing into the user's folder
+// and removes an older copy there, which would hide the shared file. A shared file that starts
+// another program changes nothing: the user's file is written as ever.
+void TestRegisterSwitches::installedServiceFileIsKept_data() {
+    QTest::addColumn<bool>("sharedStartsThis");
+    QTest::newRow("shared file starts this program") << true;
+    QTest::newRow("shared file starts another") << false;
+}
+void TestRegisterSwitches::installedServiceFileIsKept() {
+    QFETCH(bool, sharedStartsThis);
+    Places places;
+    const QString shared = places.dir.filePath(QStringLiteral("shared/dbus-1/services"));
+    const QString userData = places.dir.filePath(QStringLiteral("home data"));
+    const QString userFile = userData + QStringLiteral("/dbus-1/services/") +
+                             QFileInfo(places.serviceFile).fileName();
+    QVERIFY(QDir().mkpath(shared) && QDir().mkpath(QFileInfo(userFile).path()));
+    const QByteArray sharedText = serviceText(sharedStartsThis ? sketraPath() : "/opt/other/sketra");
+    QFile sharedFile(shared + QLatin1Char('/') + QFileInfo(places.serviceFile).fileName());
+    QVERIFY(sharedFile.open(QIODevice::WriteOnly) && sharedFile.write(sharedText) == sharedText.size());
+    sharedFile.close();
+    const QByteArray oldUserText = serviceText("/home/someone/build/bin/sketra");
+    QFile oldUserFile(userFile);
+    QVERIFY(oldUserFile.open(QIODevice::WriteOnly) && oldUserFile.write(oldUserText) == oldUserText.size());
+    oldUserFile.close();
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS",
+                             "SKETRA_DBUS_SERVICE_DIR"})
+        environment.remove(QLatin1String(name));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), userData);
+    environment.insert(QStringLiteral("XDG_DATA_DIRS"), places.dir.filePath(QStringLiteral("shared")));
+    QCOMPARE(runProgram(Sketra, {QStringLiteral("/regserver")}, environment), (Run{0, {}, {}}));
+
+    if (sharedStartsThis) {
+        QCOMPARE(QDir(userData + QStringLiteral("/dbus-1/services")).entryList(QDir::Files), QStringList());
+        QCOMPARE(QDir(userData + QStringLiteral("/dbus-1/interfaces")).entryList(QDir::Files), QStringList());
+    } else {
+        QCOMPARE(fileBytes(userFile), serviceText(sketraPath()));
+    }
+    QCOMPARE(fileBytes(sharedFile.fileName()), sharedText);
 }
 
 QTEST_GUILESS_MAIN(TestRegisterSwitches)

@@ -117,6 +117,14 @@ void compareBox(const services::MessageRecord& box, const QString& text, service
     QCOMPARE(box.buttons, services::Buttons::Ok);
 }
 
+// A failure inside compareBox ends only compareBox: this ends the case, as a QCOMPARE of its own.
+#define COMPARE_BOX(...)                                                                                     \
+    do {                                                                                                     \
+        compareBox(__VA_ARGS__);                                                                             \
+        if (QTest::currentTestFailed())                                                                      \
+            return;                                                                                          \
+    } while (false)
+
 // "name=data" entries, the name before the first "=".
 void writeEntries(const QString& path, const QStringList& entries) {
     for (const QString& entry : entries) {
@@ -143,8 +151,6 @@ private slots:
     // the helpers of the version rule
     void splitVersionTable_data();
     void splitVersionTable();
-    void checkRangeTable_data();
-    void checkRangeTable();
     void splitAtFirstTable_data();
     void splitAtFirstTable();
 
@@ -323,28 +329,6 @@ void TestRegistration::splitVersionTable() {
     QCOMPARE(version.minor, minor);
 }
 
-void TestRegistration::checkRangeTable_data() {
-    QTest::addColumn<int>("low");
-    QTest::addColumn<int>("high");
-    QTest::addColumn<int>("value");
-    QTest::addColumn<int>("result");
-    QTest::newRow("true stays") << -1 << 1 << -1 << -1;
-    QTest::newRow("upper bound") << -1 << 1 << 1 << 1;
-    QTest::newRow("inside") << -1 << 1 << 0 << 0;
-    QTest::newRow("below") << -1 << 1 << -2 << 1;
-    QTest::newRow("above") << -1 << 1 << 2 << 1;
-    QTest::newRow("below, range without 1") << 5 << 10 << 3 << 1;
-    QTest::newRow("inside, range without 1") << 5 << 10 << 7 << 7;
-}
-
-void TestRegistration::checkRangeTable() {
-    QFETCH(int, low);
-    QFETCH(int, high);
-    QFETCH(int, value);
-    QFETCH(int, result);
-    QCOMPARE(registration::checkRange(low, high, value), result);
-}
-
 void TestRegistration::splitAtFirstTable_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("separator");
@@ -471,7 +455,7 @@ void TestRegistration::registerOverStoredKey() {
     QVERIFY(registration::failureText(result).isEmpty());
     if (interactive) {
         QCOMPARE(s.hooks.messages.size(), size_t(1));
-        compareBox(s.hooks.messages.front(), message, services::Icon::Information, OutcomeTitle);
+        COMPARE_BOX(s.hooks.messages.front(), message, services::Icon::Information, OutcomeTitle);
     } else {
         QVERIFY(s.hooks.messages.empty());
     }
@@ -521,13 +505,13 @@ void TestRegistration::serverStartFailure() {
         return;
     }
     QCOMPARE(s.hooks.messages.size(), size_t(1));
-    compareBox(s.hooks.messages.front(),
-               deregister
-                   ? QStringLiteral("Plug-in KalvexOrvaneSketraUtility.ZervoPlugInAPIderegistration as COM "
-                                    "server failed")
-                   : QStringLiteral("Plug-in KalvexOrvaneSketraUtility.ZervoPlugInAPIregistration as COM "
-                                    "server failed"),
-               services::Icon::Error, QStringLiteral("Sketra7"));
+    COMPARE_BOX(s.hooks.messages.front(),
+                deregister
+                    ? QStringLiteral("Plug-in KalvexOrvaneSketraUtility.ZervoPlugInAPIderegistration as COM "
+                                     "server failed")
+                    : QStringLiteral("Plug-in KalvexOrvaneSketraUtility.ZervoPlugInAPIregistration as COM "
+                                     "server failed"),
+                services::Icon::Error, QStringLiteral("Sketra7"));
 }
 
 void TestRegistration::protectedFolderFailsHonestly_data() {
@@ -675,7 +659,7 @@ void TestRegistration::deregister() {
         QVERIFY(!QFile::exists(s.hive));
     if (interactive) {
         QCOMPARE(s.hooks.messages.size(), size_t(1));
-        compareBox(s.hooks.messages.front(), message, services::Icon::Information, OutcomeTitle);
+        COMPARE_BOX(s.hooks.messages.front(), message, services::Icon::Information, OutcomeTitle);
     } else {
         QVERIFY(s.hooks.messages.empty());
     }

@@ -26,7 +26,10 @@ const char* help =
     "  create                 create a plug-in object (the bus starts the program when needed)\n"
     "  get NAME               read a property (Visible, networkname, Left, Version, ...)\n"
     "  set NAME VALUE         write a property through its Set method (SetVisible true, ...)\n"
-    "  command N              SendCommand N (23 shows the wizard, 50 registers the plug-in)\n"
+    "  command N [CLASS [NAME]]\n"
+    "                         SendCommand N (23 shows the wizard, 50 registers the plug-in) with\n"
+    "                         the object class CLASS (0) and object name NAME (empty); prints the\n"
+    "                         reply: the three values as they came back, separated by tabs\n"
     "  release                release the object\n"
     "  wait                   go on reading steps from standard input\n"
     "  quit                   leave (the objects go with this connection)\n";
@@ -109,11 +112,20 @@ bool runStep(const QStringList& words, bool& wait, bool& quit) {
         return answered(call(g_object, plugInInterface, QStringLiteral("Set") + words.at(1),
                              {typed(words.at(1), value)}));
     }
-    if (verb == QLatin1String("command") && words.size() == 2) {
+    if (verb == QLatin1String("command") && words.size() >= 2) {
         if (!needObject())
             return false;
-        return answered(call(g_object, plugInInterface, QStringLiteral("SendCommand"),
-                             {words.at(1).toInt(), QVariant::fromValue(short(0)), QString()}));
+        const QDBusMessage reply =
+            call(g_object, plugInInterface, QStringLiteral("SendCommand"),
+                 {words.at(1).toInt(), QVariant::fromValue(short(words.value(2).toShort())),
+                  words.mid(3).join(QLatin1Char(' '))});
+        if (!answered(reply))
+            return false;
+        QStringList values;
+        for (const QVariant& value : reply.arguments())
+            values.append(value.toString());
+        say(values.join(QLatin1Char('\t')));
+        return true;
     }
     if (verb == QLatin1String("release")) {
         if (!needObject())
