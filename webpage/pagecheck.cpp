@@ -111,29 +111,58 @@ void compare(const ParsedTag& parsed, const QString& tagText, const NetworkNv& n
     check.status = check.changes.empty() ? TagStatus::Ok : TagStatus::Changed;
 }
 
-void resolve(const QString& page, const std::vector<NetworkNv>& network, TagCheck& check) {
-    const ParsedTag& parsed = *check.tag.parse.tag;
-    // Tags for the Tavik block name NVs of the network's Tavik devices only.
-    std::vector<const NetworkNv*> pool;
-    for (const NetworkNv& nv : network) {
-        if (parsed.elsewhere || nv.onTavikDevice)
-            pool.push_back(&nv);
+// The network's NVs by everything a tag is looked up by, each list in network order, so that a
+// page's tags cost one look each rather than a pass over the network.
+class NetworkIndex {
+public:
+    explicit NetworkIndex(const std::vector<NetworkNv>& network) {
+        for (const NetworkNv& nv : network) {
+            // Tags for the Tavik block name NVs of the network's Tavik devices only.
+            for (Pool* pool : {&m_elsewhere, nv.onTavikDevice ? &m_tavik : nullptr}) {
+                if (!pool)
+                    continue;
+                pool->all.push_back(&nv);
+                pool->byIdentity[identity(nv.info)].push_back(&nv);
+                pool->byNvName[nv.info.nvName].push_back(&nv);
+            }
+            m_byAddress[address(nv.info.subnetId, nv.info.nodeId, nv.info.nvIndex)].push_back(&nv);
+        }
     }
-    auto matching = [&](auto predicate) {
-        std::vector<const NetworkNv*> found;
-        std::copy_if(pool.begin(), pool.end(), std::back_inserter(found), predicate);
-        return found;
+
+    struct Pool {
+        std::vector<const NetworkNv*> all;
+        QHash<QString, std::vector<const NetworkNv*>> byIdentity;
+        QHash<QString, std::vector<const NetworkNv*>> byNvName;
     };
+    const Pool& pool(bool elsewhere) const { return elsewhere ? m_elsewhere : m_tavik; }
+    std::vector<const NetworkNv*> byAddress(const NvTagInfo& f) const {
+        return m_byAddress.value(address(f.subnetId, f.nodeId, f.nvIndex));
+    }
+
+private:
+    static QString address(const QString& subnet, const QString& node, const QString& index) {
+        return subnet + u'.' + node + u'.' + index;
+    }
+
+    Pool m_elsewhere;
+    Pool m_tavik;
+    QHash<QString, std::vector<const NetworkNv*>> m_byAddress;
+};
+
+void resolve(NamesBeside& names, const NetworkIndex& network, TagCheck& check) {
+    const ParsedTag& parsed = *check.tag.parse.tag;
+    const NetworkIndex::Pool& pool = network.pool(parsed.elsewhere);
 
     std::vector<const NetworkNv*> byName;
     QString wantedName = parsed.elsewhere ? QString() : parsed.fields.nvName;
-    if (const auto beside = nameBesideTag(page, check.tag)) {
+    const auto beside = names.of(check.tag);
+    if (beside) {
         check.nameBeside = beside->text;
         if (beside->fullPath) {
-            byName = matching([&](const NetworkNv* nv) { return identity(nv->info) == beside->text; });
+            byName = pool.byIdentity.value(beside->text);
             wantedName = beside->text.section(u'\\', -1);
         } else {
-            byName = matching([&](const NetworkNv* nv) { return nv->info.nvName == beside->text; });
+            byName = pool.byNvName.value(beside->text);
             wantedName = beside->text;
         }
         if (byName.size() == 1) {
@@ -147,20 +176,21 @@ void resolve(const QString& page, const std::vector<NetworkNv>& network, TagChec
     std::vector<const NetworkNv*> byAddress;
     if (parsed.elsewhere) {
         const NvTagInfo& f = parsed.fields;
-        if (!f.subnetId.isEmpty() && !f.nodeId.isEmpty() && !f.nvIndex.isEmpty()) {
-            byAddress = matching([&](const NetworkNv* nv) {
-                return nv->info.subnetId == f.subnetId && nv->info.nodeId == f.nodeId &&
-                       nv->info.nvIndex == f.nvIndex;
-            });
-        }
+        if (!f.subnetId.isEmpty() && !f.nodeId.isEmpty() && !f.nvIndex.isEmpty())
+            byAddress = network.byAddress(f);
         check.foundBy = QStringLiteral("address");
     } else {
-        byAddress = matching([&](const NetworkNv* nv) { return nv->info.nvName == parsed.fields.nvName; });
+        byAddress = pool.byNvName.value(parsed.fields.nvName);
         check.foundBy = QStringLiteral("symbol");
     }
     if (byAddress.size() == 1) {
-        check.path = byAddress.front()->path;
-        compare(parsed, check.tag.text, *byAddress.front(), check);
+        const NetworkNv& found = *byAddress.front();
+        check.path = found.path;
+        // The page still shows the name the NV had when the page was made.
+        if (beside && parsed.elsewhere &&
+            beside->text != (beside->fullPath ? identity(found.info) : found.info.nvName))
+            check.renamedFrom = beside->text;
+        compare(parsed, check.tag.text, found, check);
         return;
     }
     check.foundBy.clear();
@@ -183,7 +213,7 @@ void resolve(const QString& page, const std::vector<NetworkNv>& network, TagChec
     }
     if (!check.nameBeside.isEmpty())
         check.reason += QStringLiteral(", and none is named \"%1\"").arg(check.nameBeside);
-    check.candidates = nearestByName(pool, wantedName);
+    check.candidates = nearestByName(pool.all, wantedName);
 }
 
 } // namespace
@@ -246,6 +276,8 @@ int CheckReport::count(TagStatus status) const {
 
 CheckReport checkPage(const QString& page, const std::vector<NetworkNv>& network) {
     CheckReport report;
+    const NetworkIndex index(network);
+    NamesBeside names(page);
     for (PageTag& tag : findWebTags(page)) {
         TagCheck check;
         check.tag = std::move(tag);
@@ -253,7 +285,7 @@ CheckReport checkPage(const QString& page, const std::vector<NetworkNv>& network
             check.status = TagStatus::Unreadable;
             check.reason = check.tag.parse.error;
         } else {
-            resolve(page, network, check);
+            resolve(names, index, check);
         }
         report.tags.push_back(std::move(check));
     }
@@ -266,10 +298,16 @@ QString reportText(const CheckReport& report, const QString& pageName) {
         text += QStringLiteral("line %1: %2").arg(t.tag.line).arg(statusName(t.status));
         switch (t.status) {
         case TagStatus::Ok:
-            text += u' ' + t.path + u'\n';
+            text += u' ' + t.path;
+            if (!t.renamedFrom.isEmpty())
+                text += QStringLiteral(", renamed from \"%1\"").arg(t.renamedFrom);
+            text += u'\n';
             break;
         case TagStatus::Changed:
-            text += u' ' + t.path + QStringLiteral(" (found by %1)\n").arg(t.foundBy);
+            text += u' ' + t.path + QStringLiteral(" (found by %1").arg(t.foundBy);
+            if (!t.renamedFrom.isEmpty())
+                text += QStringLiteral(", renamed from \"%1\"").arg(t.renamedFrom);
+            text += QStringLiteral(")\n");
             for (const FieldChange& c : t.changes)
                 text +=
                     QStringLiteral("    %1: page \"%2\", network \"%3\"\n").arg(c.field, c.page, c.network);
@@ -313,6 +351,8 @@ QByteArray reportJson(const CheckReport& report, const QString& pageName) {
             o.insert(QStringLiteral("path"), t.path);
             o.insert(QStringLiteral("foundBy"), t.foundBy);
         }
+        if (!t.renamedFrom.isEmpty())
+            o.insert(QStringLiteral("renamedFrom"), t.renamedFrom);
         if (t.status == TagStatus::Changed) {
             QJsonArray changes;
             for (const FieldChange& c : t.changes)

@@ -46,6 +46,7 @@ struct TagCheck {
     QString nameBeside; // the name the page shows beside the tag, if any
     QString foundBy;    // "name", "address" or "symbol" (a Tavik tag's NV name)
     QString path;       // the NV found
+    QString renamedFrom; // found by its address under another name: the name the page shows
     std::vector<FieldChange> changes;
     QString todayTag;       // the tag the generator would write today (ok and changed)
     QStringList candidates; // ambiguous: every match; missing: the nearest names, if any

@@ -121,12 +121,13 @@ QString renderPage(const QString& page, const SimulatedValues& values) {
     QString rendered;
     rendered.reserve(page.size());
     qsizetype copied = 0;
+    NamesBeside names(page);
     for (const PageTag& tag : findWebTags(page)) {
         // A tag that cannot be read is left for the browser to ignore, as it is on a device.
         if (!tag.parse.tag)
             continue;
         const ParsedTag& parsed = *tag.parse.tag;
-        const auto beside = nameBesideTag(page, tag);
+        const auto beside = names.of(tag);
         const QString value = escapeHtml(values.value(parsed, beside ? beside->text : QString()));
         rendered += QStringView(page).mid(copied, tag.offset - copied);
         if (parsed.textField) {

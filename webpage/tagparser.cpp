@@ -138,84 +138,96 @@ QString rebuildWebTag(const ParsedTag& tag) {
 
 std::vector<PageTag> findWebTags(const QString& page) {
     std::vector<PageTag> tags;
-    qsizetype from = 0;
     int line = 1;
     qsizetype lineCountedTo = 0;
-    while (true) {
-        const qsizetype start = nextOpening(page, from);
-        if (start < 0)
-            break;
+    qsizetype start = nextOpening(page, 0);
+    while (start >= 0) {
         line += int(QStringView(page).mid(lineCountedTo, start - lineCountedTo).count(u'\n'));
         lineCountedTo = start;
 
         PageTag tag;
         tag.offset = start;
         tag.line = line;
-        const qsizetype end = page.indexOf(closing, start, Qt::CaseInsensitive);
-        qsizetype lineEnd = page.indexOf(u'\n', start);
-        if (lineEnd < 0)
-            lineEnd = page.size();
-        // A closing beyond the next opening belongs to that one.
+        // A closing beyond the next opening belongs to that one, so neither search goes past it.
+        // No closing can reach into the next opening: the only "<" of a closing is followed by "/".
         const qsizetype next = nextOpening(page, start + opening.size());
-        if (end < 0 || (next >= 0 && next < end)) {
-            tag.length = (next >= 0 && next < lineEnd ? next : lineEnd) - start;
-            if (tag.length > 0 && page.at(start + tag.length - 1) == u'\r')
+        const QStringView upToNext = QStringView(page).mid(start, (next >= 0 ? next : page.size()) - start);
+        const qsizetype end = upToNext.indexOf(closing, 0, Qt::CaseInsensitive);
+        if (end < 0) {
+            const qsizetype lineEnd = upToNext.indexOf(u'\n');
+            tag.length = lineEnd >= 0 ? lineEnd : upToNext.size();
+            if (tag.length > 0 && upToNext.at(tag.length - 1) == u'\r')
                 --tag.length;
             tag.text = page.mid(start, tag.length);
             tag.parse = failure(QStringLiteral("has no \"></OrvaneWeb>\""));
         } else {
-            tag.length = end + closing.size() - start;
+            tag.length = end + closing.size();
             tag.text = page.mid(start, tag.length);
             tag.parse = parseWebTag(tag.text);
         }
-        from = start + std::max<qsizetype>(tag.length, opening.size());
         tags.push_back(std::move(tag));
+        start = next;
     }
     return tags;
 }
 
-std::optional<NameBeside> nameBesideTag(const QString& page, const PageTag& tag) {
-    // The lines around the tag, without their line ends.
-    auto lineAt = [&](int number) -> std::optional<QStringView> {
-        if (number < 1)
-            return std::nullopt;
-        qsizetype start = 0;
-        for (int n = 1; n < number; ++n) {
-            start = page.indexOf(u'\n', start);
-            if (start < 0)
-                return std::nullopt;
-            ++start;
-        }
-        qsizetype end = page.indexOf(u'\n', start);
-        if (end < 0)
-            end = page.size();
-        QStringView text = QStringView(page).mid(start, end - start);
-        if (text.endsWith(u'\r'))
-            text.chop(1);
-        return text;
-    };
+NamesBeside::NamesBeside(const QString& page)
+    : m_page(page) {
+    m_lineStarts.push_back(0);
+    for (qsizetype at = page.indexOf(u'\n'); at >= 0; at = page.indexOf(u'\n', at + 1))
+        m_lineStarts.push_back(at + 1);
+}
 
+std::optional<QStringView> NamesBeside::line(int number) const {
+    if (number < 1 || size_t(number) > m_lineStarts.size())
+        return std::nullopt;
+    const qsizetype start = m_lineStarts[size_t(number - 1)];
+    const qsizetype end = size_t(number) < m_lineStarts.size() ? m_lineStarts[size_t(number)] - 1 : m_page.size();
+    QStringView text = m_page.mid(start, end - start);
+    if (text.endsWith(u'\r'))
+        text.chop(1);
+    return text;
+}
+
+// The formatted row's name cell, when the tag's line is the row's value cell: every tag on that
+// line shares it.
+std::optional<NameBeside> NamesBeside::rowName(int tagLine) const {
     static const QRegularExpression cell(QStringLiteral("^\\t*<TD width=33% align=center>(.*)</TD>$"));
     static const QRegularExpression row(QStringLiteral("^\\t*<TR>$"));
-    static const QRegularExpression rawName(QStringLiteral("^<BR>(.*)<BR>$"));
-    const auto tagLine = lineAt(tag.line);
-    if (!tagLine)
+    const auto valueCell = line(tagLine);
+    const auto rowStart = line(tagLine - 3);
+    const auto nameLine = line(tagLine - 2);
+    if (!valueCell || !rowStart || !nameLine || !cell.match(*valueCell).hasMatch() ||
+        !row.match(*rowStart).hasMatch())
         return std::nullopt;
-    const auto rowStart = lineAt(tag.line - 3);
-    const auto nameLine = lineAt(tag.line - 2);
-    if (cell.match(*tagLine).hasMatch() && rowStart && row.match(*rowStart).hasMatch() && nameLine) {
-        const QRegularExpressionMatch name = cell.match(*nameLine);
-        if (name.hasMatch())
-            return NameBeside{name.captured(1), true};
+    const QRegularExpressionMatch name = cell.match(*nameLine);
+    if (!name.hasMatch())
+        return std::nullopt;
+    return NameBeside{name.captured(1), true};
+}
+
+std::optional<NameBeside> NamesBeside::of(const PageTag& tag) {
+    if (tag.line != m_rowLine) {
+        m_rowLine = tag.line;
+        m_rowName = rowName(tag.line);
     }
-    if (*tagLine == QStringView(tag.text)) {
-        if (const auto above = lineAt(tag.line - 1)) {
-            const QRegularExpressionMatch name = rawName.match(*above);
-            if (name.hasMatch())
-                return NameBeside{name.captured(1), false};
-        }
+    if (m_rowName)
+        return m_rowName;
+    // A raw row: the tag alone on its line, the name on the line above.
+    const auto tagLine = line(tag.line);
+    if (!tagLine || tagLine->size() != tag.length || tagLine->data() != m_page.data() + tag.offset)
+        return std::nullopt;
+    static const QRegularExpression rawName(QStringLiteral("^<BR>(.*)<BR>$"));
+    if (const auto above = line(tag.line - 1)) {
+        const QRegularExpressionMatch name = rawName.match(*above);
+        if (name.hasMatch())
+            return NameBeside{name.captured(1), false};
     }
     return std::nullopt;
+}
+
+std::optional<NameBeside> nameBesideTag(const QString& page, const PageTag& tag) {
+    return NamesBeside(page).of(tag);
 }
 
 } // namespace webpage
