@@ -2,17 +2,22 @@
 // bytes: formatted pages of 8,190, 32,490 and 64,890 tags in the generator's row layout, and pages
 // of 160,000 tag openings without a closing (on lines of their own, and all on one line). Each
 // size is timed for finding the tags, finding them with the names beside them, checking them
-// against a network that holds every NV, and (for the served sizes) rendering the page with its
-// simulated values. The summary prints each against the plain reading of the same page: a reader
-// that stays linear keeps that ratio flat as the page grows.
+// against a network that holds every NV, and (for the served sizes) answering a request for the
+// page as the preview server does, from its file to the bytes sent. The summary prints each in CPU
+// time (the machine is shared) against the plain reading of the same page: a reader that stays
+// linear keeps that ratio flat as the page grows, apart from caches and the memory it touches.
 
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QUrl>
 
 #include <nvtaginfo.h>
 #include <pagecheck.h>
 #include <pagepreview.h>
+#include <pageserver.h>
 #include <tagparser.h>
 #include <webtag.h>
 
@@ -135,6 +140,24 @@ void RenderPage(benchmark::State& state) {
         benchmark::DoNotOptimize(renderPage(QString::fromLatin1(page.bytes), values).size());
 }
 
+void ServePage(benchmark::State& state) {
+    const Page& page = pageOf(int(state.range(0)));
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("page.html")));
+    if (!file.open(QIODevice::WriteOnly) || file.write(page.bytes) != page.bytes.size())
+        state.SkipWithError("the page could not be written");
+    file.close();
+    PageServer server;
+    server.serveFolder(dir.path(), {});
+    const QUrl url(QStringLiteral("http://127.0.0.1/page.html"));
+    for (auto _ : state) {
+        const PageServer::Answer answer = server.answer(QStringLiteral("GET"), url, {}, {}, {});
+        if (answer.status != 200)
+            state.SkipWithError("the page was not served");
+        benchmark::DoNotOptimize(answer.body.size());
+    }
+}
+
 void everyPage(benchmark::internal::Benchmark* b) {
     for (int size : formattedSizes)
         b->Arg(size);
@@ -146,6 +169,7 @@ BENCHMARK(FindTags)->Apply(everyPage);
 BENCHMARK(FindTagsWithNames)->Apply(everyPage);
 BENCHMARK(CheckPage)->Arg(8190)->Arg(32490)->Arg(64890)->Unit(benchmark::kMillisecond);
 BENCHMARK(RenderPage)->Arg(8190)->Arg(32490)->Unit(benchmark::kMillisecond);
+BENCHMARK(ServePage)->Arg(8190)->Arg(32490)->Unit(benchmark::kMillisecond);
 
 class Collector : public benchmark::ConsoleReporter {
 public:
@@ -154,12 +178,12 @@ public:
             if (run.run_type != Run::RT_Iteration || run.error_occurred)
                 continue;
             perIteration[run.run_name.function_name][std::stoi(run.run_name.args)] =
-                run.real_accumulated_time / double(run.iterations) * 1e3;
+                run.cpu_accumulated_time / double(run.iterations) * 1e3;
         }
         ConsoleReporter::ReportRuns(runs);
     }
     void summarise() const {
-        std::printf("\nEach against reading the same bytes (ms, and the ratio):\n");
+        std::printf("\nEach against reading the same bytes (CPU ms, and the ratio):\n");
         const auto read = perIteration.find("ReadBytes");
         if (read == perIteration.end())
             return;
@@ -168,7 +192,7 @@ public:
                                  : key == 2 ? QStringLiteral("160,000 openings, one line")
                                             : QStringLiteral("%1 tags, formatted").arg(key);
             std::printf("  %-30s read %7.2f", qPrintable(name), readMs);
-            for (const char* function : {"FindTags", "FindTagsWithNames", "CheckPage", "RenderPage"}) {
+            for (const char* function : {"FindTags", "FindTagsWithNames", "CheckPage", "RenderPage", "ServePage"}) {
                 const auto runs = perIteration.find(function);
                 if (runs == perIteration.end() || !runs->second.count(key))
                     continue;

@@ -63,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (tag.parse.tag) {
             const QString rebuilt = rebuildWebTag(*tag.parse.tag);
             const TagParse again = parseWebTag(rebuilt);
-            FUZZ_CHECK(again.tag.has_value());
+            FUZZ_CHECK(again.tag != nullptr);
             FUZZ_CHECK(rebuildWebTag(*again.tag) == rebuilt);
         } else {
             FUZZ_CHECK(!tag.parse.error.isEmpty());

@@ -8,6 +8,7 @@
 #include <objectserver.h>
 
 #include <algorithm>
+#include <span>
 
 #include "webtag.h"
 
@@ -80,7 +81,7 @@ QStringList nearestByName(const std::vector<const NetworkNv*>& pool, const QStri
     return paths;
 }
 
-QStringList pathsOf(const std::vector<const NetworkNv*>& nvs) {
+QStringList pathsOf(std::span<const NetworkNv* const> nvs) {
     QStringList paths;
     for (const NetworkNv* nv : nvs)
         paths.append(nv->path);
@@ -112,57 +113,75 @@ void compare(const ParsedTag& parsed, const QString& tagText, const NetworkNv& n
 }
 
 // The network's NVs by everything a tag is looked up by, each list in network order, so that a
-// page's tags cost one look each rather than a pass over the network.
+// page's tags cost one look each rather than a pass over the network. Each list is made when a
+// tag first needs it: a page seldom needs more than one or two of them.
 class NetworkIndex {
 public:
-    explicit NetworkIndex(const std::vector<NetworkNv>& network) {
-        for (const NetworkNv& nv : network) {
-            // Tags for the Tavik block name NVs of the network's Tavik devices only.
-            for (Pool* pool : {&m_elsewhere, nv.onTavikDevice ? &m_tavik : nullptr}) {
-                if (!pool)
-                    continue;
-                pool->all.push_back(&nv);
-                pool->byIdentity[identity(nv.info)].push_back(&nv);
-                pool->byNvName[nv.info.nvName].push_back(&nv);
+    enum Key { Identity, NvName, Address };
+
+    explicit NetworkIndex(const std::vector<NetworkNv>& network)
+        : m_network(network) {}
+
+    // The NVs a tag may name: every NV for an elsewhere tag, those of the Tavik devices for a tag
+    // for the Tavik block.
+    const std::vector<const NetworkNv*>& all(bool elsewhere) {
+        std::optional<std::vector<const NetworkNv*>>& all = m_all[elsewhere];
+        if (!all) {
+            all.emplace();
+            for (const NetworkNv& nv : m_network) {
+                if (elsewhere || nv.onTavikDevice)
+                    all->push_back(&nv);
             }
-            m_byAddress[address(nv.info.subnetId, nv.info.nodeId, nv.info.nvIndex)].push_back(&nv);
         }
+        return *all;
     }
 
-    struct Pool {
-        std::vector<const NetworkNv*> all;
-        QHash<QString, std::vector<const NetworkNv*>> byIdentity;
-        QHash<QString, std::vector<const NetworkNv*>> byNvName;
-    };
-    const Pool& pool(bool elsewhere) const { return elsewhere ? m_elsewhere : m_tavik; }
-    std::vector<const NetworkNv*> byAddress(const NvTagInfo& f) const {
-        return m_byAddress.value(address(f.subnetId, f.nodeId, f.nvIndex));
+    std::span<const NetworkNv* const> find(bool elsewhere, Key key, const QString& value) {
+        std::optional<QHash<QString, std::vector<const NetworkNv*>>>& hash = m_hashes[elsewhere][key];
+        if (!hash) {
+            hash.emplace();
+            for (const NetworkNv* nv : all(elsewhere))
+                (*hash)[keyOf(key, nv->info)].push_back(nv);
+        }
+        const auto found = hash->constFind(value);
+        if (found == hash->constEnd())
+            return {};
+        return *found;
+    }
+
+    static QString keyOf(Key key, const NvTagInfo& info) {
+        switch (key) {
+        case Identity:
+            return identity(info);
+        case NvName:
+            return info.nvName;
+        case Address:
+            return info.subnetId + u'.' + info.nodeId + u'.' + info.nvIndex;
+        }
+        return {};
     }
 
 private:
-    static QString address(const QString& subnet, const QString& node, const QString& index) {
-        return subnet + u'.' + node + u'.' + index;
-    }
-
-    Pool m_elsewhere;
-    Pool m_tavik;
-    QHash<QString, std::vector<const NetworkNv*>> m_byAddress;
+    const std::vector<NetworkNv>& m_network;
+    std::optional<std::vector<const NetworkNv*>> m_all[2];
+    std::optional<QHash<QString, std::vector<const NetworkNv*>>> m_hashes[2][3];
 };
 
-void resolve(NamesBeside& names, const NetworkIndex& network, TagCheck& check) {
+void resolve(NamesBeside& names, NetworkIndex& network, TagCheck& check) {
     const ParsedTag& parsed = *check.tag.parse.tag;
-    const NetworkIndex::Pool& pool = network.pool(parsed.elsewhere);
+    const bool elsewhere = parsed.elsewhere;
 
-    std::vector<const NetworkNv*> byName;
+    // Views of the index's lists: most tags match exactly one NV, and nothing need be copied.
+    std::span<const NetworkNv* const> byName;
     QString wantedName = parsed.elsewhere ? QString() : parsed.fields.nvName;
     const auto beside = names.of(check.tag);
     if (beside) {
         check.nameBeside = beside->text;
         if (beside->fullPath) {
-            byName = pool.byIdentity.value(beside->text);
+            byName = network.find(elsewhere, NetworkIndex::Identity, beside->text);
             wantedName = beside->text.section(u'\\', -1);
         } else {
-            byName = pool.byNvName.value(beside->text);
+            byName = network.find(elsewhere, NetworkIndex::NvName, beside->text);
             wantedName = beside->text;
         }
         if (byName.size() == 1) {
@@ -173,14 +192,14 @@ void resolve(NamesBeside& names, const NetworkIndex& network, TagCheck& check) {
         }
     }
 
-    std::vector<const NetworkNv*> byAddress;
+    std::span<const NetworkNv* const> byAddress;
     if (parsed.elsewhere) {
         const NvTagInfo& f = parsed.fields;
         if (!f.subnetId.isEmpty() && !f.nodeId.isEmpty() && !f.nvIndex.isEmpty())
-            byAddress = network.byAddress(f);
+            byAddress = network.find(elsewhere, NetworkIndex::Address, NetworkIndex::keyOf(NetworkIndex::Address, f));
         check.foundBy = QStringLiteral("address");
     } else {
-        byAddress = pool.byNvName.value(parsed.fields.nvName);
+        byAddress = network.find(elsewhere, NetworkIndex::NvName, parsed.fields.nvName);
         check.foundBy = QStringLiteral("symbol");
     }
     if (byAddress.size() == 1) {
@@ -213,7 +232,7 @@ void resolve(NamesBeside& names, const NetworkIndex& network, TagCheck& check) {
     }
     if (!check.nameBeside.isEmpty())
         check.reason += QStringLiteral(", and none is named \"%1\"").arg(check.nameBeside);
-    check.candidates = nearestByName(pool.all, wantedName);
+    check.candidates = nearestByName(network.all(elsewhere), wantedName);
 }
 
 } // namespace
@@ -276,9 +295,9 @@ int CheckReport::count(TagStatus status) const {
 
 CheckReport checkPage(const QString& page, const std::vector<NetworkNv>& network) {
     CheckReport report;
-    const NetworkIndex index(network);
+    NetworkIndex index(network);
     NamesBeside names(page);
-    for (PageTag& tag : findWebTags(page)) {
+    forEachWebTag(page, [&](PageTag&& tag) {
         TagCheck check;
         check.tag = std::move(tag);
         if (!check.tag.parse.tag) {
@@ -286,9 +305,11 @@ CheckReport checkPage(const QString& page, const std::vector<NetworkNv>& network
             check.reason = check.tag.parse.error;
         } else {
             resolve(names, index, check);
+            // What was read from it is in the outcome now; a page of a whole domain has many tags.
+            check.tag.parse.tag.reset();
         }
         report.tags.push_back(std::move(check));
-    }
+    });
     return report;
 }
 

@@ -41,7 +41,7 @@ struct FieldChange {
 };
 
 struct TagCheck {
-    PageTag tag;
+    PageTag tag; // its place and text; what was read from it is not kept once it is checked
     TagStatus status = TagStatus::Missing;
     QString nameBeside; // the name the page shows beside the tag, if any
     QString foundBy;    // "name", "address" or "symbol" (a Tavik tag's NV name)

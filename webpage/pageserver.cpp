@@ -114,6 +114,8 @@ ReadOutcome readRegularFile(const QString& path, qint64 limit, QByteArray& bytes
 
 // The page in the charset it is sent in; what that charset cannot carry becomes a reference.
 QByteArray latin1Bytes(const QString& text) {
+    if (std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() <= 0xFF; }))
+        return text.toLatin1();
     QString safe;
     safe.reserve(text.size());
     for (const QChar c : text) {

@@ -1,7 +1,5 @@
 #include "tagparser.h"
 
-#include <QRegularExpression>
-
 #include "webtag.h"
 
 namespace webpage {
@@ -33,7 +31,7 @@ const Key keys[] = {
 };
 
 TagParse failure(const QString& error) {
-    return {std::nullopt, error};
+    return {nullptr, error};
 }
 
 // The twelve keys after "NVE_AS:SN.DM:0". A value runs up to the next key, so a value that itself
@@ -56,10 +54,27 @@ std::optional<QString> parseElsewhere(QStringView symbol, NvTagInfo& fields) {
     return std::nullopt;
 }
 
+// Whether text holds word at position at, in any letter case. Every character that folds to a
+// letter of the tag's words is an ASCII letter, so this is the case-insensitive search, done as a
+// quick scan for the word's first character and a comparison of a few characters.
+bool wordAt(QStringView text, qsizetype at, QLatin1StringView word) {
+    return at + word.size() <= text.size() &&
+           text.sliced(at, word.size()).compare(word, Qt::CaseInsensitive) == 0;
+}
+
+qsizetype find(QStringView text, QLatin1StringView word, qsizetype from) {
+    const QChar first = QLatin1Char(word.front());
+    for (qsizetype at = text.indexOf(first, from); at >= 0; at = text.indexOf(first, at + 1)) {
+        if (wordAt(text, at, word))
+            return at;
+    }
+    return -1;
+}
+
 // The next "<OrvaneWeb" that opens a tag: "<ORVANEWEB_URL>" and the like are other markup.
-qsizetype nextOpening(const QString& page, qsizetype from) {
+qsizetype nextOpening(QStringView page, qsizetype from) {
     while (true) {
-        const qsizetype at = page.indexOf(opening, from, Qt::CaseInsensitive);
+        const qsizetype at = find(page, opening, from);
         if (at < 0)
             return -1;
         const qsizetype after = at + opening.size();
@@ -129,15 +144,14 @@ TagParse parseWebTag(QStringView text) {
     } else {
         return failure(QStringLiteral("SYMBOL must start with \"NVL_\" or \"NVE_AS:SN.DM:0\""));
     }
-    return {tag, {}};
+    return {std::make_shared<const ParsedTag>(std::move(tag)), {}};
 }
 
 QString rebuildWebTag(const ParsedTag& tag) {
     return buildWebTag(tag.fields, tag.textField, tag.elsewhere);
 }
 
-std::vector<PageTag> findWebTags(const QString& page) {
-    std::vector<PageTag> tags;
+void forEachWebTag(const QString& page, const std::function<void(PageTag&&)>& take) {
     int line = 1;
     qsizetype lineCountedTo = 0;
     qsizetype start = nextOpening(page, 0);
@@ -152,7 +166,7 @@ std::vector<PageTag> findWebTags(const QString& page) {
         // No closing can reach into the next opening: the only "<" of a closing is followed by "/".
         const qsizetype next = nextOpening(page, start + opening.size());
         const QStringView upToNext = QStringView(page).mid(start, (next >= 0 ? next : page.size()) - start);
-        const qsizetype end = upToNext.indexOf(closing, 0, Qt::CaseInsensitive);
+        const qsizetype end = find(upToNext, closing, 0);
         if (end < 0) {
             const qsizetype lineEnd = upToNext.indexOf(u'\n');
             tag.length = lineEnd >= 0 ? lineEnd : upToNext.size();
@@ -165,10 +179,19 @@ std::vector<PageTag> findWebTags(const QString& page) {
             tag.text = page.mid(start, tag.length);
             tag.parse = parseWebTag(tag.text);
         }
-        tags.push_back(std::move(tag));
+        take(std::move(tag));
         start = next;
     }
+}
+
+std::vector<PageTag> findWebTags(const QString& page) {
+    std::vector<PageTag> tags;
+    forEachWebTag(page, [&](PageTag&& tag) { tags.push_back(std::move(tag)); });
     return tags;
+}
+
+bool holdsWebTag(const QString& page) {
+    return nextOpening(page, 0) >= 0;
 }
 
 NamesBeside::NamesBeside(const QString& page)
@@ -189,21 +212,52 @@ std::optional<QStringView> NamesBeside::line(int number) const {
     return text;
 }
 
+namespace {
+
+// The lines the generator writes around a tag, read by hand rather than by pattern, since a page
+// has one such look for each tag: tabs, then "<TD width=33% align=center>", the cell's text and
+// "</TD>" at the end of the line ...
+std::optional<QStringView> cellText(QStringView line) {
+    static constexpr QLatin1StringView open("<TD width=33% align=center>");
+    static constexpr QLatin1StringView close("</TD>");
+    qsizetype tabs = 0;
+    while (tabs < line.size() && line.at(tabs) == u'\t')
+        ++tabs;
+    line = line.sliced(tabs);
+    if (line.size() < open.size() + close.size() || !line.startsWith(open) || !line.endsWith(close))
+        return std::nullopt;
+    return line.sliced(open.size(), line.size() - open.size() - close.size());
+}
+
+// ... tabs and "<TR>" alone ...
+bool rowStart(QStringView line) {
+    qsizetype tabs = 0;
+    while (tabs < line.size() && line.at(tabs) == u'\t')
+        ++tabs;
+    return line.sliced(tabs) == u"<TR>";
+}
+
+// ... and a raw row's "<BR>name<BR>".
+std::optional<QStringView> rawName(QStringView line) {
+    if (line.size() < 8 || !line.startsWith(u"<BR>") || !line.endsWith(u"<BR>"))
+        return std::nullopt;
+    return line.sliced(4, line.size() - 8);
+}
+
+} // namespace
+
 // The formatted row's name cell, when the tag's line is the row's value cell: every tag on that
 // line shares it.
 std::optional<NameBeside> NamesBeside::rowName(int tagLine) const {
-    static const QRegularExpression cell(QStringLiteral("^\\t*<TD width=33% align=center>(.*)</TD>$"));
-    static const QRegularExpression row(QStringLiteral("^\\t*<TR>$"));
     const auto valueCell = line(tagLine);
-    const auto rowStart = line(tagLine - 3);
+    const auto start = line(tagLine - 3);
     const auto nameLine = line(tagLine - 2);
-    if (!valueCell || !rowStart || !nameLine || !cell.match(*valueCell).hasMatch() ||
-        !row.match(*rowStart).hasMatch())
+    if (!valueCell || !start || !nameLine || !cellText(*valueCell) || !rowStart(*start))
         return std::nullopt;
-    const QRegularExpressionMatch name = cell.match(*nameLine);
-    if (!name.hasMatch())
+    const auto name = cellText(*nameLine);
+    if (!name)
         return std::nullopt;
-    return NameBeside{name.captured(1), true};
+    return NameBeside{name->toString(), true};
 }
 
 std::optional<NameBeside> NamesBeside::of(const PageTag& tag) {
@@ -217,11 +271,9 @@ std::optional<NameBeside> NamesBeside::of(const PageTag& tag) {
     const auto tagLine = line(tag.line);
     if (!tagLine || tagLine->size() != tag.length || tagLine->data() != m_page.data() + tag.offset)
         return std::nullopt;
-    static const QRegularExpression rawName(QStringLiteral("^<BR>(.*)<BR>$"));
     if (const auto above = line(tag.line - 1)) {
-        const QRegularExpressionMatch name = rawName.match(*above);
-        if (name.hasMatch())
-            return NameBeside{name.captured(1), false};
+        if (const auto name = rawName(*above))
+            return NameBeside{name->toString(), false};
     }
     return std::nullopt;
 }

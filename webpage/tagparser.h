@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringView>
 
+#include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -24,7 +26,9 @@ struct ParsedTag {
 // One tag text, from "<OrvaneWeb" to "</OrvaneWeb>". The error text says what is wrong when the
 // tag cannot be read back.
 struct TagParse {
-    std::optional<ParsedTag> tag;
+    // Shared and apart from the record, so that a page of many tags (or of many that cannot be
+    // read) holds little for each.
+    std::shared_ptr<const ParsedTag> tag;
     QString error;
 };
 TagParse parseWebTag(QStringView text);
@@ -47,6 +51,10 @@ struct PageTag {
 // closing is reported as a tag that cannot be read, up to the end of its line. Each character of
 // the page is looked at a bounded number of times, however the tags and lines fall.
 std::vector<PageTag> findWebTags(const QString& page);
+// The same tags handed over one by one, for a reader that need not hold them all at once.
+void forEachWebTag(const QString& page, const std::function<void(PageTag&&)>& take);
+// Whether the page holds any such tag, without reading them.
+bool holdsWebTag(const QString& page);
 
 // The name the generator writes beside a tag: the formatted row's name cell ("subsystem\device\NV")
 // or the raw row's line above ("NV"). Nothing when the page does not show one there.

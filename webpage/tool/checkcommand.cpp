@@ -98,12 +98,13 @@ int runCheckCommand(const QStringList& arguments) {
 
     const QString pagePath = parser.positionalArguments().first();
     // Several times the page of a whole field-bus domain.
-    const auto bytes = readBounded(pagePath, qint64(64) * 1024 * 1024, QStringLiteral("for a page"));
+    auto bytes = readBounded(pagePath, qint64(64) * 1024 * 1024, QStringLiteral("for a page"));
     if (!bytes)
         return NotOk;
     // ISO-8859-1 maps every byte to one character, so offsets in the text are offsets in the file.
     const QString page = QString::fromLatin1(*bytes);
-    if (webpage::findWebTags(page).empty()) {
+    bytes.reset();
+    if (!webpage::holdsWebTag(page)) {
         printPageError(QStringLiteral("\"%1\" holds no <OrvaneWeb> tag").arg(pagePath));
         return NotOk;
     }
