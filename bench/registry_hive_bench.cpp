@@ -138,14 +138,16 @@ void BM_PlainSelectWideKey(benchmark::State& state) {
     const qint64 wide = raw.number(QStringLiteral("SELECT id FROM key WHERE name = 'Wide'"));
     for (auto _ : state) {
         QList<QByteArray> names;
-        QSqlQuery keys = raw.run(QStringLiteral("SELECT name FROM key WHERE parent_id = ? ORDER BY id"), {wide});
+        QSqlQuery keys =
+            raw.run(QStringLiteral("SELECT name FROM key WHERE parent_id = ? ORDER BY id"), {wide});
         while (keys.next())
             names.append(keys.value(0).toString().toLatin1());
         QList<Value> values;
-        QSqlQuery rows =
-            raw.run(QStringLiteral("SELECT name, type, data FROM value WHERE key_id = ? ORDER BY id"), {wide});
+        QSqlQuery rows = raw.run(
+            QStringLiteral("SELECT name, type, data FROM value WHERE key_id = ? ORDER BY id"), {wide});
         while (rows.next())
-            values.append({rows.value(0).toString().toLatin1(), rows.value(1).toUInt(), rows.value(2).toByteArray()});
+            values.append(
+                {rows.value(0).toString().toLatin1(), rows.value(1).toUInt(), rows.value(2).toByteArray()});
         if (names.size() != wideSubkeys || values.size() != wideValues)
             die("the plain listing is not complete");
         benchmark::DoNotOptimize(names.data());
@@ -162,7 +164,8 @@ QPair<qint64, qint64> buildDeepTree(const Raw& raw) {
                         .toLongLong();
     const qint64 first = parent;
     for (int level = 0; level < deepLevels; ++level) {
-        raw.run(QStringLiteral("INSERT INTO value (key_id, name, type, data) VALUES (?, 'v', 1, 'x')"), {parent});
+        raw.run(QStringLiteral("INSERT INTO value (key_id, name, type, data) VALUES (?, 'v', 1, 'x')"),
+                {parent});
         parent = raw.run(QStringLiteral("INSERT INTO key (parent_id, name) VALUES (?, 'd')"), {parent})
                      .lastInsertId()
                      .toLongLong();

@@ -1,6 +1,9 @@
 // The tag parser that the page check and the preview server share: any page text must give tags
-// that lie inside it, in order, on the lines they claim; a tag read back and written again must
-// read back to the same tag; and a tag the builder writes must read back to what it was built from.
+// that lie inside it, in order, on the lines they claim, each with the name beside it that a plain
+// line-by-line reading finds; a tag read back and written again must read back to the same tag;
+// and a tag the builder writes must read back to what it was built from.
+
+#include <QRegularExpression>
 
 #include "fuzzsupport.h"
 
@@ -9,11 +12,49 @@
 
 using namespace webpage;
 
+namespace {
+
+// The name beside a tag read the slow, obvious way: the page split into lines, the lines around
+// the tag matched as the generator writes them.
+std::optional<NameBeside> plainNameBeside(const QString& page, const PageTag& tag) {
+    const QStringList lines = page.split(u'\n');
+    auto lineAt = [&](int number) -> std::optional<QString> {
+        if (number < 1 || number > lines.size())
+            return std::nullopt;
+        QString text = lines.at(number - 1);
+        if (text.endsWith(u'\r'))
+            text.chop(1);
+        return text;
+    };
+    static const QRegularExpression cell(QStringLiteral("^\\t*<TD width=33% align=center>(.*)</TD>$"));
+    static const QRegularExpression row(QStringLiteral("^\\t*<TR>$"));
+    static const QRegularExpression rawName(QStringLiteral("^<BR>(.*)<BR>$"));
+    const auto tagLine = lineAt(tag.line);
+    const auto rowStart = lineAt(tag.line - 3);
+    const auto nameLine = lineAt(tag.line - 2);
+    if (tagLine && cell.match(*tagLine).hasMatch() && rowStart && row.match(*rowStart).hasMatch() && nameLine) {
+        const QRegularExpressionMatch name = cell.match(*nameLine);
+        if (name.hasMatch())
+            return NameBeside{name.captured(1), true};
+    }
+    if (tagLine && *tagLine == tag.text) {
+        if (const auto above = lineAt(tag.line - 1)) {
+            const QRegularExpressionMatch name = rawName.match(*above);
+            if (name.hasMatch())
+                return NameBeside{name.captured(1), false};
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::application();
     // Pages are read as ISO-8859-1: one character per byte.
     const QString page = QString::fromLatin1(reinterpret_cast<const char*>(data), qsizetype(size));
     qsizetype end = 0;
+    NamesBeside names(page);
     for (const PageTag& tag : findWebTags(page)) {
         FUZZ_CHECK(tag.offset >= end && tag.length > 0 && tag.offset + tag.length <= page.size());
         FUZZ_CHECK(page.mid(tag.offset, tag.length) == tag.text);
@@ -22,12 +63,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (tag.parse.tag) {
             const QString rebuilt = rebuildWebTag(*tag.parse.tag);
             const TagParse again = parseWebTag(rebuilt);
-            FUZZ_CHECK(again.tag.has_value());
+            FUZZ_CHECK(again.tag != nullptr);
             FUZZ_CHECK(rebuildWebTag(*again.tag) == rebuilt);
         } else {
             FUZZ_CHECK(!tag.parse.error.isEmpty());
         }
-        (void)nameBesideTag(page, tag);
+        FUZZ_CHECK(names.of(tag) == plainNameBeside(page, tag));
     }
 
     // The builder's tags from fields made of the input read back to those fields.

@@ -8,6 +8,7 @@
 #include <objectserver.h>
 
 #include <algorithm>
+#include <span>
 
 #include "webtag.h"
 
@@ -80,7 +81,7 @@ QStringList nearestByName(const std::vector<const NetworkNv*>& pool, const QStri
     return paths;
 }
 
-QStringList pathsOf(const std::vector<const NetworkNv*>& nvs) {
+QStringList pathsOf(std::span<const NetworkNv* const> nvs) {
     QStringList paths;
     for (const NetworkNv* nv : nvs)
         paths.append(nv->path);
@@ -111,29 +112,76 @@ void compare(const ParsedTag& parsed, const QString& tagText, const NetworkNv& n
     check.status = check.changes.empty() ? TagStatus::Ok : TagStatus::Changed;
 }
 
-void resolve(const QString& page, const std::vector<NetworkNv>& network, TagCheck& check) {
-    const ParsedTag& parsed = *check.tag.parse.tag;
-    // Tags for the Tavik block name NVs of the network's Tavik devices only.
-    std::vector<const NetworkNv*> pool;
-    for (const NetworkNv& nv : network) {
-        if (parsed.elsewhere || nv.onTavikDevice)
-            pool.push_back(&nv);
-    }
-    auto matching = [&](auto predicate) {
-        std::vector<const NetworkNv*> found;
-        std::copy_if(pool.begin(), pool.end(), std::back_inserter(found), predicate);
-        return found;
-    };
+// The network's NVs by everything a tag is looked up by, each list in network order, so that a
+// page's tags cost one look each rather than a pass over the network. Each list is made when a
+// tag first needs it: a page seldom needs more than one or two of them.
+class NetworkIndex {
+public:
+    enum Key { Identity, NvName, Address };
 
-    std::vector<const NetworkNv*> byName;
+    explicit NetworkIndex(const std::vector<NetworkNv>& network)
+        : m_network(network) {}
+
+    // The NVs a tag may name: every NV for an elsewhere tag, those of the Tavik devices for a tag
+    // for the Tavik block.
+    const std::vector<const NetworkNv*>& all(bool elsewhere) {
+        std::optional<std::vector<const NetworkNv*>>& all = m_all[elsewhere];
+        if (!all) {
+            all.emplace();
+            for (const NetworkNv& nv : m_network) {
+                if (elsewhere || nv.onTavikDevice)
+                    all->push_back(&nv);
+            }
+        }
+        return *all;
+    }
+
+    std::span<const NetworkNv* const> find(bool elsewhere, Key key, const QString& value) {
+        std::optional<QHash<QString, std::vector<const NetworkNv*>>>& hash = m_hashes[elsewhere][key];
+        if (!hash) {
+            hash.emplace();
+            for (const NetworkNv* nv : all(elsewhere))
+                (*hash)[keyOf(key, nv->info)].push_back(nv);
+        }
+        const auto found = hash->constFind(value);
+        if (found == hash->constEnd())
+            return {};
+        return *found;
+    }
+
+    static QString keyOf(Key key, const NvTagInfo& info) {
+        switch (key) {
+        case Identity:
+            return identity(info);
+        case NvName:
+            return info.nvName;
+        case Address:
+            return info.subnetId + u'.' + info.nodeId + u'.' + info.nvIndex;
+        }
+        return {};
+    }
+
+private:
+    const std::vector<NetworkNv>& m_network;
+    std::optional<std::vector<const NetworkNv*>> m_all[2];
+    std::optional<QHash<QString, std::vector<const NetworkNv*>>> m_hashes[2][3];
+};
+
+void resolve(NamesBeside& names, NetworkIndex& network, TagCheck& check) {
+    const ParsedTag& parsed = *check.tag.parse.tag;
+    const bool elsewhere = parsed.elsewhere;
+
+    // Views of the index's lists: most tags match exactly one NV, and nothing need be copied.
+    std::span<const NetworkNv* const> byName;
     QString wantedName = parsed.elsewhere ? QString() : parsed.fields.nvName;
-    if (const auto beside = nameBesideTag(page, check.tag)) {
+    const auto beside = names.of(check.tag);
+    if (beside) {
         check.nameBeside = beside->text;
         if (beside->fullPath) {
-            byName = matching([&](const NetworkNv* nv) { return identity(nv->info) == beside->text; });
+            byName = network.find(elsewhere, NetworkIndex::Identity, beside->text);
             wantedName = beside->text.section(u'\\', -1);
         } else {
-            byName = matching([&](const NetworkNv* nv) { return nv->info.nvName == beside->text; });
+            byName = network.find(elsewhere, NetworkIndex::NvName, beside->text);
             wantedName = beside->text;
         }
         if (byName.size() == 1) {
@@ -144,23 +192,24 @@ void resolve(const QString& page, const std::vector<NetworkNv>& network, TagChec
         }
     }
 
-    std::vector<const NetworkNv*> byAddress;
+    std::span<const NetworkNv* const> byAddress;
     if (parsed.elsewhere) {
         const NvTagInfo& f = parsed.fields;
-        if (!f.subnetId.isEmpty() && !f.nodeId.isEmpty() && !f.nvIndex.isEmpty()) {
-            byAddress = matching([&](const NetworkNv* nv) {
-                return nv->info.subnetId == f.subnetId && nv->info.nodeId == f.nodeId &&
-                       nv->info.nvIndex == f.nvIndex;
-            });
-        }
+        if (!f.subnetId.isEmpty() && !f.nodeId.isEmpty() && !f.nvIndex.isEmpty())
+            byAddress = network.find(elsewhere, NetworkIndex::Address, NetworkIndex::keyOf(NetworkIndex::Address, f));
         check.foundBy = QStringLiteral("address");
     } else {
-        byAddress = matching([&](const NetworkNv* nv) { return nv->info.nvName == parsed.fields.nvName; });
+        byAddress = network.find(elsewhere, NetworkIndex::NvName, parsed.fields.nvName);
         check.foundBy = QStringLiteral("symbol");
     }
     if (byAddress.size() == 1) {
-        check.path = byAddress.front()->path;
-        compare(parsed, check.tag.text, *byAddress.front(), check);
+        const NetworkNv& found = *byAddress.front();
+        check.path = found.path;
+        // The page still shows the name the NV had when the page was made.
+        if (beside && parsed.elsewhere &&
+            beside->text != (beside->fullPath ? identity(found.info) : found.info.nvName))
+            check.renamedFrom = beside->text;
+        compare(parsed, check.tag.text, found, check);
         return;
     }
     check.foundBy.clear();
@@ -183,7 +232,7 @@ void resolve(const QString& page, const std::vector<NetworkNv>& network, TagChec
     }
     if (!check.nameBeside.isEmpty())
         check.reason += QStringLiteral(", and none is named \"%1\"").arg(check.nameBeside);
-    check.candidates = nearestByName(pool, wantedName);
+    check.candidates = nearestByName(network.all(elsewhere), wantedName);
 }
 
 } // namespace
@@ -246,17 +295,21 @@ int CheckReport::count(TagStatus status) const {
 
 CheckReport checkPage(const QString& page, const std::vector<NetworkNv>& network) {
     CheckReport report;
-    for (PageTag& tag : findWebTags(page)) {
+    NetworkIndex index(network);
+    NamesBeside names(page);
+    forEachWebTag(page, [&](PageTag&& tag) {
         TagCheck check;
         check.tag = std::move(tag);
         if (!check.tag.parse.tag) {
             check.status = TagStatus::Unreadable;
             check.reason = check.tag.parse.error;
         } else {
-            resolve(page, network, check);
+            resolve(names, index, check);
+            // What was read from it is in the outcome now; a page of a whole domain has many tags.
+            check.tag.parse.tag.reset();
         }
         report.tags.push_back(std::move(check));
-    }
+    });
     return report;
 }
 
@@ -266,10 +319,16 @@ QString reportText(const CheckReport& report, const QString& pageName) {
         text += QStringLiteral("line %1: %2").arg(t.tag.line).arg(statusName(t.status));
         switch (t.status) {
         case TagStatus::Ok:
-            text += u' ' + t.path + u'\n';
+            text += u' ' + t.path;
+            if (!t.renamedFrom.isEmpty())
+                text += QStringLiteral(", renamed from \"%1\"").arg(t.renamedFrom);
+            text += u'\n';
             break;
         case TagStatus::Changed:
-            text += u' ' + t.path + QStringLiteral(" (found by %1)\n").arg(t.foundBy);
+            text += u' ' + t.path + QStringLiteral(" (found by %1").arg(t.foundBy);
+            if (!t.renamedFrom.isEmpty())
+                text += QStringLiteral(", renamed from \"%1\"").arg(t.renamedFrom);
+            text += QStringLiteral(")\n");
             for (const FieldChange& c : t.changes)
                 text +=
                     QStringLiteral("    %1: page \"%2\", network \"%3\"\n").arg(c.field, c.page, c.network);
@@ -313,6 +372,8 @@ QByteArray reportJson(const CheckReport& report, const QString& pageName) {
             o.insert(QStringLiteral("path"), t.path);
             o.insert(QStringLiteral("foundBy"), t.foundBy);
         }
+        if (!t.renamedFrom.isEmpty())
+            o.insert(QStringLiteral("renamedFrom"), t.renamedFrom);
         if (t.status == TagStatus::Changed) {
             QJsonArray changes;
             for (const FieldChange& c : t.changes)

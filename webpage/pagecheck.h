@@ -41,11 +41,12 @@ struct FieldChange {
 };
 
 struct TagCheck {
-    PageTag tag;
+    PageTag tag; // its place and text; what was read from it is not kept once it is checked
     TagStatus status = TagStatus::Missing;
     QString nameBeside; // the name the page shows beside the tag, if any
     QString foundBy;    // "name", "address" or "symbol" (a Tavik tag's NV name)
     QString path;       // the NV found
+    QString renamedFrom; // found by its address under another name: the name the page shows
     std::vector<FieldChange> changes;
     QString todayTag;       // the tag the generator would write today (ok and changed)
     QStringList candidates; // ambiguous: every match; missing: the nearest names, if any

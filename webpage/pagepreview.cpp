@@ -63,16 +63,23 @@ std::optional<SimulatedValues> SimulatedValues::fromJson(const QByteArray& json,
 QString SimulatedValues::value(const ParsedTag& tag, const QString& nameBeside) const {
     if (const auto written = m_written.constFind(tag.symbol); written != m_written.constEnd())
         return *written;
-    QStringList keys{tag.symbol};
-    if (!nameBeside.isEmpty())
-        keys << nameBeside << nameBeside.section(u'\\', -1);
-    if (!tag.elsewhere)
-        keys << tag.fields.nvName;
-    for (const QString& key : keys) {
-        if (const auto list = m_configured.constFind(key); list != m_configured.constEnd())
-            return list->at(qsizetype(m_requests % list->size()));
+    // In the order the keys are tried: the symbol, the name beside, its NV name, a Tavik NV's name.
+    auto configured = [&](QStringView key) -> const QStringList* {
+        const auto list = m_configured.constFind(key.toString());
+        return list == m_configured.constEnd() ? nullptr : &*list;
+    };
+    const QStringList* list = nullptr;
+    if (!m_configured.isEmpty()) {
+        list = configured(tag.symbol);
+        if (!list && !nameBeside.isEmpty()) {
+            list = configured(nameBeside);
+            if (!list)
+                list = configured(QStringView(nameBeside).mid(nameBeside.lastIndexOf(u'\\') + 1));
+        }
+        if (!list && !tag.elsewhere)
+            list = configured(tag.fields.nvName);
     }
-    return zeroValue(tag);
+    return list ? list->at(qsizetype(m_requests % list->size())) : zeroValue(tag);
 }
 
 void SimulatedValues::write(const QString& symbol, const QString& value) {
@@ -121,12 +128,16 @@ QString renderPage(const QString& page, const SimulatedValues& values) {
     QString rendered;
     rendered.reserve(page.size());
     qsizetype copied = 0;
+    // The names beside the tags matter only to values configured by name.
+    std::optional<NamesBeside> names;
+    if (values.byName())
+        names.emplace(page);
     for (const PageTag& tag : findWebTags(page)) {
         // A tag that cannot be read is left for the browser to ignore, as it is on a device.
         if (!tag.parse.tag)
             continue;
         const ParsedTag& parsed = *tag.parse.tag;
-        const auto beside = nameBesideTag(page, tag);
+        const auto beside = names ? names->of(tag) : std::nullopt;
         const QString value = escapeHtml(values.value(parsed, beside ? beside->text : QString()));
         rendered += QStringView(page).mid(copied, tag.offset - copied);
         if (parsed.textField) {

@@ -28,6 +28,8 @@ public:
     // The NV's value now: the last one written, else the configured one, else a zero of its type.
     QString value(const ParsedTag& tag, const QString& nameBeside) const;
     void write(const QString& symbol, const QString& value);
+    // Whether any value is configured, so that a tag's name beside it may pick one.
+    bool byName() const { return !m_configured.isEmpty(); }
     // A page was answered: configured lists move on to their next value.
     void step() { ++m_requests; }
 

@@ -5,10 +5,16 @@
 #include <QFileInfo>
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
-#include <QMimeDatabase>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <list>
 
 #include "pagegenerator.h"
 
@@ -25,8 +31,91 @@ bool isHtml(const QString& name) {
     return name.endsWith(u".html", Qt::CaseInsensitive) || name.endsWith(u".htm", Qt::CaseInsensitive);
 }
 
+// The web files a folder serves, by suffix, with the type each is sent as; anything else there
+// (notes, keys, databases) is not served.
+std::optional<QByteArray> webFileType(const QString& name) {
+    static const std::pair<const char*, const char*> types[] = {
+        {"html", "text/html; charset=iso-8859-1"},
+        {"htm", "text/html; charset=iso-8859-1"},
+        {"css", "text/css"},
+        {"js", "text/javascript"},
+        {"mjs", "text/javascript"},
+        {"png", "image/png"},
+        {"jpg", "image/jpeg"},
+        {"jpeg", "image/jpeg"},
+        {"gif", "image/gif"},
+        {"svg", "image/svg+xml"},
+        {"webp", "image/webp"},
+        {"bmp", "image/bmp"},
+        {"ico", "image/vnd.microsoft.icon"},
+    };
+    const qsizetype dot = name.lastIndexOf(u'.');
+    if (dot < 0)
+        return std::nullopt;
+    const QString suffix = name.mid(dot + 1).toLower();
+    for (const auto& [known, type] : types) {
+        if (suffix == QLatin1String(known))
+            return QByteArray(type);
+    }
+    return std::nullopt;
+}
+
+// The segments of target below root, both canonical; nothing when target is not root or inside
+// it. Compared segment by segment, so that "/srv/site-private" is not taken to be inside "/srv/site".
+std::optional<QStringList> segmentsInside(const QString& root, const QString& target) {
+    if (root.isEmpty() || target.isEmpty())
+        return std::nullopt;
+    const QStringList rootSegments = root.split(u'/', Qt::SkipEmptyParts);
+    QStringList targetSegments = target.split(u'/', Qt::SkipEmptyParts);
+    if (targetSegments.size() < rootSegments.size())
+        return std::nullopt;
+    for (qsizetype i = 0; i < rootSegments.size(); ++i) {
+        if (targetSegments.at(i) != rootSegments.at(i))
+            return std::nullopt;
+    }
+    return targetSegments.mid(rootSegments.size());
+}
+
+bool anyHidden(const QStringList& segments) {
+    return std::any_of(segments.begin(), segments.end(), [](const QString& s) { return s.startsWith(u'.'); });
+}
+
+// A regular file's bytes, up to limit. The file is opened without blocking and looked at through
+// the open descriptor, so that a FIFO or a device answers at once and is refused.
+enum class ReadOutcome { Ok, NotRegular, TooLarge, Failed };
+ReadOutcome readRegularFile(const QString& path, qint64 limit, QByteArray& bytes) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return ReadOutcome::Failed;
+    struct stat status = {};
+    ReadOutcome outcome = ReadOutcome::Ok;
+    if (::fstat(fd, &status) != 0)
+        outcome = ReadOutcome::Failed;
+    else if (!S_ISREG(status.st_mode))
+        outcome = ReadOutcome::NotRegular;
+    else if (status.st_size > limit)
+        outcome = ReadOutcome::TooLarge;
+    if (outcome == ReadOutcome::Ok) {
+        QFile file;
+        if (file.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) {
+            // A file that grows while it is read is cut at the bound.
+            bytes = file.read(limit + 1);
+            if (file.error() != QFileDevice::NoError)
+                outcome = ReadOutcome::Failed;
+            else if (bytes.size() > limit)
+                outcome = ReadOutcome::TooLarge;
+        } else {
+            outcome = ReadOutcome::Failed;
+        }
+    }
+    ::close(fd);
+    return outcome;
+}
+
 // The page in the charset it is sent in; what that charset cannot carry becomes a reference.
 QByteArray latin1Bytes(const QString& text) {
+    if (std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() <= 0xFF; }))
+        return text.toLatin1();
     QString safe;
     safe.reserve(text.size());
     for (const QChar c : text) {
@@ -66,8 +155,9 @@ QString hostText(const QHostAddress& address) {
 
 } // namespace
 
-// Counts the bytes of each connection before Qt's HTTP server reads them, and refuses a request
-// that grows too large or a connection too many; Qt 6.4's server itself reads without a limit.
+// Counts the bytes of each connection before Qt's HTTP server reads them, refuses a request that
+// grows too large or a head that comes too late, and makes room for a new connection by closing
+// the oldest; Qt 6.4's server itself reads without a limit and waits for ever.
 class PageServer::Listener : public QTcpServer {
 public:
     explicit Listener(PageServer& owner)
@@ -80,18 +170,40 @@ protected:
             delete socket;
             return;
         }
-        if (m_open >= maxConnections) {
-            refuse(socket, 503, "Service Unavailable", "Too many connections.");
-            return;
+        // The oldest is the one most likely idle: a request that arrives whole is answered at once.
+        if (m_open.size() >= size_t(maxConnections)) {
+            QTcpSocket* oldest = m_open.front();
+            m_open.pop_front();
+            oldest->abort();
         }
-        ++m_open;
-        connect(socket, &QObject::destroyed, this, [this] { --m_open; });
-        auto received = std::make_shared<qint64>(0);
-        // Connected before the HTTP server's own handler, so it runs first on every read.
-        connect(socket, &QTcpSocket::readyRead, this, [this, socket, received] {
-            *received += socket->bytesAvailable();
-            if (*received > maxRequestBytes)
+        m_open.push_back(socket);
+        connect(socket, &QObject::destroyed, this, [this, socket] { m_open.remove(socket); });
+        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+
+        struct Progress {
+            qint64 received = 0;
+            QByteArray tail; // the last bytes seen, for a head end that comes in pieces
+            bool headComplete = false;
+        };
+        auto progress = std::make_shared<Progress>();
+        // Connected before the HTTP server's own handler, so it runs first on every read and sees
+        // each byte once (the server reads all that is there each time).
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket, progress] {
+            const qint64 available = socket->bytesAvailable();
+            progress->received += available;
+            if (progress->received > maxRequestBytes) {
                 refuse(socket, 413, "Payload Too Large", "The request is too large.");
+                return;
+            }
+            if (!progress->headComplete) {
+                const QByteArray seen = progress->tail + socket->peek(available);
+                progress->headComplete = seen.contains("\n\r\n") || seen.contains("\n\n");
+                progress->tail = seen.right(2);
+            }
+        });
+        QTimer::singleShot(headDeadlineMs, socket, [this, socket, progress] {
+            if (!progress->headComplete)
+                refuse(socket, 408, "Request Timeout", "The request did not arrive in time.");
         });
         QTimer::singleShot(connectionLifetimeMs, socket, [socket] { socket->abort(); });
         addPendingConnection(socket);
@@ -116,7 +228,7 @@ private:
     }
 
     PageServer& m_owner;
-    int m_open = 0;
+    std::list<QTcpSocket*> m_open; // in the order they came
 };
 
 class PageServer::Http : public QAbstractHttpServer {
@@ -168,13 +280,19 @@ PageServer::PageServer(QObject* parent)
 PageServer::~PageServer() = default;
 
 void PageServer::serveFolder(const QString& folder, const QString& defaultPage) {
-    m_inMemory = false;
+    m_mode = Mode::Folder;
     m_root = QDir(folder);
     m_defaultPage = defaultPage;
 }
 
+void PageServer::servePageFile(const QString& file) {
+    m_mode = Mode::PageFile;
+    m_pageFile = file;
+    m_defaultPage = QFileInfo(file).fileName();
+}
+
 void PageServer::servePage(const QString& name, const QString& pageText) {
-    m_inMemory = true;
+    m_mode = Mode::InMemory;
     m_defaultPage = name;
     m_pageText = pageText;
 }
@@ -210,13 +328,21 @@ PageServer::Answer PageServer::answer(const QString& method, const QUrl& url, co
         return plain(403, QStringLiteral("That path leaves the served folder."));
     const bool formTarget = segments->size() == 1 && segments->first() == QLatin1String(webpage::formTarget);
 
-    if (m_inMemory) {
-        if (segments->isEmpty() || formTarget ||
-            (segments->size() == 1 && segments->first() == m_defaultPage))
+    if (m_mode != Mode::Folder) {
+        if (!segments->isEmpty() && !formTarget &&
+            !(segments->size() == 1 && segments->first() == m_defaultPage))
+            return plain(404, QStringLiteral("Only the page is served."));
+        if (m_mode == Mode::InMemory)
             return answerPage(m_defaultPage, m_pageText, method, url, body, contentType);
-        return plain(404, QStringLiteral("Only the page is served."));
+        const File page = readServedFile({});
+        if (page.refusal)
+            return *page.refusal;
+        return answerPage(m_defaultPage, QString::fromLatin1(page.bytes), method, url, body, contentType);
     }
 
+    // A dot-file or dot-folder is not there, as far as a browser can tell.
+    if (anyHidden(*segments))
+        return plain(404, QStringLiteral("Not found."));
     QString relative = segments->join(u'/');
     if (segments->isEmpty() && !m_defaultPage.isEmpty())
         relative = m_defaultPage;
@@ -227,18 +353,17 @@ PageServer::Answer PageServer::answer(const QString& method, const QUrl& url, co
             return plain(404, QStringLiteral("No page to post back to."));
         relative = *from;
     }
-    const QFileInfo file(m_root.filePath(relative));
-    if (!file.exists())
-        return plain(404, QStringLiteral("Not found."));
-    const QString root = m_root.canonicalPath();
-    const QString target = file.canonicalFilePath();
-    if (root.isEmpty() || (target != root && !target.startsWith(root + u'/')))
-        return plain(403, QStringLiteral("That path leaves the served folder."));
-
-    if (file.isDir()) {
+    const QFileInfo info(m_root.filePath(relative));
+    if (info.isDir()) {
+        const auto inside = segmentsInside(m_root.canonicalPath(), info.canonicalFilePath());
+        if (!inside)
+            return plain(403, QStringLiteral("That path leaves the served folder."));
+        if (anyHidden(*inside))
+            return plain(404, QStringLiteral("Not found."));
         QString list = QStringLiteral("<HTML><BODY><H3>%1</H3><UL>\r\n").arg(escapeHtml(u'/' + relative));
-        const QStringList names = QDir(target).entryList({QStringLiteral("*.html"), QStringLiteral("*.htm")},
-                                                         QDir::Files, QDir::Name);
+        const QStringList names = QDir(info.canonicalFilePath())
+                                      .entryList({QStringLiteral("*.html"), QStringLiteral("*.htm")},
+                                                 QDir::Files, QDir::Name);
         for (const QString& name : names) {
             const QString href = relative.isEmpty() ? name : relative + u'/' + name;
             list += QStringLiteral("<LI><A HREF=\"/%1\">%2</A>\r\n")
@@ -248,18 +373,50 @@ PageServer::Answer PageServer::answer(const QString& method, const QUrl& url, co
         return {200, QByteArrayLiteral("text/html; charset=iso-8859-1"), latin1Bytes(list)};
     }
 
-    QFile in(target);
-    if (in.size() > maxFileBytes)
-        return plain(413, QStringLiteral("The file is too large to serve."));
-    if (!in.open(QIODevice::ReadOnly))
-        return plain(403, QStringLiteral("The file cannot be read."));
-    const QByteArray bytes = in.readAll();
-    if (isHtml(target))
-        return answerPage(relative, QString::fromLatin1(bytes), method, url, body, contentType);
+    const File file = readServedFile(relative);
+    if (file.refusal)
+        return *file.refusal;
+    if (isHtml(file.relative))
+        return answerPage(file.relative, QString::fromLatin1(file.bytes), method, url, body, contentType);
     if (method != u"GET")
         return plain(405, QStringLiteral("Only pages take forms."));
-    return {200, QMimeDatabase().mimeTypeForFile(file, QMimeDatabase::MatchExtension).name().toLatin1(),
-            bytes};
+    return {200, *webFileType(file.relative), file.bytes};
+}
+
+PageServer::File PageServer::readServedFile(const QString& relative) const {
+    File file;
+    QString path;
+    if (m_mode == Mode::PageFile) {
+        path = m_pageFile;
+        file.relative = m_defaultPage;
+    } else {
+        // The file the path leads to once every link is followed: it must lie inside the folder,
+        // and neither its name nor the one asked for may be a dot-file or other than a web file.
+        const QFileInfo info(m_root.filePath(relative));
+        path = info.canonicalFilePath();
+        if (path.isEmpty())
+            return {plain(404, QStringLiteral("Not found.")), {}, {}};
+        const auto inside = segmentsInside(m_root.canonicalPath(), path);
+        if (!inside || inside->isEmpty())
+            return {plain(403, QStringLiteral("That path leaves the served folder.")), {}, {}};
+        if (anyHidden(*inside) || !webFileType(relative) || !webFileType(inside->last()))
+            return {plain(404, QStringLiteral("Not found.")), {}, {}};
+        file.relative = relative;
+    }
+    switch (readRegularFile(path, maxFileBytes, file.bytes)) {
+    case ReadOutcome::Ok:
+        break;
+    case ReadOutcome::NotRegular:
+        file.refusal = plain(404, QStringLiteral("Not found."));
+        break;
+    case ReadOutcome::TooLarge:
+        file.refusal = plain(413, QStringLiteral("The file is too large to serve."));
+        break;
+    case ReadOutcome::Failed:
+        file.refusal = plain(403, QStringLiteral("The file cannot be read."));
+        break;
+    }
+    return file;
 }
 
 PageServer::Answer PageServer::answerPage(const QString&, const QString& pageText, const QString& method,
@@ -275,7 +432,8 @@ PageServer::Answer PageServer::answerPage(const QString&, const QString& pageTex
     }
     if (!form)
         return plain(413, QStringLiteral("The form has too many fields."));
-    applyForm(pageText, *form, m_values);
+    if (!form->isEmpty())
+        applyForm(pageText, *form, m_values);
     const QString rendered = renderPage(pageText, m_values);
     m_values.step();
     return {200, QByteArrayLiteral("text/html; charset=iso-8859-1"), latin1Bytes(rendered)};
@@ -285,10 +443,12 @@ std::optional<QString> PageServer::pageNameFromReferer(const QByteArray& referer
     const auto segments = pathSegments(QUrl(QString::fromLatin1(referer)));
     if (!segments || segments->isEmpty())
         return std::nullopt;
+    if (anyHidden(*segments))
+        return std::nullopt;
     const QString relative = segments->join(u'/');
     const QFileInfo file(m_root.filePath(relative));
-    const QString root = m_root.canonicalPath();
-    if (!file.isFile() || !isHtml(relative) || !file.canonicalFilePath().startsWith(root + u'/'))
+    const auto inside = segmentsInside(m_root.canonicalPath(), file.canonicalFilePath());
+    if (!file.isFile() || !isHtml(relative) || !inside || anyHidden(*inside))
         return std::nullopt;
     return relative;
 }

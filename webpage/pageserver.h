@@ -3,10 +3,14 @@
 // held in memory, or the files of one folder, over HTTP, with every tag replaced as the device
 // would (pagepreview.h). Built on Qt's HTTP server; this class only decides what each request gets.
 //
-// It is never a way into the machine: only files inside the served folder are answered (no "..",
-// no absolute path, no link that leads out), a request larger than maxRequestBytes or a form with
-// more than maxFields fields is refused, connections are limited in number and lifetime, and it
-// listens on the address it is given (the loopback address unless told otherwise).
+// It is never a way into the machine: one page served from a file serves that page only; a folder
+// serves only the web files inside it (pages, style sheets, scripts, images), never a dot-file or
+// anything in a dot-folder, never anything a link leads to outside it, and only regular files,
+// opened without blocking (a FIFO stops nothing). A request larger than maxRequestBytes or a form
+// with more than maxFields fields is refused. Each connection must send its request head within
+// headDeadlineMs of opening; when maxConnections are open, the oldest goes to make room, so idle
+// and slow connections never keep a request from being answered. It listens on the address it is
+// given (the loopback address unless told otherwise).
 
 #include <QDir>
 #include <QHostAddress>
@@ -29,15 +33,18 @@ class PageServer : public QObject {
 public:
     static constexpr qint64 maxRequestBytes = 64 * 1024;
     static constexpr int maxFields = 256;
-    static constexpr int maxConnections = 16;
+    static constexpr int maxConnections = 512;
+    static constexpr int headDeadlineMs = 5000;
     static constexpr int connectionLifetimeMs = 30000;
 
     explicit PageServer(QObject* parent = nullptr);
     ~PageServer() override;
 
-    // The files of folder; defaultPage (a file name in it, may be empty) answers "/" and the
+    // The web files of folder; defaultPage (a file name in it, may be empty) answers "/" and the
     // generator's form target "your_webpage_here.html".
     void serveFolder(const QString& folder, const QString& defaultPage);
+    // The page in file, read again for every request, under its own name; nothing else is served.
+    void servePageFile(const QString& file);
     // One page held in memory under name; nothing else is served.
     void servePage(const QString& name, const QString& pageText);
     void setValues(const SimulatedValues& values) { m_values = values; }
@@ -70,9 +77,18 @@ private:
                       const QByteArray& body, const QByteArray& contentType);
     std::optional<QString> pageNameFromReferer(const QByteArray& referer) const;
 
+    // The bytes of a web file of the folder (or the page file), with the refusal when there are none.
+    struct File {
+        std::optional<Answer> refusal;
+        QString relative; // below the folder
+        QByteArray bytes;
+    };
+    File readServedFile(const QString& relative) const;
+
     std::unique_ptr<Http> m_http;
     QDir m_root;
-    bool m_inMemory = false;
+    enum class Mode { Folder, PageFile, InMemory } m_mode = Mode::Folder;
+    QString m_pageFile;
     QString m_defaultPage;
     QString m_pageText; // the page held in memory
     SimulatedValues m_values;

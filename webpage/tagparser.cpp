@@ -1,7 +1,5 @@
 #include "tagparser.h"
 
-#include <QRegularExpression>
-
 #include "webtag.h"
 
 namespace webpage {
@@ -33,7 +31,7 @@ const Key keys[] = {
 };
 
 TagParse failure(const QString& error) {
-    return {std::nullopt, error};
+    return {nullptr, error};
 }
 
 // The twelve keys after "NVE_AS:SN.DM:0". A value runs up to the next key, so a value that itself
@@ -56,10 +54,27 @@ std::optional<QString> parseElsewhere(QStringView symbol, NvTagInfo& fields) {
     return std::nullopt;
 }
 
+// Whether text holds word at position at, in any letter case. Every character that folds to a
+// letter of the tag's words is an ASCII letter, so this is the case-insensitive search, done as a
+// quick scan for the word's first character and a comparison of a few characters.
+bool wordAt(QStringView text, qsizetype at, QLatin1StringView word) {
+    return at + word.size() <= text.size() &&
+           text.sliced(at, word.size()).compare(word, Qt::CaseInsensitive) == 0;
+}
+
+qsizetype find(QStringView text, QLatin1StringView word, qsizetype from) {
+    const QChar first = QLatin1Char(word.front());
+    for (qsizetype at = text.indexOf(first, from); at >= 0; at = text.indexOf(first, at + 1)) {
+        if (wordAt(text, at, word))
+            return at;
+    }
+    return -1;
+}
+
 // The next "<OrvaneWeb" that opens a tag: "<ORVANEWEB_URL>" and the like are other markup.
-qsizetype nextOpening(const QString& page, qsizetype from) {
+qsizetype nextOpening(QStringView page, qsizetype from) {
     while (true) {
-        const qsizetype at = page.indexOf(opening, from, Qt::CaseInsensitive);
+        const qsizetype at = find(page, opening, from);
         if (at < 0)
             return -1;
         const qsizetype after = at + opening.size();
@@ -129,93 +144,142 @@ TagParse parseWebTag(QStringView text) {
     } else {
         return failure(QStringLiteral("SYMBOL must start with \"NVL_\" or \"NVE_AS:SN.DM:0\""));
     }
-    return {tag, {}};
+    return {std::make_shared<const ParsedTag>(std::move(tag)), {}};
 }
 
 QString rebuildWebTag(const ParsedTag& tag) {
     return buildWebTag(tag.fields, tag.textField, tag.elsewhere);
 }
 
-std::vector<PageTag> findWebTags(const QString& page) {
-    std::vector<PageTag> tags;
-    qsizetype from = 0;
+void forEachWebTag(const QString& page, const std::function<void(PageTag&&)>& take) {
     int line = 1;
     qsizetype lineCountedTo = 0;
-    while (true) {
-        const qsizetype start = nextOpening(page, from);
-        if (start < 0)
-            break;
+    qsizetype start = nextOpening(page, 0);
+    while (start >= 0) {
         line += int(QStringView(page).mid(lineCountedTo, start - lineCountedTo).count(u'\n'));
         lineCountedTo = start;
 
         PageTag tag;
         tag.offset = start;
         tag.line = line;
-        const qsizetype end = page.indexOf(closing, start, Qt::CaseInsensitive);
-        qsizetype lineEnd = page.indexOf(u'\n', start);
-        if (lineEnd < 0)
-            lineEnd = page.size();
-        // A closing beyond the next opening belongs to that one.
+        // A closing beyond the next opening belongs to that one, so neither search goes past it.
+        // No closing can reach into the next opening: the only "<" of a closing is followed by "/".
         const qsizetype next = nextOpening(page, start + opening.size());
-        if (end < 0 || (next >= 0 && next < end)) {
-            tag.length = (next >= 0 && next < lineEnd ? next : lineEnd) - start;
-            if (tag.length > 0 && page.at(start + tag.length - 1) == u'\r')
+        const QStringView upToNext = QStringView(page).mid(start, (next >= 0 ? next : page.size()) - start);
+        const qsizetype end = find(upToNext, closing, 0);
+        if (end < 0) {
+            const qsizetype lineEnd = upToNext.indexOf(u'\n');
+            tag.length = lineEnd >= 0 ? lineEnd : upToNext.size();
+            if (tag.length > 0 && upToNext.at(tag.length - 1) == u'\r')
                 --tag.length;
             tag.text = page.mid(start, tag.length);
             tag.parse = failure(QStringLiteral("has no \"></OrvaneWeb>\""));
         } else {
-            tag.length = end + closing.size() - start;
+            tag.length = end + closing.size();
             tag.text = page.mid(start, tag.length);
             tag.parse = parseWebTag(tag.text);
         }
-        from = start + std::max<qsizetype>(tag.length, opening.size());
-        tags.push_back(std::move(tag));
+        take(std::move(tag));
+        start = next;
     }
+}
+
+std::vector<PageTag> findWebTags(const QString& page) {
+    std::vector<PageTag> tags;
+    forEachWebTag(page, [&](PageTag&& tag) { tags.push_back(std::move(tag)); });
     return tags;
 }
 
-std::optional<NameBeside> nameBesideTag(const QString& page, const PageTag& tag) {
-    // The lines around the tag, without their line ends.
-    auto lineAt = [&](int number) -> std::optional<QStringView> {
-        if (number < 1)
-            return std::nullopt;
-        qsizetype start = 0;
-        for (int n = 1; n < number; ++n) {
-            start = page.indexOf(u'\n', start);
-            if (start < 0)
-                return std::nullopt;
-            ++start;
-        }
-        qsizetype end = page.indexOf(u'\n', start);
-        if (end < 0)
-            end = page.size();
-        QStringView text = QStringView(page).mid(start, end - start);
-        if (text.endsWith(u'\r'))
-            text.chop(1);
-        return text;
-    };
+bool holdsWebTag(const QString& page) {
+    return nextOpening(page, 0) >= 0;
+}
 
-    static const QRegularExpression cell(QStringLiteral("^\\t*<TD width=33% align=center>(.*)</TD>$"));
-    static const QRegularExpression row(QStringLiteral("^\\t*<TR>$"));
-    static const QRegularExpression rawName(QStringLiteral("^<BR>(.*)<BR>$"));
-    const auto tagLine = lineAt(tag.line);
-    if (!tagLine)
+NamesBeside::NamesBeside(const QString& page)
+    : m_page(page) {
+    m_lineStarts.push_back(0);
+    for (qsizetype at = page.indexOf(u'\n'); at >= 0; at = page.indexOf(u'\n', at + 1))
+        m_lineStarts.push_back(at + 1);
+}
+
+std::optional<QStringView> NamesBeside::line(int number) const {
+    if (number < 1 || size_t(number) > m_lineStarts.size())
         return std::nullopt;
-    const auto rowStart = lineAt(tag.line - 3);
-    const auto nameLine = lineAt(tag.line - 2);
-    if (cell.match(*tagLine).hasMatch() && rowStart && row.match(*rowStart).hasMatch() && nameLine) {
-        const QRegularExpressionMatch name = cell.match(*nameLine);
-        if (name.hasMatch())
-            return NameBeside{name.captured(1), true};
+    const qsizetype start = m_lineStarts[size_t(number - 1)];
+    const qsizetype end = size_t(number) < m_lineStarts.size() ? m_lineStarts[size_t(number)] - 1 : m_page.size();
+    QStringView text = m_page.mid(start, end - start);
+    if (text.endsWith(u'\r'))
+        text.chop(1);
+    return text;
+}
+
+namespace {
+
+// The lines the generator writes around a tag, read by hand rather than by pattern, since a page
+// has one such look for each tag: tabs, then "<TD width=33% align=center>", the cell's text and
+// "</TD>" at the end of the line ...
+std::optional<QStringView> cellText(QStringView line) {
+    static constexpr QLatin1StringView open("<TD width=33% align=center>");
+    static constexpr QLatin1StringView close("</TD>");
+    qsizetype tabs = 0;
+    while (tabs < line.size() && line.at(tabs) == u'\t')
+        ++tabs;
+    line = line.sliced(tabs);
+    if (line.size() < open.size() + close.size() || !line.startsWith(open) || !line.endsWith(close))
+        return std::nullopt;
+    return line.sliced(open.size(), line.size() - open.size() - close.size());
+}
+
+// ... tabs and "<TR>" alone ...
+bool rowStart(QStringView line) {
+    qsizetype tabs = 0;
+    while (tabs < line.size() && line.at(tabs) == u'\t')
+        ++tabs;
+    return line.sliced(tabs) == u"<TR>";
+}
+
+// ... and a raw row's "<BR>name<BR>".
+std::optional<QStringView> rawName(QStringView line) {
+    if (line.size() < 8 || !line.startsWith(u"<BR>") || !line.endsWith(u"<BR>"))
+        return std::nullopt;
+    return line.sliced(4, line.size() - 8);
+}
+
+} // namespace
+
+// The formatted row's name cell, when the tag's line is the row's value cell: every tag on that
+// line shares it.
+std::optional<NameBeside> NamesBeside::rowName(int tagLine) const {
+    const auto valueCell = line(tagLine);
+    const auto start = line(tagLine - 3);
+    const auto nameLine = line(tagLine - 2);
+    if (!valueCell || !start || !nameLine || !cellText(*valueCell) || !rowStart(*start))
+        return std::nullopt;
+    const auto name = cellText(*nameLine);
+    if (!name)
+        return std::nullopt;
+    return NameBeside{name->toString(), true};
+}
+
+std::optional<NameBeside> NamesBeside::of(const PageTag& tag) {
+    if (tag.line != m_rowLine) {
+        m_rowLine = tag.line;
+        m_rowName = rowName(tag.line);
     }
-    if (*tagLine == QStringView(tag.text)) {
-        if (const auto above = lineAt(tag.line - 1)) {
-            const QRegularExpressionMatch name = rawName.match(*above);
-            if (name.hasMatch())
-                return NameBeside{name.captured(1), false};
-        }
+    if (m_rowName)
+        return m_rowName;
+    // A raw row: the tag alone on its line, the name on the line above.
+    const auto tagLine = line(tag.line);
+    if (!tagLine || tagLine->size() != tag.length || tagLine->data() != m_page.data() + tag.offset)
+        return std::nullopt;
+    if (const auto above = line(tag.line - 1)) {
+        if (const auto name = rawName(*above))
+            return NameBeside{name->toString(), false};
     }
     return std::nullopt;
+}
+
+std::optional<NameBeside> nameBesideTag(const QString& page, const PageTag& tag) {
+    return NamesBeside(page).of(tag);
 }
 
 } // namespace webpage

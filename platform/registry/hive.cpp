@@ -34,7 +34,8 @@ const char* const valueIndex = "CREATE INDEX value_by_key ON value (key_id)";
 const char* const markIndex = "CREATE INDEX marked_keys ON key (id) WHERE protected";
 
 const char* const schemaStatements[] = {
-    keyTable, valueTable, keyIndex, valueIndex, markIndex, "INSERT INTO key (id, parent_id, name) VALUES (1, NULL, '')",
+    keyTable,   valueTable, keyIndex,
+    valueIndex, markIndex,  "INSERT INTO key (id, parent_id, name) VALUES (1, NULL, '')",
 };
 
 const QString busyTimeout = QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000");
@@ -163,13 +164,14 @@ void checkSchema(const Hive& hive) {
     };
     qsizetype found = 0;
     while (query.next()) {
-        const QString object = QStringList{query.value(0).toString(), query.value(1).toString(),
-                                           query.value(2).toString()}
-                                   .join(QLatin1Char(' '));
+        const QString object =
+            QStringList{query.value(0).toString(), query.value(1).toString(), query.value(2).toString()}.join(
+                QLatin1Char(' '));
         const QString statement = query.value(3).toString();
         if (const auto it = required.constFind(object); it != required.constEnd() && *it == statement)
             ++found;
-        else if (const auto other = optional.constFind(object); other == optional.constEnd() || *other != statement)
+        else if (const auto other = optional.constFind(object);
+                 other == optional.constEnd() || *other != statement)
             failDamaged(hive.path(), "its tables are not those of a registry hive");
     }
     if (found != required.size())
@@ -190,7 +192,8 @@ void checkTree(const Hive& hive) {
     if (single(hive, "WITH RECURSIVE tree(id) AS (SELECT 1 UNION ALL"
                      " SELECT key.id FROM key JOIN tree ON key.parent_id = tree.id)"
                      " SELECT (SELECT count(*) FROM tree) = (SELECT count(*) FROM key)") != 1)
-        failDamaged(hive.path(), "keys without a way up to the top key: a parent missing or a loop of parents");
+        failDamaged(hive.path(),
+                    "keys without a way up to the top key: a parent missing or a loop of parents");
 }
 
 void checkHive(const Hive& hive) {
@@ -393,7 +396,7 @@ bool beginBatchTransaction(Batch& pending, const std::function<void(const Hive&)
 
 // SQLite may end a transaction by itself on some errors (a full disk, an I/O error); the
 // statements after it would then each commit on their own.
-bool inTransaction(const QString& name) {
+bool transactionOpen(const QString& name) {
     const QVariant handle = QSqlDatabase::database(name, false).driver()->handle();
     sqlite3* db = handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0
                       ? *static_cast<sqlite3* const*>(handle.data())
@@ -402,7 +405,7 @@ bool inTransaction(const QString& name) {
 }
 
 void joinBatch(Batch& pending, Access access, const std::function<void(const Hive&)>& body) {
-    if (!pending.name.isEmpty() && !inTransaction(pending.name)) {
+    if (!pending.name.isEmpty() && !transactionOpen(pending.name)) {
         pending.failed = true;
         fail(ERROR_ACCESS_DENIED,
              pending.path + QStringLiteral(": the batch of writes was ended by an earlier failure"));
@@ -415,7 +418,7 @@ void joinBatch(Batch& pending, Access access, const std::function<void(const Hiv
         // A write refused by the registry's own checks changed nothing: each one checks before it
         // changes anything. One that SQLite failed may have lost the whole transaction.
         if (access == Access::Write &&
-            (!pending.keepTheRest || pending.name.isEmpty() || !inTransaction(pending.name)))
+            (!pending.keepTheRest || pending.name.isEmpty() || !transactionOpen(pending.name)))
             pending.failed = true;
         throw;
     }

@@ -431,8 +431,9 @@ LONG deleteTree(HKEY key, const char* subKey) {
                 fail(ERROR_ACCESS_DENIED, QStringLiteral("HKEY_LOCAL_MACHINE cannot be deleted"));
             refuseIfProtected(hive, top);
             // The hive is one tree (checked before this runs), so the walk down ends.
-#define SKETRA_TREE_BELOW                                                                              \
-    "WITH RECURSIVE tree(id) AS (SELECT ? UNION ALL SELECT key.id FROM key JOIN tree ON key.parent_id = tree.id) "
+#define SKETRA_TREE_BELOW                                                                                    \
+    "WITH RECURSIVE tree(id) AS (SELECT ? UNION ALL SELECT key.id FROM key JOIN tree ON key.parent_id = "    \
+    "tree.id) "
             QSqlQuery marked =
                 hive.exec(SKETRA_TREE_BELOW "SELECT min(id) FROM key WHERE protected AND id IN tree", {top});
             if (marked.next() && !marked.value(0).isNull())

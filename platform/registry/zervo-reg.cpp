@@ -164,14 +164,15 @@ QByteArray shownName(const QByteArray& name) {
 }
 
 int runList(const QStringList& arguments) {
-    Command command(QStringLiteral("list"),
-                    "Prints the key's subkeys, one line 'key NAME' each in the order they were created,\n"
-                    "then its values, one line 'value<TAB>NAME<TAB>TYPE<TAB>HEX' each in the order they\n"
-                    "were first written: TYPE is the type number, HEX the data in lower-case hexadecimal.\n"
-                    "A NAME that holds a control character (a line break, a tab, ...) or begins with a\n"
-                    "double quote is printed between double quotes, with \\n, \\r, \\t, \\\\, \\\" and \\xHH\n"
-                    "(two hexadecimal digits) for the bytes that need it; every other NAME as it is.",
-                    arguments);
+    Command command(
+        QStringLiteral("list"),
+        "Prints the key's subkeys, one line 'key NAME' each in the order they were created,\n"
+        "then its values, one line 'value<TAB>NAME<TAB>TYPE<TAB>HEX' each in the order they\n"
+        "were first written: TYPE is the type number, HEX the data in lower-case hexadecimal.\n"
+        "A NAME that holds a control character (a line break, a tab, ...) or begins with a\n"
+        "double quote is printed between double quotes, with \\n, \\r, \\t, \\\\, \\\" and \\xHH\n"
+        "(two hexadecimal digits) for the bytes that need it; every other NAME as it is.",
+        arguments);
     command.keyArgument();
     int status = 0;
     if (!command.parse(status))
@@ -254,9 +255,8 @@ QString encode(const QString& type, const QByteArray& text, quint32& number, QBy
     if (type == QLatin1String("dword")) {
         number = REG_DWORD;
         // Digits only: no sign, no blank before or after.
-        bool ok = !text.isEmpty() && std::all_of(text.begin(), text.end(), [](char c) {
-            return c >= '0' && c <= '9';
-        });
+        bool ok = !text.isEmpty() &&
+                  std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
         const uint value = ok ? text.toUInt(&ok, 10) : 0;
         if (!ok)
             return QStringLiteral("a dword must be a whole number from 0 to 4294967295, not '%1'")

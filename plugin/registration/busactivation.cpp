@@ -163,13 +163,15 @@ Snapshot snapshot() {
             before.files.append({path, std::nullopt});
     }
     for (const QString& folder : {serviceFolder(), interfaceFolder()}) {
-        for (QString at = QDir::cleanPath(folder); !QFileInfo::exists(at) && !before.missingFolders.contains(at);
-             at = QFileInfo(at).path())
+        for (QString at = QDir::cleanPath(folder);
+             !QFileInfo::exists(at) && !before.missingFolders.contains(at); at = QFileInfo(at).path())
             before.missingFolders.append(at);
     }
     // Deepest first, so that each folder is empty by the time it is removed.
     std::sort(before.missingFolders.begin(), before.missingFolders.end(),
-              [](const QString& a, const QString& b) { return a.count(QLatin1Char('/')) > b.count(QLatin1Char('/')); });
+              [](const QString& a, const QString& b) {
+                  return a.count(QLatin1Char('/')) > b.count(QLatin1Char('/'));
+              });
     return before;
 }
 

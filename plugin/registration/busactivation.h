@@ -40,7 +40,7 @@ bool unregisterServer(QString* error);
 // starting "/regserver" can leave them as it found them.
 struct Snapshot {
     QList<QPair<QString, std::optional<QByteArray>>> files; // each file's bytes, nothing when missing
-    QStringList missingFolders;                              // deepest first
+    QStringList missingFolders;                             // deepest first
 };
 Snapshot snapshot();
 // Writes back or removes each file as it was, removes the folders that were missing (when empty),

@@ -118,8 +118,8 @@ void TestRegisterSwitches::damagedHiveIsLeftAlone_data() {
     QTest::addColumn<QString>("damage");
     QTest::addColumn<QString>("option");
     const QString emptyName = QStringLiteral("UPDATE key SET name = '' WHERE name = 'Deeper'");
-    const QString loop =
-        QStringLiteral("UPDATE key SET parent_id = (SELECT id FROM key WHERE name = 'Deeper') WHERE name = 'Sub'");
+    const QString loop = QStringLiteral(
+        "UPDATE key SET parent_id = (SELECT id FROM key WHERE name = 'Deeper') WHERE name = 'Sub'");
     for (const QString& option : {QStringLiteral("/regplugin"), QStringLiteral("/deregplugin")}) {
         QTest::addRow("empty key name, %s", qPrintable(option)) << emptyName << option;
         QTest::addRow("loop of parents, %s", qPrintable(option)) << loop << option;

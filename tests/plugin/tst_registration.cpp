@@ -576,14 +576,16 @@ void TestRegistration::protectedFolderFailsHonestly() {
 void TestRegistration::registrationIsAllOrNothing() {
     Sandbox s;
     writeText(PlugInsFolder + QStringLiteral("\\Other Plug-In"), "Name", "other");
-    QCOMPARE(CRegistry().MachineSetting(PlugInsFolder + QStringLiteral("\\Other Plug-In"), QStringLiteral("Name")),
-             QStringLiteral("other"));
+    QCOMPARE(
+        CRegistry().MachineSetting(PlugInsFolder + QStringLiteral("\\Other Plug-In"), QStringLiteral("Name")),
+        QStringLiteral("other"));
     QStringList triggered;
     for (const QString& connection : QSqlDatabase::connectionNames()) {
         QSqlQuery query(QSqlDatabase::database(connection, false));
         if (QSqlDatabase::database(connection, false).databaseName() == s.hive &&
-            query.exec(QStringLiteral("CREATE TEMP TRIGGER cut_short BEFORE INSERT ON value"
-                                      " WHEN NEW.name = 'Description' BEGIN SELECT RAISE(ABORT, 'cut short'); END")))
+            query.exec(
+                QStringLiteral("CREATE TEMP TRIGGER cut_short BEFORE INSERT ON value"
+                               " WHEN NEW.name = 'Description' BEGIN SELECT RAISE(ABORT, 'cut short'); END")))
             triggered.append(connection);
     }
     QVERIFY(!triggered.isEmpty());

@@ -5,8 +5,8 @@
 #include "registry.h"
 
 #include <QDir>
-#include <QHash>
 #include <QFile>
+#include <QHash>
 #include <QRandomGenerator>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -56,8 +56,8 @@ inline void writeSoundHive(const QString& path) {
     registry::HKEY key = 0;
     for (const char* name : {"A\\B\\C", "A\\D"}) {
         if (registry::RegCreateKeyA(registry::HKEY_LOCAL_MACHINE, name, &key) != registry::ERROR_SUCCESS ||
-            registry::RegSetValueExA(key, "v", 0, registry::REG_SZ, reinterpret_cast<const quint8*>("x"), 1) !=
-                registry::ERROR_SUCCESS)
+            registry::RegSetValueExA(key, "v", 0, registry::REG_SZ, reinterpret_cast<const quint8*>("x"),
+                                     1) != registry::ERROR_SUCCESS)
             qFatal("cannot write %s", qPrintable(path));
         registry::RegCloseKey(key);
     }
@@ -74,7 +74,8 @@ inline void writeRefusedFile(const QString& path, const QByteArray& kind) {
         {"empty key name", {QStringLiteral("UPDATE key SET name = '' WHERE name = 'C'")}},
         {"backslash in a key name", {QStringLiteral("UPDATE key SET name = 'D\\C' WHERE name = 'B'")}},
         {"loop of parents",
-         {QStringLiteral("UPDATE key SET parent_id = (SELECT id FROM key WHERE name = 'C') WHERE name = 'B'")}},
+         {QStringLiteral(
+             "UPDATE key SET parent_id = (SELECT id FROM key WHERE name = 'C') WHERE name = 'B'")}},
     };
     if (damage.contains(kind)) {
         writeSoundHive(path);

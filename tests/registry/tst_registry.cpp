@@ -488,7 +488,9 @@ private slots:
     void transactionIsAllOrNothing() {
         QCOMPARE(writeValue("Locked", "v", REG_SZ, "kept"), ERROR_SUCCESS);
         QCOMPARE(setProtected(QStringLiteral("Locked"), true), ERROR_SUCCESS);
-        const auto count = [this] { return rawValue(hive->path, QStringLiteral("SELECT count(*) FROM value")).toInt(); };
+        const auto count = [this] {
+            return rawValue(hive->path, QStringLiteral("SELECT count(*) FROM value")).toInt();
+        };
         {
             Transaction batch;
             QCOMPARE(writeValue(product, "First", REG_SZ, "1"), ERROR_SUCCESS);
@@ -565,15 +567,17 @@ private slots:
                                        << "%1: a registry hive of version 2; this program reads version 1";
         QTest::newRow("plain SQLite") << QByteArray("plain SQLite") << "%1: not a registry hive";
         QTest::newRow("one byte") << QByteArray("one byte") << "%1: not a registry hive";
-        const QString tables = QStringLiteral("%1: a damaged registry hive (its tables are not those of a registry hive)");
-        const QString names = QStringLiteral("%1: a damaged registry hive (a key name is empty or holds a backslash)");
+        const QString tables =
+            QStringLiteral("%1: a damaged registry hive (its tables are not those of a registry hive)");
+        const QString names =
+            QStringLiteral("%1: a damaged registry hive (a key name is empty or holds a backslash)");
         QTest::newRow("column missing") << QByteArray("column missing") << tables;
         QTest::newRow("empty key name") << QByteArray("empty key name") << names;
         QTest::newRow("backslash in a key name") << QByteArray("backslash in a key name") << names;
-        QTest::newRow("loop of parents")
-            << QByteArray("loop of parents")
-            << "%1: a damaged registry hive (keys without a way up to the top key: a parent missing or a loop of "
-               "parents)";
+        QTest::newRow("loop of parents") << QByteArray("loop of parents")
+                                         << "%1: a damaged registry hive (keys without a way up to the top "
+                                            "key: a parent missing or a loop of "
+                                            "parents)";
     }
     void refusedFilesStayAsTheyAre() {
         QFETCH(QByteArray, kind);

@@ -128,7 +128,8 @@ private slots:
             << "a dword must be a whole number from 0 to 4294967295, not '4294967296'";
         QTest::newRow("dword negative")
             << QStringList{"set", "k", "v", "--type", "dword", "--", "-1"} << 2 << "not '-1'";
-        QTest::newRow("dword with a plus") << QStringList{"set", "k", "v", "+5", "--type", "dword"} << 2 << "not '+5'";
+        QTest::newRow("dword with a plus")
+            << QStringList{"set", "k", "v", "+5", "--type", "dword"} << 2 << "not '+5'";
         QTest::newRow("dword with a blank before")
             << QStringList{"set", "k", "v", " 5", "--type", "dword"} << 2 << "not ' 5'";
         QTest::newRow("dword with a blank after")
@@ -137,7 +138,8 @@ private slots:
         QTest::newRow("outside ISO-8859-1")
             << QStringList{"set", "k", "v", "\u20ac"} << 2 << "has characters outside ISO-8859-1";
         QTest::newRow("delete the root")
-            << QStringList{"delete", ""} << 2 << "zervo-reg: delete: HKEY_LOCAL_MACHINE itself cannot be deleted\n";
+            << QStringList{"delete", ""} << 2
+            << "zervo-reg: delete: HKEY_LOCAL_MACHINE itself cannot be deleted\n";
         QTest::newRow("delete a lone backslash")
             << QStringList{"delete", "\\"} << 1 << "zervo-reg: \\: a key name in the path is empty\n";
         QTest::newRow("list missing key")
@@ -206,7 +208,8 @@ private slots:
         QTest::newRow("plain SQLite") << QByteArray("plain SQLite") << notAHive;
         QTest::newRow("one byte") << QByteArray("one byte") << notAHive;
         const QString damaged = QStringLiteral("a damaged registry hive (");
-        for (const char* kind : {"column missing", "empty key name", "backslash in a key name", "loop of parents"})
+        for (const char* kind :
+             {"column missing", "empty key name", "backslash in a key name", "loop of parents"})
             QTest::newRow(kind) << QByteArray(kind) << damaged;
     }
     // Whatever the command, it ends at once with status 1 and the file as it was.
@@ -237,9 +240,9 @@ private slots:
         QCOMPARE(ok(hive, {"set", "K", "tab\there\r\x01\\", "1"}), QByteArray());
         QCOMPARE(ok(hive, {"set", "K", "plain \\ \" name", "2"}), QByteArray());
         QCOMPARE(ok(hive, {"list", "K"}), QByteArray("key \"line\\nkey v\"\n"
-                                                    "key \"\\\"quoted\"\n"
-                                                    "value\t\"tab\\there\\r\\x01\\\\\"\t1\t31\n"
-                                                    "value\tplain \\ \" name\t1\t32\n"));
+                                                     "key \"\\\"quoted\"\n"
+                                                     "value\t\"tab\\there\\r\\x01\\\\\"\t1\t31\n"
+                                                     "value\tplain \\ \" name\t1\t32\n"));
     }
 
     void queryPrintsNumbers() {
@@ -254,7 +257,8 @@ private slots:
                                           reinterpret_cast<const quint8*>(qword.constData()), 8),
                  registry::ERROR_SUCCESS);
         // A dword of the wrong size is shown as the bytes it holds.
-        QCOMPARE(registry::RegSetValueExA(key, "odd", 0, registry::REG_DWORD, reinterpret_cast<const quint8*>("ab"), 2),
+        QCOMPARE(registry::RegSetValueExA(key, "odd", 0, registry::REG_DWORD,
+                                          reinterpret_cast<const quint8*>("ab"), 2),
                  registry::ERROR_SUCCESS);
         registry::RegCloseKey(key);
         QCOMPARE(ok(hive, {"query", "K", "d"}), QByteArray("4294967295\n"));
@@ -280,7 +284,8 @@ private slots:
             QCOMPARE(batch.commit(), registry::ERROR_SUCCESS);
         }
         registry::HKEY last = 0;
-        QCOMPARE(registry::RegOpenKeyA(registry::HKEY_LOCAL_MACHINE, "Tree\\K1999", &last), registry::ERROR_SUCCESS);
+        QCOMPARE(registry::RegOpenKeyA(registry::HKEY_LOCAL_MACHINE, "Tree\\K1999", &last),
+                 registry::ERROR_SUCCESS);
         QProcess process;
         process.start(tool, {"--registry", hive.path, "delete", "Tree"});
         QVERIFY(process.waitForStarted());
@@ -306,7 +311,8 @@ private slots:
         {
             registry::Transaction batch;
             registry::HKEY key = 0;
-            QCOMPARE(registry::RegCreateKeyA(registry::HKEY_LOCAL_MACHINE, "Big", &key), registry::ERROR_SUCCESS);
+            QCOMPARE(registry::RegCreateKeyA(registry::HKEY_LOCAL_MACHINE, "Big", &key),
+                     registry::ERROR_SUCCESS);
             const QByteArray data(100, 'x');
             for (int i = 0; i < 2000; ++i) // far more than a pipe holds
                 QCOMPARE(registry::RegSetValueExA(key, QByteArray::number(i).constData(), 0, registry::REG_SZ,
@@ -321,8 +327,9 @@ private slots:
         QProcess shell;
         shell.start(QStringLiteral("bash"),
                     {QStringLiteral("-c"),
-                     QStringLiteral("env --default-signal=PIPE \"$0\" --registry \"$1\" list Big | head -c1 >/dev/null;"
-                                    " echo ${PIPESTATUS[0]}"),
+                     QStringLiteral(
+                         "env --default-signal=PIPE \"$0\" --registry \"$1\" list Big | head -c1 >/dev/null;"
+                         " echo ${PIPESTATUS[0]}"),
                      tool, hive.path});
         QVERIFY(shell.waitForFinished(60000));
         QCOMPARE(shell.readAllStandardOutput(), QByteArray("1\n"));

@@ -58,9 +58,13 @@ private slots:
     void samePageSameNetwork();
     void changedNetwork_data();
     void changedNetwork();
+    void renamedNvSaysSo_data();
+    void renamedNvSaysSo();
     void updateReplacesOnlyChangedTags();
+    void letterCaseOfTheTagCounts();
     void refusals_data();
     void refusals();
+    void brokenPipeIsReported();
     void helpNamesTheCommands();
 
 private:
@@ -225,6 +229,33 @@ void TestPageCheck::changedNetwork() {
     }
 }
 
+void TestPageCheck::renamedNvSaysSo_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("oldName"); // as the page shows it
+    QTest::newRow("formatted") << "elsewhere-formatted.html" << "Hall\\Panel\\nvoAlarm";
+    QTest::newRow("raw") << "elsewhere-raw.html" << "nvoAlarm";
+}
+
+void TestPageCheck::renamedNvSaysSo() {
+    QFETCH(QString, file);
+    QFETCH(QString, oldName);
+    // The tag's address leads to the NV, which has a new name since the page was made.
+    const QJsonObject entry = entriesByName(check(m_after, {"--json", page(file)}).out).value("nvoAlarm");
+    QCOMPARE(entry[u"status"].toString(), QStringLiteral("ok"));
+    QCOMPARE(entry[u"renamedFrom"].toString(), oldName);
+    const QString path = entry[u"path"].toString();
+    QVERIFY(path.endsWith(u"\\nvoAlarms"));
+    const Run r = check(m_after, {page(file)});
+    const QByteArray line = QStringLiteral("line %1: ok %2, renamed from \"%3\"\n")
+                                .arg(entry[u"line"].toInt())
+                                .arg(path, oldName)
+                                .toUtf8();
+    QVERIFY2(r.out.contains(line), r.out.constData());
+    // A tag found by the name it shows is not renamed.
+    for (const QJsonValue& tag : QJsonDocument::fromJson(check(m_before, {"--json", page(file)}).out)[u"tags"].toArray())
+        QVERIFY(!tag.toObject().contains(u"renamedFrom"));
+}
+
 void TestPageCheck::updateReplacesOnlyChangedTags() {
     const QString original = page(QStringLiteral("elsewhere-formatted.html"));
     const QString updated = page(QStringLiteral("updated.html"));
@@ -258,6 +289,29 @@ void TestPageCheck::updateReplacesOnlyChangedTags() {
     QCOMPARE(after.value(QStringLiteral("nvoSpeed"))[u"status"].toString(), QStringLiteral("ambiguous"));
 }
 
+void TestPageCheck::letterCaseOfTheTagCounts() {
+    // Read back as the device reads it, but not the tag the generator writes: changed, and
+    // --update writes it as it was made.
+    const QByteArray original = readAll(page(QStringLiteral("elsewhere-raw.html")));
+    QByteArray lowered = original;
+    const qsizetype at = lowered.indexOf("<OrvaneWeb");
+    lowered.replace(at, 10, "<orvaneweb");
+    QFile file(page(QStringLiteral("lowered.html")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(lowered);
+    file.close();
+
+    const Run r = check(m_before, {"--json", "--update", page(QStringLiteral("restored.html")), file.fileName()});
+    QCOMPARE(r.exitCode, 1);
+    const QJsonArray tags = QJsonDocument::fromJson(r.out)[u"tags"].toArray();
+    QCOMPARE(tags.first()[u"status"].toString(), QStringLiteral("changed"));
+    QCOMPARE(changesText(tags.first().toObject()),
+             QStringLiteral("text %1>%2").arg(tags.first()[u"tag"].toString(), tags.first()[u"today"].toString()));
+    for (qsizetype i = 1; i < tags.size(); ++i)
+        QCOMPARE(tags.at(i)[u"status"].toString(), QStringLiteral("ok"));
+    QCOMPARE(readAll(page(QStringLiteral("restored.html"))), original);
+}
+
 void TestPageCheck::refusals_data() {
     QTest::addColumn<QStringList>("arguments"); // after "check"; PAGE stands for a page with tags
     QTest::addColumn<int>("exitCode");
@@ -273,6 +327,8 @@ void TestPageCheck::refusals_data() {
     QTest::newRow("page without tags")
         << QStringList{"--network", "Plant", "EMPTY"} << 1 << "holds no <OrvaneWeb> tag";
     QTest::newRow("unknown network") << QStringList{"--network", "Nowhere", "PAGE"} << 1 << "Nowhere";
+    QTest::newRow("endless page") << QStringList{"--network", "Plant", "/dev/zero"} << 1
+                                  << "\"/dev/zero\" is larger than 64 MiB, the most read for a page";
 }
 
 void TestPageCheck::refusals() {
@@ -294,7 +350,33 @@ void TestPageCheck::refusals() {
     QVERIFY2(r.err.contains(error.toUtf8()), r.err.constData());
 }
 
+void TestPageCheck::brokenPipeIsReported() {
+    // The copy goes into a pipe whose reader leaves after one byte; the page is larger than a
+    // pipe holds, so the write meets the closed pipe whenever the reader leaves.
+    QByteArray big = readAll(page(QStringLiteral("elsewhere-raw.html")));
+    big.replace(QByteArray("</HTML>"), QByteArray("<!--" + QByteArray(512 * 1024, '-') + "-->\r\n</HTML>"));
+    QFile file(page(QStringLiteral("big.html")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(big);
+    file.close();
+
+    QProcess shell;
+    shell.start(QStringLiteral("bash"),
+                {"-c", "\"$0\" \"$@\" | head -c1 >/dev/null; exit ${PIPESTATUS[0]}", SKETRA_BIN_DIR "/sketra-page",
+                 "check", "--database", m_before, "--network", "Plant", "--update", "/dev/stdout",
+                 file.fileName()});
+    QVERIFY(shell.waitForFinished(60000));
+    const QByteArray err = shell.readAllStandardError();
+    QCOMPARE(shell.exitCode(), 1);
+    QVERIFY2(err.contains("Broken pipe"), err.constData());
+}
+
 void TestPageCheck::helpNamesTheCommands() {
+    const Run overview = runPage({QStringLiteral("--help")});
+    QCOMPARE(overview.exitCode, 0);
+    QVERIFY2(overview.out.contains("sketra-page check --network NAME") &&
+                 overview.out.contains("sketra-page serve [PAGE.html | FOLDER]"),
+             overview.out.constData());
     for (const char* command : {"check", "serve"}) {
         const Run r = runPage({QLatin1String(command), QStringLiteral("--help")});
         QCOMPARE(r.exitCode, 0);

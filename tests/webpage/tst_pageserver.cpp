@@ -1,6 +1,7 @@
 // The page preview server on 127.0.0.1: tags replaced as the device replaces them, forms written
-// and read back, values escaped, paths that leave the served folder and oversized requests refused,
-// and the serve command as its own process. Requests are written by hand, so that no client
+// and read back, values escaped, paths that leave the served folder, files that are no web files
+// and oversized requests refused, idle and slow connections that keep nobody waiting, and the
+// serve command as its own process. Requests are written by hand, so that no client
 // tidies a path before the server sees it.
 
 #include <QProcess>
@@ -9,6 +10,7 @@
 #include <QtTest>
 
 #include <csignal>
+#include <sys/stat.h>
 
 #include "httpexchange.h"
 #include "pageserver.h"
@@ -61,6 +63,10 @@ private slots:
     void escapesValues();
     void refusesPathsOutOfTheFolder_data();
     void refusesPathsOutOfTheFolder();
+    void servesOnlyWebFiles_data();
+    void servesOnlyWebFiles();
+    void fifoBlocksNothing();
+    void idleAndSlowConnectionsKeepNobodyWaiting();
     void refusesOversizedRequests_data();
     void refusesOversizedRequests();
     void servesOnlyThePageHeldInMemory();
@@ -85,8 +91,18 @@ void TestPageServer::init() {
     QVERIFY(QDir(m_dir->path()).mkpath(QStringLiteral("site/sub")));
     writeFile(m_dir->filePath(QStringLiteral("site/page.html")), fixturePage());
     writeFile(m_dir->filePath(QStringLiteral("site/sub/other.html")), "<HTML>other</HTML>");
-    writeFile(m_dir->filePath(QStringLiteral("secret.txt")), "SECRET-CONTENT");
-    QVERIFY(QFile::link(m_dir->path(), m_dir->filePath(QStringLiteral("site/out"))));
+    writeFile(m_dir->filePath(QStringLiteral("site/style.css")), "body { color: teal }");
+    writeFile(m_dir->filePath(QStringLiteral("site/notes.txt")), "NOTES");
+    writeFile(m_dir->filePath(QStringLiteral("site/.hidden.html")), "HIDDEN");
+    QVERIFY(QDir(m_dir->path()).mkpath(QStringLiteral("site/.git")));
+    writeFile(m_dir->filePath(QStringLiteral("site/.git/config.html")), "HIDDEN");
+    QVERIFY(QFile::link(QStringLiteral(".hidden.html"), m_dir->filePath(QStringLiteral("site/alias.html"))));
+    writeFile(m_dir->filePath(QStringLiteral("secret.html")), "SECRET-CONTENT");
+    QVERIFY(QDir(m_dir->path()).mkpath(QStringLiteral("site-private")));
+    writeFile(m_dir->filePath(QStringLiteral("site-private/secret.html")), "SECRET-CONTENT");
+    // A link to the folder above, and one to a sibling whose name begins with the folder's own.
+    QVERIFY(QFile::link(m_dir->path(), m_dir->filePath(QStringLiteral("site/up"))));
+    QVERIFY(QFile::link(QStringLiteral("../site-private"), m_dir->filePath(QStringLiteral("site/out"))));
     start();
 }
 
@@ -171,18 +187,23 @@ void TestPageServer::escapesValues() {
              r.body.constData());
     QVERIFY(r.body.contains(QByteArray("&lt;b&gt;bold&lt;/b&gt;")));
     QCOMPARE(webpage::escapeHtml(QStringLiteral("a\u010Db")), QStringLiteral("a&#269;b"));
+    // A Tavik NV's name is the field's name, and may hold anything but the closing.
+    QCOMPARE(webpage::renderPage(QStringLiteral("<OrvaneWeb FUNC=TextField TYPE=text SYMBOL=NVL_say\"hi\"<b></OrvaneWeb>"),
+                                 {}),
+             QStringLiteral("<INPUT TYPE=\"text\" NAME=\"NVL_say&quot;hi&quot;&lt;b\" VALUE=\"0\">"));
 }
 
 void TestPageServer::refusesPathsOutOfTheFolder_data() {
     QTest::addColumn<QByteArray>("target");
-    QTest::newRow("dot dot") << QByteArray("/../secret.txt");
-    QTest::newRow("escaped dot dot") << QByteArray("/%2e%2e/secret.txt");
-    QTest::newRow("dot dot below a folder") << QByteArray("/sub/../../secret.txt");
-    QTest::newRow("escaped slash") << QByteArray("/..%2fsecret.txt");
-    QTest::newRow("escaped backslash") << QByteArray("/..%5csecret.txt");
+    QTest::newRow("dot dot") << QByteArray("/../secret.html");
+    QTest::newRow("escaped dot dot") << QByteArray("/%2e%2e/secret.html");
+    QTest::newRow("dot dot below a folder") << QByteArray("/sub/../../secret.html");
+    QTest::newRow("escaped slash") << QByteArray("/..%2fsecret.html");
+    QTest::newRow("escaped backslash") << QByteArray("/..%5csecret.html");
     QTest::newRow("absolute path") << QByteArray("/%2f" + QUrl::toPercentEncoding(QDir::tempPath()) +
-                                                 "/secret.txt");
-    QTest::newRow("link out of the folder") << QByteArray("/out/secret.txt");
+                                                 "/secret.html");
+    QTest::newRow("link to the folder above") << QByteArray("/up/secret.html");
+    QTest::newRow("link to a sibling folder") << QByteArray("/out/secret.html");
     QTest::newRow("zero byte") << QByteArray("/page.html%00.txt");
 }
 
@@ -193,6 +214,86 @@ void TestPageServer::refusesPathsOutOfTheFolder() {
     QVERIFY(!r.body.contains(QByteArray("SECRET")));
     // What lies inside is served.
     QCOMPARE(get(m_port, "/sub/other.html").body, QByteArray("<HTML>other</HTML>"));
+}
+
+void TestPageServer::servesOnlyWebFiles_data() {
+    QTest::addColumn<QByteArray>("target");
+    QTest::addColumn<int>("status");
+    QTest::newRow("style sheet") << QByteArray("/style.css") << 200;
+    QTest::newRow("page below") << QByteArray("/sub/other.html") << 200;
+    QTest::newRow("notes") << QByteArray("/notes.txt") << 404;
+    QTest::newRow("dot-file") << QByteArray("/.hidden.html") << 404;
+    QTest::newRow("in a dot-folder") << QByteArray("/.git/config.html") << 404;
+    QTest::newRow("dot-folder listed") << QByteArray("/.git/") << 404;
+    QTest::newRow("link to a dot-file") << QByteArray("/alias.html") << 404;
+}
+
+void TestPageServer::servesOnlyWebFiles() {
+    QFETCH(QByteArray, target);
+    QFETCH(int, status);
+    const Reply r = get(m_port, target);
+    QCOMPARE(r.status, status);
+    QVERIFY(!r.body.contains("HIDDEN") && !r.body.contains("NOTES"));
+}
+
+void TestPageServer::fifoBlocksNothing() {
+    m_server.reset();
+    QVERIFY(::mkfifo(QFile::encodeName(m_dir->filePath(QStringLiteral("site/fifo.html"))).constData(), 0600) == 0);
+    // Its own process, so that a server stuck on the FIFO cannot stop the test.
+    QProcess serve;
+    serve.start(QStringLiteral(SKETRA_BIN_DIR "/sketra-page"),
+                {"serve", "--once", "20", m_dir->filePath(QStringLiteral("site"))});
+    QVERIFY(serve.waitForReadyRead(10000));
+    const quint16 port = quint16(QUrl(QString::fromUtf8(serve.readLine()).trimmed().section(u' ', 1)).port());
+    QCOMPARE(get(port, "/fifo.html").status, 404);
+    QCOMPARE(get(port, "/page.html").status, 200);
+}
+
+void TestPageServer::idleAndSlowConnectionsKeepNobodyWaiting() {
+    m_server.reset();
+    QProcess serve;
+    serve.start(QStringLiteral(SKETRA_BIN_DIR "/sketra-page"),
+                {"serve", "--once", "60", m_dir->filePath(QStringLiteral("site/page.html"))});
+    QVERIFY(serve.waitForReadyRead(10000));
+    const quint16 port = quint16(QUrl(QString::fromUtf8(serve.readLine()).trimmed().section(u' ', 1)).port());
+
+    // More connections that send nothing than the server keeps open, then slow senders whose
+    // request head never ends.
+    auto open = [&](int count) {
+        std::vector<std::unique_ptr<QTcpSocket>> sockets;
+        for (int i = 0; i < count; ++i) {
+            sockets.push_back(std::make_unique<QTcpSocket>());
+            sockets.back()->connectToHost(QHostAddress::LocalHost, port);
+        }
+        return sockets;
+    };
+    const auto idle = open(PageServer::maxConnections + 20);
+    const auto slow = open(50);
+    QTRY_VERIFY_WITH_TIMEOUT(std::all_of(slow.begin(), slow.end(),
+                                         [](const auto& s) { return s->state() == QAbstractSocket::ConnectedState; }),
+                             10000);
+    QTimer drip;
+    bool started = false;
+    QObject::connect(&drip, &QTimer::timeout, [&] {
+        for (const auto& s : slow) {
+            if (s->state() == QAbstractSocket::ConnectedState)
+                s->write(started ? "a" : "GET /page.html HTTP/1.1\r\nX-Slow: a");
+        }
+        started = true;
+    });
+    drip.start(200);
+    QTest::qWait(500);
+
+    const Reply r = get(port, "/page.html");
+    QCOMPARE(r.status, 200);
+    QVERIFY(r.body.contains("<INPUT"));
+
+    // Whatever they sent meanwhile, the slow senders are told that their request came too late.
+    QTRY_VERIFY_WITH_TIMEOUT(std::all_of(slow.begin(), slow.end(),
+                                         [](const auto& s) { return s->state() == QAbstractSocket::UnconnectedState; }),
+                             (PageServer::headDeadlineMs + 5000));
+    for (const auto& s : slow)
+        QVERIFY(s->readAll().startsWith("HTTP/1.1 408 "));
 }
 
 void TestPageServer::refusesOversizedRequests_data() {
@@ -261,7 +362,11 @@ void TestPageServer::serveCommandAnswersAndEnds() {
     const quint16 port = quint16(url.port());
     QVERIFY(post(port, "/your_webpage_here.html", setpointSymbol + "=7")
                 .body.contains(QByteArray(input(setpointSymbol, "7"))));
-    QCOMPARE(get(port, "/../secret.txt").status, 403);
+    QCOMPARE(get(port, "/../secret.html").status, 403);
+    // The page alone: nothing beside it, web file or not.
+    QCOMPARE(get(port, "/").status, 200);
+    for (const QByteArray& beside : {QByteArray("/style.css"), QByteArray("/sub/other.html"), QByteArray("/notes.txt")})
+        QCOMPARE(get(port, beside).status, 404);
     // --once ends it by itself.
     QVERIFY(serve.waitForFinished(10000));
     QCOMPARE(serve.exitStatus(), QProcess::NormalExit);
@@ -308,6 +413,9 @@ void TestPageServer::serveCommandRefusals_data() {
                                   << "no such page or folder";
     QTest::newRow("values not JSON") << QStringList{"--once", "1", "--values", "SITE/page.html", "SITE"} << 1
                                      << "not JSON";
+    QTest::newRow("endless values") << QStringList{"--once", "1", "--values", "/dev/zero", "SITE"} << 1
+                                    << "\"/dev/zero\" is larger than 16 MiB, the most read for values";
+    QTest::newRow("no page") << QStringList{"--once", "1", "SITE/notes.txt"} << 1 << "is no page (.html or .htm)";
 }
 
 void TestPageServer::serveCommandRefusals() {

@@ -168,7 +168,7 @@ void TestTagParser::brokenTags() {
     if (tags == 0)
         return;
     QCOMPARE(found.front().parse.error, error);
-    QCOMPARE(found.front().parse.tag.has_value(), error.isEmpty());
+    QCOMPARE(found.front().parse.tag != nullptr, error.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestTagParser)

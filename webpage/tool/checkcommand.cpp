@@ -97,14 +97,14 @@ int runCheckCommand(const QStringList& arguments) {
         return usage(QStringLiteral("--network is required"));
 
     const QString pagePath = parser.positionalArguments().first();
-    QFile file(pagePath);
-    if (!file.open(QIODevice::ReadOnly)) {
-        printPageError(QStringLiteral("cannot read \"%1\": %2").arg(pagePath, file.errorString()));
+    // Several times the page of a whole field-bus domain.
+    auto bytes = readBounded(pagePath, qint64(64) * 1024 * 1024, QStringLiteral("for a page"));
+    if (!bytes)
         return NotOk;
-    }
     // ISO-8859-1 maps every byte to one character, so offsets in the text are offsets in the file.
-    const QString page = QString::fromLatin1(file.readAll());
-    if (webpage::findWebTags(page).empty()) {
+    const QString page = QString::fromLatin1(*bytes);
+    bytes.reset();
+    if (!webpage::holdsWebTag(page)) {
         printPageError(QStringLiteral("\"%1\" holds no <OrvaneWeb> tag").arg(pagePath));
         return NotOk;
     }

@@ -2,8 +2,12 @@
 // The sketra-page commands that work on saved pages: "check" compares a page's tags with the
 // network as it is now, "serve" shows pages in a browser as the device would serve them.
 
+#include <QByteArray>
+#include <QIODevice>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 namespace objectserver {
 class ObjectServer;
@@ -20,3 +24,9 @@ int runServeCommand(const QStringList& arguments);
 bool openNetworkHeadless(objectserver::ObjectServer& server, const QString& network, PlainOpeningView& view);
 
 void printPageError(const QString& text);
+
+// The whole of a file, a pipe or a device, read up to limit bytes: more is refused with a message
+// that names the bound and its purpose ("for NV paths"), since /dev/zero or an endless pipe would
+// otherwise fill the memory. Failures are printed; nothing is returned then.
+std::optional<QByteArray> readBounded(const QString& path, qint64 limit, const QString& purpose,
+                                      QIODevice::OpenMode mode = QIODevice::NotOpen);

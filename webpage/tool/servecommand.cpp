@@ -50,6 +50,8 @@ int runServeCommand(const QStringList& arguments) {
         "  sketra-page serve [--port N] [--once SECONDS] [--values FILE.json] [--listen ADDRESS]\n"
         "                    [PAGE.html | FOLDER]\n"
         "\n"
+        "A page named is served alone; a folder's web files are served (pages, style sheets, scripts,\n"
+        "images), never its dot-files or what a link outside it leads to.\n"
         "Every ShowValue tag shows its NV's simulated value and every TextField tag is an input field;\n"
         "a submitted form writes the simulated NVs. Values start at zero, or as FILE.json gives them:\n"
         "an object whose keys are NV names, the names the page shows beside the tags, or symbols, and\n"
@@ -105,21 +107,27 @@ int runServeCommand(const QStringList& arguments) {
     if (info.isDir()) {
         server.serveFolder(info.filePath(), {});
     } else if (info.isFile()) {
-        server.serveFolder(info.path(), info.fileName());
+        // One page named is that page alone, not every file beside it.
+        if (!info.fileName().endsWith(u".html", Qt::CaseInsensitive) &&
+            !info.fileName().endsWith(u".htm", Qt::CaseInsensitive)) {
+            printPageError(QStringLiteral("\"%1\" is no page (.html or .htm); serve takes a page or a folder")
+                               .arg(target));
+            return Failed;
+        }
+        server.servePageFile(info.filePath());
     } else {
         printPageError(QStringLiteral("\"%1\": no such page or folder").arg(target));
         return Failed;
     }
     if (parser.isSet(values)) {
-        QFile file(parser.value(values));
-        if (!file.open(QIODevice::ReadOnly)) {
-            printPageError(QStringLiteral("cannot read \"%1\": %2").arg(file.fileName(), file.errorString()));
+        const QString path = parser.value(values);
+        const auto json = readBounded(path, qint64(16) * 1024 * 1024, QStringLiteral("for values"));
+        if (!json)
             return Failed;
-        }
         QString error;
-        const auto loaded = webpage::SimulatedValues::fromJson(file.readAll(), &error);
+        const auto loaded = webpage::SimulatedValues::fromJson(*json, &error);
         if (!loaded) {
-            printPageError(file.fileName() + QStringLiteral(": ") + error);
+            printPageError(path + QStringLiteral(": ") + error);
             return Failed;
         }
         server.setValues(*loaded);

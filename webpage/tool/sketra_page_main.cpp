@@ -10,6 +10,7 @@
 #include <services.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 
@@ -67,22 +68,13 @@ void printError(const QString& text) {
 }
 
 std::optional<QStringList> readNvFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        printError(QStringLiteral("cannot read \"%1\": %2").arg(path, file.errorString()));
-        return std::nullopt;
-    }
     // Far more paths than a page can hold (32,767), and a bound for /dev/zero or an endless pipe.
-    constexpr qint64 limit = qint64(16) * 1024 * 1024;
-    const QByteArray bytes = file.read(limit + 1);
-    if (file.error() != QFileDevice::NoError || bytes.size() > limit) {
-        printError(bytes.size() > limit
-                       ? QStringLiteral("\"%1\" is larger than 16 MiB, the most read for NV paths").arg(path)
-                       : QStringLiteral("cannot read \"%1\": %2").arg(path, file.errorString()));
+    const auto bytes = readBounded(path, qint64(16) * 1024 * 1024, QStringLiteral("for NV paths"),
+                                   QIODevice::Text);
+    if (!bytes)
         return std::nullopt;
-    }
     QStringList paths;
-    for (const QString& line : QString::fromUtf8(bytes).split(u'\n')) {
+    for (const QString& line : QString::fromUtf8(*bytes).split(u'\n')) {
         if (!line.isEmpty())
             paths.append(line);
     }
@@ -106,6 +98,9 @@ bool writeStdout(QByteArrayView bytes) {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    // A reader that goes away (a closed pipe) makes a write fail, which is reported as every other
+    // failed write is, instead of ending the program without a word.
+    std::signal(SIGPIPE, SIG_IGN);
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("sketra-page"));
 
@@ -127,6 +122,13 @@ int main(int argc, char* argv[]) {
         "      writes the page for the given NV paths (sorted and without duplicates, as the\n"
         "      verified list holds them) to standard output in ISO-8859-1, or saves it to FILE\n"
         "      as the output window's Save As does.\n"
+        "\n"
+        "  sketra-page check --network NAME [--json] [--update OUT.html] PAGE.html\n"
+        "      checks the tags of a saved page against the network as it is now.\n"
+        "  sketra-page serve [PAGE.html | FOLDER]\n"
+        "      serves a page, or the pages of a folder, as the device's web server would.\n"
+        "  sketra-page check --help, sketra-page serve --help\n"
+        "      describe those two commands.\n"
         "\n"
         "Exit status: 0 on success, 1 when the network or the page fails (the reason is printed\n"
         "on standard error and nothing is written), 2 for a wrong command line."));
