@@ -3,7 +3,16 @@
 
 #include <QString>
 
-enum class StartOutcome { Register, Deregister, RegisterServer, UnregisterServer, Help, Version, Wizard, Director };
+enum class StartOutcome {
+    Register,
+    Deregister,
+    RegisterServer,
+    UnregisterServer,
+    Help,
+    Version,
+    Wizard,
+    Director
+};
 
 // A process started by the bus serves directors; otherwise the whole argument text, trimmed
 // and lowered, must be exactly one of the switches to (de)register the plug-in or its bus

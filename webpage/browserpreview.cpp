@@ -162,8 +162,9 @@ void BrowserPreview::startNextCommand() {
             return;
         }
         const QString reason = process.errorString();
-        failures += QStringLiteral("\n%1: %2").arg(command.first(),
-                                                   reason.isEmpty() ? QStringLiteral("it could not be run") : reason);
+        failures +=
+            QStringLiteral("\n%1: %2")
+                .arg(command.first(), reason.isEmpty() ? QStringLiteral("it could not be run") : reason);
     }
     m_watch.stop();
     setStatus(QStringLiteral("the browser could not be started: open the address by hand."));
@@ -218,7 +219,8 @@ void BrowserPreview::tellUser(const QString& what) {
     if (::geteuid() == 0)
         text += QStringLiteral("\n\nChromium does not start for root without --no-sandbox: start the wizard "
                                "with BROWSER=\"chromium --no-sandbox\", or as another user.");
-    services::messageLater(m_list->window(), text, services::Icon::Warning, QLatin1String(messageTitle), [] {});
+    services::messageLater(m_list->window(), text, services::Icon::Warning, QLatin1String(messageTitle),
+                           [] {});
 }
 
 } // namespace webpage

@@ -5,9 +5,9 @@
 #include <QLabel>
 #include <QListView>
 #include <QListWidget>
-#include <QStringListModel>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QStringListModel>
 #include <QStyledItemDelegate>
 
 #include <algorithm>

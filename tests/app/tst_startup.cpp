@@ -41,7 +41,8 @@ void TestStartup::decision_data() {
     QTest::newRow("other text") << false << QStringLiteral("/regservers") << StartOutcome::Wizard;
     QTest::newRow("director wins") << true << QStringLiteral("/regplugin") << StartOutcome::Director;
     QTest::newRow("help") << false << QStringLiteral("--help") << StartOutcome::Help;
-    QTest::newRow("version, capitals and spaces") << false << QStringLiteral(" --VERSION ") << StartOutcome::Version;
+    QTest::newRow("version, capitals and spaces")
+        << false << QStringLiteral(" --VERSION ") << StartOutcome::Version;
     QTest::newRow("help and a word") << false << QStringLiteral("--help me") << StartOutcome::Wizard;
     QTest::newRow("switch and Qt's options")
         << false << QStringLiteral("/regplugin -platform offscreen") << StartOutcome::Wizard;

@@ -17,12 +17,12 @@
 #include <QTimer>
 
 #include "checktreeview.h"
-#include "verifiednvlist.h"
 #include "fhtmloutput.h"
-#include "frmabout.h"
 #include "fregisterplugin.h"
+#include "frmabout.h"
 #include "frmtreefloat.h"
 #include "twips.h"
+#include "verifiednvlist.h"
 #include "webtag.h"
 #include "wizardfixture.h"
 
@@ -472,7 +472,8 @@ void TestWizard::registrationWindowKeysOverTheWizard() {
         return window;
     };
     const auto press = [](Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow(),
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget()
+                                                    : QApplication::activeWindow(),
                         key, modifiers);
     };
 

@@ -52,7 +52,8 @@ bool haveFetcher() {
 
 QString shownStatus(const fHTMLOutput& window) {
     const auto* bar = window.findChild<QStatusBar*>(QStringLiteral("barPreview"));
-    return bar && !bar->isHidden() ? window.findChild<QLabel*>(QStringLiteral("lblPreview"))->text() : QString();
+    return bar && !bar->isHidden() ? window.findChild<QLabel*>(QStringLiteral("lblPreview"))->text()
+                                   : QString();
 }
 
 } // namespace
@@ -73,11 +74,10 @@ void TestBrowserPreview::commandsFromBrowserVariable_data() {
     const QString url = QStringLiteral("http://127.0.0.1:8080/webpage.html");
     QTest::newRow("not set: the desktop's browser") << QString() << QList<QStringList>{{"xdg-open", url}};
     QTest::newRow("a program") << "firefox" << QList<QStringList>{{"firefox", url}};
-    QTest::newRow("with options")
-        << "  chromium   --no-sandbox --user-data-dir=/tmp/a "
-        << QList<QStringList>{{"chromium", "--no-sandbox", "--user-data-dir=/tmp/a", url}};
-    QTest::newRow("the address in its place")
-        << "w3m %s -dump" << QList<QStringList>{{"w3m", url, "-dump"}};
+    QTest::newRow("with options") << "  chromium   --no-sandbox --user-data-dir=/tmp/a "
+                                  << QList<QStringList>{
+                                         {"chromium", "--no-sandbox", "--user-data-dir=/tmp/a", url}};
+    QTest::newRow("the address in its place") << "w3m %s -dump" << QList<QStringList>{{"w3m", url, "-dump"}};
     QTest::newRow("several, in turn")
         << "chromium --no-sandbox::firefox"
         << QList<QStringList>{{"chromium", "--no-sandbox", url}, {"firefox", url}};
@@ -114,9 +114,9 @@ void TestBrowserPreview::servesTheGeneratedPage() {
     const QUrl url = window.browserPreview().url();
     QCOMPARE(url.host(), QStringLiteral("127.0.0.1"));
     QCOMPARE(url.path(), QStringLiteral("/webpage.html"));
-    QTRY_COMPARE_WITH_TIMEOUT(shownStatus(window),
-                              QStringLiteral("Preview at %1: the page is open in the browser.").arg(url.toString()),
-                              15000);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        shownStatus(window),
+        QStringLiteral("Preview at %1: the page is open in the browser.").arg(url.toString()), 15000);
     QVERIFY(boxes.messages.empty());
 
     const QByteArray symbol =
@@ -144,23 +144,21 @@ void TestBrowserPreview::tellsWhenTheBrowserFails_data() {
     QTest::addColumn<int>("pageWaitMs");
     QTest::addColumn<QString>("told"); // empty: nothing to tell
     QTest::addColumn<QString>("state");
-    QTest::newRow("cannot be started")
-        << QByteArray("/nonexistent/browser --new-window") << 10000
-        << "The browser could not be started.\n/nonexistent/browser: "
-        << "the browser could not be started: open the address by hand.";
+    QTest::newRow("cannot be started") << QByteArray("/nonexistent/browser --new-window") << 10000
+                                       << "The browser could not be started.\n/nonexistent/browser: "
+                                       << "the browser could not be started: open the address by hand.";
     // Chromium run by root without --no-sandbox says why on its error output and ends.
-    QTest::newRow("ends without the page")
-        << QByteArray("%1/refuses") << 10000
-        << "The browser ended without opening the page.\nIt said:\nRunning as root without --no-sandbox is not "
-           "supported."
-        << "the browser did not open it: open the address by hand.";
+    QTest::newRow("ends without the page") << QByteArray("%1/refuses") << 10000
+                                           << "The browser ended without opening the page.\nIt "
+                                              "said:\nRunning as root without --no-sandbox is not "
+                                              "supported."
+                                           << "the browser did not open it: open the address by hand.";
     QTest::newRow("never asks for the page")
         << QByteArray("%1/waits") << 300 << "The browser has not asked for the page after 0.3 seconds."
         << "the browser has not asked for it yet.";
     if (haveFetcher())
-        QTest::newRow("the next one opens it")
-            << QByteArray("/nonexistent/browser:curl -s -o /dev/null") << 10000 << QString()
-            << "the page is open in the browser.";
+        QTest::newRow("the next one opens it") << QByteArray("/nonexistent/browser:curl -s -o /dev/null")
+                                               << 10000 << QString() << "the page is open in the browser.";
 }
 
 // Whatever became of the browser, the address is in the status bar to copy, and in the message
@@ -193,8 +191,8 @@ void TestBrowserPreview::tellsWhenTheBrowserFails() {
     window.findChild<QAction*>(QStringLiteral("mnuPreviewInBrowser"))->trigger();
     const QUrl url = window.browserPreview().url();
     QVERIFY(shownStatus(window).startsWith(QStringLiteral("Preview at %1: ").arg(url.toString())));
-    QTRY_COMPARE_WITH_TIMEOUT(shownStatus(window), QStringLiteral("Preview at %1: %2").arg(url.toString(), state),
-                              15000);
+    QTRY_COMPARE_WITH_TIMEOUT(shownStatus(window),
+                              QStringLiteral("Preview at %1: %2").arg(url.toString(), state), 15000);
     if (told.isEmpty()) {
         QVERIFY(boxes.messages.empty());
         return;
@@ -211,7 +209,8 @@ void TestBrowserPreview::tellsWhenTheBrowserFails() {
     // The status bar lies below the buttons.
     const auto* bar = window.findChild<QStatusBar*>(QStringLiteral("barPreview"));
     QCOMPARE(bar->geometry().bottom(), window.height() - 1);
-    QVERIFY(bar->geometry().top() > window.findChild<QPushButton*>(QStringLiteral("cmdExit"))->geometry().bottom());
+    QVERIFY(bar->geometry().top() >
+            window.findChild<QPushButton*>(QStringLiteral("cmdExit"))->geometry().bottom());
 
     QCOMPARE(get(quint16(url.port()), "/webpage.html").status, 200);
     QTRY_VERIFY(shownStatus(window).endsWith(QStringLiteral("the page is open in the browser.")));

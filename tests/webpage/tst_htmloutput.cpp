@@ -189,9 +189,12 @@ void TestHtmlOutput::saveDialogRemembersPathAndCancelWritesNothing() {
 void TestHtmlOutput::nameWithoutSuffixGetsHtml_data() {
     QTest::addColumn<QString>("chosen");
     QTest::addColumn<QString>("written");
-    QTest::newRow("no suffix") << "lobby" << "lobby.html";
-    QTest::newRow("a point in the folder only") << "site.v2/lobby" << "site.v2/lobby.html";
-    QTest::newRow("a suffix of its own") << "lobby.htm" << "lobby.htm";
+    QTest::newRow("no suffix") << "lobby"
+                               << "lobby.html";
+    QTest::newRow("a point in the folder only") << "site.v2/lobby"
+                                                << "site.v2/lobby.html";
+    QTest::newRow("a suffix of its own") << "lobby.htm"
+                                         << "lobby.htm";
 }
 
 // The device and the browser know a page by its suffix.
@@ -209,7 +212,8 @@ void TestHtmlOutput::nameWithoutSuffixGetsHtml() {
 
     QVERIFY(!QFile::exists(dir.filePath(chosen)) || chosen == written);
     const QString name = QFileInfo(written).fileName();
-    QVERIFY(readFile(dir.filePath(written)).contains(QByteArray("<FORM action=\"" + name.toLatin1() + "\" method=\"get\">")));
+    QVERIFY(readFile(dir.filePath(written))
+                .contains(QByteArray("<FORM action=\"" + name.toLatin1() + "\" method=\"get\">")));
     QCOMPARE(m_hooks->saveRequests.at(1).fileName, dir.filePath(written));
     QCOMPARE(m_hooks->messages.size(), size_t(0));
 }
