@@ -411,8 +411,6 @@ void fMain::cmdCancel_Click() {
     m_steps.cancel();
 }
 
-// The registration window comes with the plug-in's registration; until then the button does
-// nothing.
 void fMain::cmdPlugin_Click() {
     registrationWindow().show();
     m_register->raise();
@@ -846,6 +844,9 @@ void fMain::hideWizard() {
 }
 
 void fMain::showOutputWindow() {
+    // Its "Back to Wizard Interface" would bring the wizard back over the output window.
+    if (m_register)
+        m_register->close();
     if (m_output) {
         m_output->show();
         m_output->raise();

@@ -27,6 +27,8 @@ std::optional<int> runSwitch(const ProgramState& probe, int& argc, char** argv) 
     const StartOutcome outcome = decideStart(probe.startedByDirector(), probe.argumentText());
     if (outcome == StartOutcome::Wizard || outcome == StartOutcome::Director)
         return std::nullopt;
+    if (outcome == StartOutcome::Help || outcome == StartOutcome::Version)
+        return printInformation(outcome);
     QCoreApplication app(argc, argv);
     return runRegistrationSwitch(outcome);
 }
@@ -42,7 +44,11 @@ void useStarterBus() {
 } // namespace
 
 int main(int argc, char** argv) {
-    const ProgramState probe(rawArguments(argc, argv));
+    // The switches and the start are decided on one text, the command line as typed: Qt takes its
+    // own options (-platform ...) out of its arguments, and "/regplugin -platform offscreen"
+    // would then read as a plain "/regplugin".
+    const QStringList arguments = rawArguments(argc, argv);
+    const ProgramState probe(arguments);
     if (const std::optional<int> status = runSwitch(probe, argc, argv))
         return *status;
     if (probe.startedByDirector())
@@ -53,7 +59,7 @@ int main(int argc, char** argv) {
     // A director's process lives without any window; the wizard's own unload ends a user's run.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    ProgramState state(QApplication::arguments());
+    ProgramState state(arguments);
     WizardHost host(state);
     host.onLoad([&state](fMain& wizard) {
         QObject::connect(&wizard, &fMain::unloaded, qApp, [&state] {

@@ -35,7 +35,37 @@ StartOutcome decideStart(bool startedByDirector, const QString& argumentText) {
         return StartOutcome::RegisterServer;
     if (command == QLatin1String("/unregserver"))
         return StartOutcome::UnregisterServer;
+    if (command == QLatin1String("--help"))
+        return StartOutcome::Help;
+    if (command == QLatin1String("--version"))
+        return StartOutcome::Version;
     return StartOutcome::Wizard;
+}
+
+int printInformation(StartOutcome outcome) {
+    const char* const text =
+        outcome == StartOutcome::Version
+            ? "sketra (Orvane Sketra Utility) 7.0\n"
+            : "Usage: sketra [SWITCH]\n"
+              "The Orvane Sketra Utility 7.0: a wizard that writes HTML pages for the Orvane web\n"
+              "server from the NVs of a Zervo network database.\n"
+              "\n"
+              "Without a switch the wizard starts. A switch must be the whole command line (letter\n"
+              "case and blanks around it do not matter); anything more starts the wizard.\n"
+              "  /regplugin     register the plug-in for directors (and its bus activation)\n"
+              "  /deregplugin   deregister it\n"
+              "  /regserver     write the session bus's activation file of the plug-in\n"
+              "  /unregserver   remove that file\n"
+              "  --help         show this text\n"
+              "  --version      show the version\n"
+              "\n"
+              "Environment: ZERVO_DATABASE (the network database), ZERVO_REGISTRY (the registry\n"
+              "hive), BROWSER (the browser that \"Preview in browser\" starts).\n";
+    if (std::fputs(text, stdout) < 0 || std::fflush(stdout) != 0) {
+        std::fprintf(stderr, "sketra: the text could not be written to standard output\n");
+        return 1;
+    }
+    return 0;
 }
 
 int runRegistrationSwitch(StartOutcome outcome) {
@@ -54,6 +84,9 @@ int runRegistrationSwitch(StartOutcome outcome) {
     case StartOutcome::UnregisterServer:
         busactivation::unregisterServer(&failure);
         break;
+    case StartOutcome::Help:
+    case StartOutcome::Version:
+        return printInformation(outcome);
     case StartOutcome::Wizard:
     case StartOutcome::Director:
         break;
@@ -74,6 +107,8 @@ std::unique_ptr<fMain> startProgram(ProgramState& state, const QString& database
     case StartOutcome::Deregister:
     case StartOutcome::RegisterServer:
     case StartOutcome::UnregisterServer:
+    case StartOutcome::Help:
+    case StartOutcome::Version:
         services::exitProcess(runRegistrationSwitch(outcome));
     case StartOutcome::Wizard:
         break;

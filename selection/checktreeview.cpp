@@ -229,9 +229,28 @@ void CheckTreeView::mouseDoubleClickEvent(QMouseEvent* event) {
     userInput([&] { QTreeView::mouseDoubleClickEvent(event); });
 }
 
+// While the find bar is open, Esc closes it, wherever in the tree or the bar the focus is; the
+// window's own Esc (the wizard's Plugin) comes only after that. The bar's buttons take no focus
+// on a click, so the focus is often in the tree while the bar is in use.
+bool CheckTreeView::event(QEvent* event) {
+    if (event->type() == QEvent::ShortcutOverride && m_findBar && m_findBar->isVisible()) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
+            event->accept();
+            return true;
+        }
+    }
+    return QTreeView::event(event);
+}
+
 void CheckTreeView::keyPressEvent(QKeyEvent* event) {
     if (event->matches(QKeySequence::Find)) {
         openFindBar();
+        return;
+    }
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && m_findBar &&
+        m_findBar->isVisible()) {
+        closeFindBar();
         return;
     }
     userInput([&] { QTreeView::keyPressEvent(event); });

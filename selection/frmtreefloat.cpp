@@ -96,8 +96,10 @@ void FrmTreeFloat::resizeEvent(QResizeEvent* event) {
     layoutControls();
 }
 
+// The tree takes the focus, so that the keys work on it at once; on the hidden "df" the first
+// arrow key would move the focus on to "Un-float" and dock the tree.
 void FrmTreeFloat::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     layoutControls();
-    m_dummyFocus->setFocus(Qt::OtherFocusReason);
+    m_tree->setFocus(Qt::OtherFocusReason);
 }

@@ -1,9 +1,9 @@
 #pragma once
 // frmTreeFloat: the sizable tool window that holds the floating copy of the NV tree. "Un-float"
-// acts when it receives the focus (a click or Tab), not on a click as such; the hidden "df" button
-// takes the focus whenever the window is shown and right after "Un-float" got it, so that
-// "Un-float" can receive it again. A window manager still offers a close box (and Alt+F4) on a
-// window that asks for none; closing acts as "Un-float", so no tick made here is lost.
+// acts when it receives the focus (a click or Tab), not on a click as such; the tree takes the
+// focus whenever the window is shown, and the hidden "df" button takes it right after "Un-float"
+// got it, so that "Un-float" can receive it again. A window manager still offers a close box (and
+// Alt+F4) on a window that asks for none; closing acts as "Un-float", so no tick made here is lost.
 
 #include <QWidget>
 

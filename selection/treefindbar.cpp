@@ -89,16 +89,6 @@ void TreeFindBar::showCount(qsizetype current, qsizetype total, bool searched) {
     m_cmdTickAllMatches->setEnabled(total > 0);
 }
 
-// Esc belongs to the bar while it has the focus, not to a window's shortcut for the same key.
-bool TreeFindBar::event(QEvent* event) {
-    if (event->type() == QEvent::ShortcutOverride &&
-        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
-        event->accept();
-        return true;
-    }
-    return QFrame::event(event);
-}
-
 // Enter and Shift+Enter in the text field move between the matches.
 bool TreeFindBar::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_txtFind && event->type() == QEvent::KeyPress) {

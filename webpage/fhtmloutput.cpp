@@ -1,10 +1,13 @@
 #include "fhtmloutput.h"
 
 #include <QCloseEvent>
+#include <QFileInfo>
+#include <QLabel>
 #include <QListView>
 #include <QListWidget>
-#include <QStringListModel>
 #include <QPushButton>
+#include <QStatusBar>
+#include <QStringListModel>
 #include <QStyledItemDelegate>
 
 #include <algorithm>
@@ -27,6 +30,8 @@ constexpr int listTop = 60;
 constexpr int buttonWidth = 1455;
 constexpr int buttonHeight = 315;
 constexpr int designedButtonTop = 8040;
+// The space the buttons leave below them (they end 465 twips above the bottom edge).
+constexpr int previewBarHeight = 450;
 
 const char* const messageTitle = "Orvane Sketra Utility";
 
@@ -119,7 +124,26 @@ fHTMLOutput::fHTMLOutput(OutputWindowHost& host, QWidget* parent)
     m_txtHTMLOutput->setGeometry(twips::toPixels(listLeft, listTop, 10215, 7860));
     m_listHeight = 7860;
     // A context menu, so that the window's designed layout stays as it is.
-    new webpage::BrowserPreview(m_txtHTMLOutput, [this] { return m_page.pageText(); });
+    m_preview = new webpage::BrowserPreview(m_txtHTMLOutput, [this] { return m_page.pageText(); });
+    m_barPreview = new QStatusBar(this);
+    m_barPreview->setObjectName(QStringLiteral("barPreview"));
+    m_barPreview->setSizeGripEnabled(false);
+    m_lblPreview = new QLabel(m_barPreview);
+    m_lblPreview->setObjectName(QStringLiteral("lblPreview"));
+    m_lblPreview->setTextFormat(Qt::PlainText);
+    m_lblPreview->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    auto* copyAddress = new QPushButton(QStringLiteral("Copy Address"), m_barPreview);
+    copyAddress->setObjectName(QStringLiteral("cmdCopyPreviewAddress"));
+    copyAddress->setAutoDefault(false);
+    m_barPreview->addWidget(m_lblPreview, 1);
+    m_barPreview->addPermanentWidget(copyAddress);
+    m_barPreview->hide();
+    connect(copyAddress, &QPushButton::clicked, this, &fHTMLOutput::cmdCopyPreviewAddress_Click);
+    connect(m_preview, &webpage::BrowserPreview::statusChanged, this, [this](const QString& text) {
+        m_lblPreview->setText(text);
+        m_barPreview->show();
+        layoutControls();
+    });
 
     auto button = [this](const char* name, const QString& caption, int left, void (fHTMLOutput::*handler)()) {
         auto* b = new QPushButton(caption, this);
@@ -167,14 +191,22 @@ void fHTMLOutput::cmdSaveAs_Click() {
         this, {QStringLiteral("Save As..."), m_dialogFileName, QStringLiteral("*.html")});
     if (!path)
         return;
-    m_dialogFileName = *path;
-    const webpage::SaveOutcome outcome = webpage::savePage(m_page, *path);
+    // The device and a browser know a page by its suffix: a name without one gets ".html".
+    QString chosen = *path;
+    if (!QFileInfo(chosen).fileName().contains(u'.'))
+        chosen += QStringLiteral(".html");
+    m_dialogFileName = chosen;
+    const webpage::SaveOutcome outcome = webpage::savePage(m_page, chosen);
     if (!outcome.ok)
         services::message(this, outcome.message, services::Icon::Error, QLatin1String(messageTitle));
 }
 
 void fHTMLOutput::cmdExit_Click() {
     m_host.requestExit();
+}
+
+void fHTMLOutput::cmdCopyPreviewAddress_Click() {
+    services::setClipboardText(m_preview->url().toString());
 }
 
 void fHTMLOutput::resizeEvent(QResizeEvent* event) {
@@ -204,4 +236,9 @@ void fHTMLOutput::layoutControls() {
     m_cmdCopyToClipboard->setGeometry(twips::toPixels(copyLeft, top, buttonWidth, buttonHeight));
     m_cmdSaveAs->setGeometry(twips::toPixels(saveLeft, top, buttonWidth, buttonHeight));
     m_cmdExit->setGeometry(twips::toPixels(exitLeft, top, buttonWidth, buttonHeight));
+    // Along the bottom edge, below the buttons.
+    if (!m_barPreview->isHidden()) {
+        const int barHeight = std::min(m_barPreview->sizeHint().height(), twips::toPixelsY(previewBarHeight));
+        m_barPreview->setGeometry(0, height() - barHeight, width(), barHeight);
+    }
 }

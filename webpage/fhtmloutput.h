@@ -8,10 +8,16 @@
 
 #include "pagegenerator.h"
 
+class QLabel;
 class QListView;
+class QStatusBar;
 class QStringListModel;
 class QPushButton;
 class OutputWindowHost;
+
+namespace webpage {
+class BrowserPreview;
+}
 
 class fHTMLOutput : public QWidget {
     Q_OBJECT
@@ -31,6 +37,10 @@ public:
     void cmdCopyToClipboard_Click();
     void cmdSaveAs_Click();
     void cmdExit_Click();
+    // Puts the address of the browser preview on the clipboard.
+    void cmdCopyPreviewAddress_Click();
+
+    webpage::BrowserPreview& browserPreview() const { return *m_preview; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -49,4 +59,8 @@ private:
     QPushButton* m_cmdCopyToClipboard = nullptr;
     QPushButton* m_cmdSaveAs = nullptr;
     QPushButton* m_cmdExit = nullptr;
+    webpage::BrowserPreview* m_preview = nullptr;
+    // Below the buttons, from the first preview on: its address, for copying or opening by hand.
+    QStatusBar* m_barPreview = nullptr;
+    QLabel* m_lblPreview = nullptr;
 };

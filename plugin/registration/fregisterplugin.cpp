@@ -1,9 +1,9 @@
 #include "fregisterplugin.h"
 
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QScreen>
-#include <QShortcut>
 
 #include "registration.h"
 #include "twips.h"
@@ -31,15 +31,47 @@ fRegisterPlugIn::fRegisterPlugIn(QWidget* wizard)
     connect(bRegister, &QPushButton::clicked, this, &fRegisterPlugIn::bRegister_Click);
     connect(bDeregister, &QPushButton::clicked, this, &fRegisterPlugIn::bDeregister_Click);
     connect(bExit, &QPushButton::clicked, this, &fRegisterPlugIn::bExit_Click);
-    // bExit is the window's cancel button.
-    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, bExit,
-            &QPushButton::click);
+    m_buttons = {bRegister, bDeregister, bExit};
+    m_bExit = bExit; // the window's cancel button (Esc)
 
     // Centred on the screen when loaded, with its own size.
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->geometry();
         move(area.x() + (area.width() - size.width()) / 2, area.y() + (area.height() - size.height()) / 2);
     }
+}
+
+// A tool window shares the shortcuts of the window it belongs to: the wizard's Esc and Alt keys
+// would be taken for the same keys of this window, and Qt then runs neither or moves the focus to
+// the wizard's button. While this window is active, Esc and every Alt key are its own.
+bool fRegisterPlugIn::event(QEvent* event) {
+    if (event->type() == QEvent::ShortcutOverride) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) ||
+            key->modifiers() == Qt::AltModifier) {
+            event->accept();
+            return true;
+        }
+    }
+    return QWidget::event(event);
+}
+
+void fRegisterPlugIn::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        m_bExit->click();
+        return;
+    }
+    if (event->modifiers() == Qt::AltModifier) {
+        const QKeySequence pressed(event->keyCombination());
+        for (QPushButton* button : m_buttons) {
+            if (button->isEnabled() && QKeySequence::mnemonic(button->text()) == pressed) {
+                button->setFocus(Qt::ShortcutFocusReason);
+                button->click();
+                return;
+            }
+        }
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void fRegisterPlugIn::bRegister_Click() {

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QWidget>
 
+class QKeyEvent;
 class QPushButton;
 
 class fRegisterPlugIn : public QWidget {
@@ -17,6 +18,12 @@ public:
     void bDeregister_Click();
     void bExit_Click();
 
+protected:
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     QPointer<QWidget> m_wizard;
+    QList<QPushButton*> m_buttons;
+    QPushButton* m_bExit = nullptr;
 };

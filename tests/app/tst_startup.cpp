@@ -2,6 +2,7 @@
 // load on good and bad databases.
 
 #include <QListWidget>
+#include <QProcess>
 #include <QPushButton>
 #include <QTabWidget>
 
@@ -20,6 +21,8 @@ private slots:
     void directorStartShowsNoWindow();
     void badDatabaseEndsBeforeAnyWindow_data();
     void badDatabaseEndsBeforeAnyWindow();
+    void realCommandLine_data();
+    void realCommandLine();
 };
 
 void TestStartup::decision_data() {
@@ -37,6 +40,12 @@ void TestStartup::decision_data() {
     QTest::newRow("bus deactivation") << false << QStringLiteral("/unregserver") << StartOutcome::UnregisterServer;
     QTest::newRow("other text") << false << QStringLiteral("/regservers") << StartOutcome::Wizard;
     QTest::newRow("director wins") << true << QStringLiteral("/regplugin") << StartOutcome::Director;
+    QTest::newRow("help") << false << QStringLiteral("--help") << StartOutcome::Help;
+    QTest::newRow("version, capitals and spaces")
+        << false << QStringLiteral(" --VERSION ") << StartOutcome::Version;
+    QTest::newRow("help and a word") << false << QStringLiteral("--help me") << StartOutcome::Wizard;
+    QTest::newRow("switch and Qt's options")
+        << false << QStringLiteral("/regplugin -platform offscreen") << StartOutcome::Wizard;
 }
 
 void TestStartup::decision() {
@@ -120,6 +129,52 @@ void TestStartup::badDatabaseEndsBeforeAnyWindow() {
     QCOMPARE(hooks.messages.front().title, QStringLiteral("Orvane Sketra Utility"));
     for (QWidget* window : QApplication::topLevelWidgets())
         QVERIFY2(!window->isVisible(), qPrintable(window->objectName()));
+}
+
+void TestStartup::realCommandLine_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("printed"); // empty: the wizard starts and stays
+    QTest::newRow("help") << QStringList{QStringLiteral("--help")} << QByteArray("Usage: sketra [SWITCH]\n");
+    QTest::newRow("version") << QStringList{QStringLiteral("--VERSION")}
+                             << QByteArray("sketra (Orvane Sketra Utility) 7.0\n");
+    // Qt takes "-platform offscreen" for itself, but the switch is no longer the whole command line.
+    QTest::newRow("switch and Qt's options")
+        << QStringList{QStringLiteral("/regplugin"), QStringLiteral("-platform"), QStringLiteral("offscreen")}
+        << QByteArray();
+}
+
+// The real program, with a hive and a service folder of the case's own: what it prints, and that
+// only a switch that is the whole command line registers.
+void TestStartup::realCommandLine() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, printed);
+    QTemporaryDir dir;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS"})
+        environment.remove(QLatin1String(name));
+    const QString hive = dir.filePath(QStringLiteral("registry.db"));
+    environment.insert(QStringLiteral("ZERVO_REGISTRY"), hive);
+    environment.insert(QStringLiteral("SKETRA_DBUS_SERVICE_DIR"), dir.filePath(QStringLiteral("services")));
+    environment.insert(QStringLiteral("ZERVO_DATABASE"), makeWizardDatabase(dir));
+    QProcess sketra;
+    sketra.setProcessEnvironment(environment);
+    sketra.start(QStringLiteral(SKETRA_BIN_DIR "/sketra"), arguments);
+    QVERIFY(sketra.waitForStarted());
+    if (printed.isEmpty()) {
+        // A registration ends within moments; the wizard stays until it is closed.
+        QVERIFY(!sketra.waitForFinished(3000));
+        sketra.kill();
+        sketra.waitForFinished();
+    } else {
+        QVERIFY(sketra.waitForFinished(10000));
+        QCOMPARE(sketra.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(sketra.exitCode(), 0);
+        const QByteArray out = sketra.readAllStandardOutput();
+        QVERIFY2(out.startsWith(printed), out.constData());
+        QCOMPARE(sketra.readAllStandardError(), QByteArray());
+    }
+    QVERIFY(!QFile::exists(hive));
+    QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("services"))));
 }
 
 QTEST_MAIN(TestStartup)

@@ -17,11 +17,12 @@
 #include <QTimer>
 
 #include "checktreeview.h"
-#include "verifiednvlist.h"
 #include "fhtmloutput.h"
+#include "fregisterplugin.h"
 #include "frmabout.h"
 #include "frmtreefloat.h"
 #include "twips.h"
+#include "verifiednvlist.h"
 #include "webtag.h"
 #include "wizardfixture.h"
 
@@ -94,6 +95,8 @@ private slots:
     void pictureOpensOneAboutBox();
     void captionsFit();
     void escapePressesPlugin();
+    void registrationWindowKeysOverTheWizard();
+    void finishClosesRegistrationWindow();
     void keysNeverTurnThePage_data();
     void keysNeverTurnThePage();
     void serverEventRepaintsActiveWindow();
@@ -440,6 +443,87 @@ void TestWizard::escapePressesPlugin() {
     QTest::keyClick(f.window.get(), Qt::Key_Escape);
     QCOMPARE(pressed.count(), 1);
     EXPECT(0, false, true, false, false);
+}
+
+// The registration window is a tool window of the wizard, which shares its window's shortcuts:
+// while it is active, its own Esc and Alt keys act, and none of the wizard's behind it.
+void TestWizard::registrationWindowKeysOverTheWizard() {
+    WizardFixture f;
+    loadAndShow(f);
+    f.window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
+    QSignalSpy wizardBack(f.child<QPushButton>("cmdBack"), &QPushButton::clicked);
+    QSignalSpy wizardNext(f.child<QPushButton>("cmdNext"), &QPushButton::clicked);
+    f.window->cmdNext_Click(); // step 1: the wizard's Back is enabled
+    EXPECT(1, true, true, false, false);
+
+    // The first time by the wizard's Esc, then by its Plugin button.
+    const auto openRegistration = [&f](bool byEscape) -> fRegisterPlugIn* {
+        if (byEscape)
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : f.window.get(),
+                            Qt::Key_Escape);
+        else
+            f.window->cmdPlugin_Click();
+        fRegisterPlugIn* window = f.window->registrationWindowIfLoaded();
+        // A tool window counts as active with its wizard: wait for it to be the active one.
+        if (!window || !window->isVisible() ||
+            !QTest::qWaitFor([window] { return QApplication::activeWindow() == window; }))
+            return nullptr;
+        return window;
+    };
+    const auto press = [](Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget()
+                                                    : QApplication::activeWindow(),
+                        key, modifiers);
+    };
+
+    QPointer<fRegisterPlugIn> registration = openRegistration(true);
+    QVERIFY(registration);
+    press(Qt::Key_Escape);
+    QVERIFY(!registration->isVisible());
+    QVERIFY(f.window->isVisible());
+
+    // A window that is mapped anew is the one a window manager activates.
+    registration->close();
+    QTRY_VERIFY(!registration);
+    f.window->activateWindow();
+    registration = openRegistration(false);
+    QVERIFY(registration);
+    press(Qt::Key_N, Qt::AltModifier); // the wizard's Next: not while this window is active
+    QVERIFY(registration->isVisible());
+    // Alt+D is this window's "Deregister Plug-in": no program can be started here, and it says so.
+    press(Qt::Key_D, Qt::AltModifier);
+    QCOMPARE(f.hooks.messages.size(), size_t(1));
+    QVERIFY(f.hooks.messages.front().text.endsWith(QStringLiteral("deregistration as COM server failed")));
+    press(Qt::Key_B, Qt::AltModifier); // "Back to Wizard Interface", not the wizard's "< Back"
+    QVERIFY(!registration->isVisible());
+    QVERIFY(f.window->isVisible());
+    QCOMPARE(wizardBack.count(), 0);
+    QCOMPARE(wizardNext.count(), 0);
+    QVERIFY(QApplication::focusWidget() != f.child<QPushButton>("cmdBack"));
+    EXPECT(1, true, true, false, false);
+}
+
+// Left open through Finish, the registration window goes: its "Back to Wizard Interface" would
+// bring the wizard back over the output window.
+void TestWizard::finishClosesRegistrationWindow() {
+    WizardFixture f;
+    loadAndShow(f);
+    f.window->cmdNext_Click();
+    f.window->cmdNext_Click();
+    f.window->cmdNext_Click();
+    userTick(f.child<CheckTreeView>("tvwZervoNetwork"), QStringLiteral("Gateway"));
+    f.window->cmdNext_Click();
+    f.window->cmdNext_Click();
+    EXPECT(5, true, false, true, false);
+    f.window->cmdPlugin_Click();
+    QPointer<fRegisterPlugIn> registration = f.window->registrationWindowIfLoaded();
+    QVERIFY(registration && registration->isVisible());
+
+    f.window->cmdFinish_Click();
+    QVERIFY(f.window->outputWindowIfLoaded()->isVisible());
+    QVERIFY(!registration || !registration->isVisible());
+    QVERIFY(!f.window->isVisible());
 }
 
 void TestWizard::keysNeverTurnThePage_data() {

@@ -6,6 +6,7 @@
 #include <QAbstractItemModelTester>
 #include <QLocale>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -32,6 +33,8 @@ private slots:
     void batchesMatchOneByOne_data();
     void batchesMatchOneByOne();
     void heldAdditionsGoInOnce();
+    void programTicksReachTheView();
+    void secondOpeningTakesItsOwnNvs();
 
 private:
     // A user's tick: the new state, then the handler.
@@ -259,6 +262,76 @@ void TestPropagation::heldAdditionsGoInOnce() {
     list.addVerifiedNV("f");
     list.releaseAdditions();
     QCOMPARE(list.paths(), (QStringList{"b", "c", "d", "f", "m", "y", "z"}));
+}
+
+namespace {
+// The nodes a model announced as changed in their check boxes.
+QSet<int> announcedChecks(const CheckTreeView& t, const QSignalSpy& changes) {
+    QSet<int> nodes;
+    for (const QList<QVariant>& change : changes) {
+        const auto from = change.at(0).value<QModelIndex>();
+        const auto to = change.at(1).value<QModelIndex>();
+        const auto roles = change.at(2).value<QList<int>>();
+        if (!roles.isEmpty() && !roles.contains(Qt::CheckStateRole))
+            continue;
+        for (int row = from.row(); row <= to.row(); ++row)
+            nodes.insert(t.nodeAt(from.siblingAtRow(row)));
+    }
+    return nodes;
+}
+} // namespace
+
+// Every check box the program sets (a tick passed down, the copy between the two trees) is
+// announced to the view, so that no box stays as it was on the screen.
+void TestPropagation::programTicksReachTheView() {
+    CheckTreeView t;
+    fixture::buildTree(t);
+    VerifiedNvList list;
+    connectNodeCheck(t, list);
+    t.expandAll();
+    t.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&t));
+    QSignalSpy changes(t.model(), &QAbstractItemModel::dataChanged);
+    const int device = fixture::byPath(t, dev);
+    fixture::pressSpace(t, device);
+    QCOMPARE(list.count(), devANvs.size());
+    QSet<int> ticked;
+    for (int node = 1; node <= t.nodeCount(); ++node) {
+        if (t.isChecked(node))
+            ticked.insert(node);
+    }
+    QCOMPARE(ticked.size(), 9); // the device, three object nodes, five NV nodes
+    QCOMPARE(announcedChecks(t, changes), ticked);
+
+    CheckTreeView floating;
+    floating.showNodesOf(t);
+    floating.expandAll();
+    floating.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&floating));
+    QSignalSpy copied(floating.model(), &QAbstractItemModel::dataChanged);
+    copyNodeChecks(t, floating);
+    QCOMPARE(announcedChecks(floating, copied), ticked);
+}
+
+// The tree is emptied for the next opening: a node of the second network is an NV or not by its
+// own key, never by the key a node of the same number had in the first.
+void TestPropagation::secondOpeningTakesItsOwnNvs() {
+    CheckTreeView t;
+    fixture::buildTree(t);
+    VerifiedNvList list;
+    connectNodeCheck(t, list);
+    QVERIFY(!t.key(3).isEmpty()); // "Thermostat", an object node
+    t.clearNodes();
+    t.addNode({}, QStringLiteral("Yard"), QStringLiteral("Yard"));
+    t.addNode(QStringLiteral("Yard"), QStringLiteral(" 0x"), QStringLiteral("Gate"));
+    t.addNode(QStringLiteral(" 0x"), {}, QStringLiteral("nviOpen"));
+    QVERIFY(t.store().isNv(2));
+    t.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&t));
+    fixture::pressSpace(t, t.nodeByKey(QStringLiteral(" 0x")));
+    QCOMPARE(list.paths(), QStringList{QStringLiteral("Yard\\Gate\\nviOpen")});
+    fixture::pressSpace(t, 3); // the NV itself: unticked, and gone from the list
+    QCOMPARE(list.paths(), QStringList());
 }
 
 QTEST_MAIN(TestPropagation)

@@ -7,6 +7,7 @@
 #include "treefixture.h"
 #include "verifiednvlist.h"
 
+#include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -171,6 +172,28 @@ private slots:
         QTest::keyClick(&t.tree, Qt::Key_F, Qt::ControlModifier);
         QCOMPARE(t.tree.findBar()->textField()->text(), QStringLiteral("nvi"));
         QCOMPARE(t.tree.matches().size(), size_t(7));
+    }
+
+    // The bar's buttons take no focus on a click: after a click in the tree and one on a button the
+    // focus is in the tree, and Esc still closes the open bar before the window sees it.
+    void escapeFromTheTreeClosesTheBar() {
+        ShownTree t;
+        QShortcut windowEscape(QKeySequence(Qt::Key_Escape), &t.tree);
+        QSignalSpy windowEscapes(&windowEscape, &QShortcut::activated);
+        t.tree.openFindBar();
+        t.type(QStringLiteral("nvo"));
+        QTest::mouseClick(t.tree.viewport(), Qt::LeftButton, {}, t.tree.nodeRect(1).center());
+        QCOMPARE(QApplication::focusWidget(), &t.tree);
+        for (const char* button : {"cmdFindNext", "cmdFindPrevious", "cmdTickAllMatches"}) {
+            auto* b = t.tree.findBar()->findChild<QAbstractButton*>(QLatin1String(button));
+            QTest::mouseClick(b, Qt::LeftButton);
+        }
+        QCOMPARE(QApplication::focusWidget(), &t.tree);
+        QVERIFY(t.tree.findBar()->isVisible());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY(!t.tree.findBar()->isVisible());
+        QCOMPARE(windowEscapes.count(), 0);
+        QVERIFY(t.tree.matches().empty());
     }
 
     // Emptying the tree (a new opening) drops the matches with the nodes they pointed at.

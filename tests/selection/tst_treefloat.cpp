@@ -104,10 +104,16 @@ void TestTreeFloat::floatTickUnfloat() {
                  QSize(twips::toPixelsX(4920), twips::toPixelsY(2750)));
     QCOMPARE(wz.floatWindow.tree()->size(),
              QSize(twips::toPixelsX(4920 - 100), twips::toPixelsY(2750 - 350)));
-    // Showing the window never un-floats it: the hidden "df" has the focus.
+    // The floating tree has the focus, and the arrow keys move in it: they never reach
+    // "Un-float", which would dock the tree.
     QTRY_COMPARE(QApplication::activeWindow(), &wz.floatWindow);
-    QCOMPARE(QApplication::focusWidget(), wz.floatWindow.dummyFocusButton());
+    QCOMPARE(QApplication::focusWidget(), wz.floatWindow.tree());
+    const int first = wz.floatWindow.tree()->currentNode();
+    for (Qt::Key key : {Qt::Key_Right, Qt::Key_Down, Qt::Key_Down})
+        QTest::keyClick(QApplication::focusWidget(), key);
     QVERIFY(wz.floater.isFloating());
+    QCOMPARE(QApplication::focusWidget(), wz.floatWindow.tree());
+    QVERIFY(wz.floatWindow.tree()->currentNode() != first);
 
     // Ticks in the floating tree reach the one list at once, and the main tree on un-float.
     CheckTreeView& ft = *wz.floatWindow.tree();

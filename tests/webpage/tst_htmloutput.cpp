@@ -81,6 +81,8 @@ private slots:
     void generatesAndSavesPages();
     void regeneratesFromScratch();
     void saveDialogRemembersPathAndCancelWritesNothing();
+    void nameWithoutSuffixGetsHtml_data();
+    void nameWithoutSuffixGetsHtml();
     void saveFailuresAreReportedAndKeepTheEarlierFile();
     void latin1Boundary_data();
     void latin1Boundary();
@@ -181,6 +183,38 @@ void TestHtmlOutput::saveDialogRemembersPathAndCancelWritesNothing() {
     QCOMPARE(m_hooks->saveRequests[0].filter, QStringLiteral("*.html"));
     QCOMPARE(m_hooks->saveRequests[1].fileName, first);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("first.html")});
+    QCOMPARE(m_hooks->messages.size(), size_t(0));
+}
+
+void TestHtmlOutput::nameWithoutSuffixGetsHtml_data() {
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("no suffix") << "lobby"
+                               << "lobby.html";
+    QTest::newRow("a point in the folder only") << "site.v2/lobby"
+                                                << "site.v2/lobby.html";
+    QTest::newRow("a suffix of its own") << "lobby.htm"
+                                         << "lobby.htm";
+}
+
+// The device and the browser know a page by its suffix.
+void TestHtmlOutput::nameWithoutSuffixGetsHtml() {
+    QFETCH(QString, chosen);
+    QFETCH(QString, written);
+    FakeHost host(*m_fixture);
+    fHTMLOutput window(host);
+    window.generateHTML();
+    const QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("site.v2")));
+    m_hooks->fileNames = {dir.filePath(chosen), std::nullopt};
+    click(window, "cmdSaveAs");
+    click(window, "cmdSaveAs");
+
+    QVERIFY(!QFile::exists(dir.filePath(chosen)) || chosen == written);
+    const QString name = QFileInfo(written).fileName();
+    QVERIFY(readFile(dir.filePath(written))
+                .contains(QByteArray("<FORM action=\"" + name.toLatin1() + "\" method=\"get\">")));
+    QCOMPARE(m_hooks->saveRequests.at(1).fileName, dir.filePath(written));
     QCOMPARE(m_hooks->messages.size(), size_t(0));
 }
 
