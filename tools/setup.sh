@@ -6,8 +6,9 @@ PACKAGES=(g++ cmake make qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libsq
           dbus libbenchmark-dev xvfb xauth fonts-dejavu-core nlohmann-json3-dev openbox)
 
 # The page preview server, and the browser its end-to-end test drives (Debian's HTTP server
-# package does not pull in the WebSockets one its CMake files need).
-PACKAGES+=(qt6-httpserver-dev qt6-websockets-dev chromium)
+# package does not pull in the WebSockets one its CMake files need); curl stands in for a browser
+# that takes the page in the preview tests.
+PACKAGES+=(qt6-httpserver-dev qt6-websockets-dev chromium curl)
 
 missing=()
 for p in "${PACKAGES[@]}"; do

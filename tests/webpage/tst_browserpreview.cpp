@@ -92,7 +92,7 @@ void TestBrowserPreview::commandsFromBrowserVariable() {
 
 void TestBrowserPreview::servesTheGeneratedPage() {
     if (!haveFetcher())
-        QSKIP("curl is not installed");
+        QSKIP("curl is not installed (tools/setup.sh installs it)");
     FixtureNetwork fixture(webpageTestData(QStringLiteral("check-network.json")), QStringLiteral("Plant"));
     Host host(fixture);
     host.verified = {QStringLiteral("Hall\\Controller\\Thermostat\\nviSetpoint")};
