@@ -5,6 +5,7 @@
 
 #include "busservice.h"
 #include "fmain.h"
+#include "objectserver.h"
 #include "programstate.h"
 #include "startup.h"
 #include "wizardhost.h"
@@ -31,6 +32,32 @@ std::optional<int> runSwitch(const ProgramState& probe, int& argc, char** argv) 
     return runRegistrationSwitch(outcome);
 }
 
+// "--server CONNINFO" points the wizard at a site database server as ZERVO_SERVER does (and
+// reaches the director's processes it serves the same way). It is taken out of the command line
+// the program reads, and a password in it out of the process list.
+void takeServerArgument(int& argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray word(argv[i]);
+        int used = 0;
+        QByteArray value;
+        if (word == "--server" && i + 1 < argc) {
+            value = argv[i + 1];
+            used = 2;
+        } else if (word.startsWith("--server=")) {
+            value = word.mid(9);
+            used = 1;
+        }
+        if (used == 0)
+            continue;
+        qputenv("ZERVO_SERVER", value);
+        objectserver::hidePasswords(argc, argv);
+        for (int j = i; j + used <= argc; ++j)
+            argv[j] = argv[j + used];
+        argc -= used;
+        --i;
+    }
+}
+
 // A bus that started us may have given only its starter address.
 void useStarterBus() {
     if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS") &&
@@ -42,6 +69,7 @@ void useStarterBus() {
 } // namespace
 
 int main(int argc, char** argv) {
+    takeServerArgument(argc, argv);
     const ProgramState probe(rawArguments(argc, argv));
     if (const std::optional<int> status = runSwitch(probe, argc, argv))
         return *status;
