@@ -290,23 +290,24 @@ template <class Work> auto onStore(Session& session, Work&& work) {
 
 QVariant componentAppField(const ComponentApp& app, const char* column) {
     return onStore(*app.session, [&](auto& query) {
-    query.prepare(QStringLiteral("SELECT %1 FROM component_app WHERE id = ?").arg(QLatin1String(column)));
-    query.bindValue(0, app.rowId);
-    exec(query);
-    if (!next(query))
-        fail(errors::UnknownName, QStringLiteral("The component application no longer exists."));
-    return query.value(0);
+        query.prepare(QStringLiteral("SELECT %1 FROM component_app WHERE id = ?").arg(QLatin1String(column)));
+        query.bindValue(0, app.rowId);
+        exec(query);
+        if (!next(query))
+            fail(errors::UnknownName, QStringLiteral("The component application no longer exists."));
+        return query.value(0);
     });
 }
 
 void setComponentAppField(const ComponentApp& app, const char* column, const QVariant& value) {
     onStore(*app.session, [&](auto& query) {
-    query.prepare(QStringLiteral("UPDATE component_app SET %1 = ? WHERE id = ?").arg(QLatin1String(column)));
-    query.bindValue(0, value);
-    query.bindValue(1, app.rowId);
-    exec(query);
-    if (query.numRowsAffected() != 1)
-        fail(errors::UnknownName, QStringLiteral("The component application no longer exists."));
+        query.prepare(
+            QStringLiteral("UPDATE component_app SET %1 = ? WHERE id = ?").arg(QLatin1String(column)));
+        query.bindValue(0, value);
+        query.bindValue(1, app.rowId);
+        exec(query);
+        if (query.numRowsAffected() != 1)
+            fail(errors::UnknownName, QStringLiteral("The component application no longer exists."));
     });
 }
 
@@ -347,7 +348,8 @@ int ComponentApps::count() const {
         query.bindValue(0, systemId);
         exec(query);
         if (!next(query))
-            fail(errors::DatabaseFailure, QStringLiteral("The network database counted no component applications."));
+            fail(errors::DatabaseFailure,
+                 QStringLiteral("The network database counted no component applications."));
         return query.value(0).toInt();
     });
 }
@@ -421,9 +423,10 @@ void System::open() {
     if (session->openSystems.contains(networkId))
         return;
     // Workstations share a network on a server; only the file is held by one program at a time.
-    session->openSystems.insert(networkId, session->onServer() ? nullptr
-                                                               : SystemLock::acquire(session->databasePath, networkId,
-                                                                                     session->network(networkId).name));
+    session->openSystems.insert(networkId, session->onServer()
+                                               ? nullptr
+                                               : SystemLock::acquire(session->databasePath, networkId,
+                                                                     session->network(networkId).name));
 }
 
 void System::close() {
@@ -554,7 +557,8 @@ void ObjectServer::open() {
             m_session->server = configuredServer();
             if (m_session->server.isEmpty())
                 fail(errors::NoServer,
-                     QStringLiteral("Remote access needs a site database server, and ZERVO_SERVER names none."));
+                     QStringLiteral(
+                         "Remote access needs a site database server, and ZERVO_SERVER names none."));
         }
     }
     m_session->openDatabase();
@@ -629,7 +633,8 @@ Collection<Network> ObjectServer::networks() const {
         std::vector<Network> items;
         while (next(query)) {
             const qint64 id = query.value(0).toLongLong();
-            m_session->networkInfo.insert(id, NetworkInfo{query.value(1).toString(), query.value(2).toBool()});
+            m_session->networkInfo.insert(id,
+                                          NetworkInfo{query.value(1).toString(), query.value(2).toBool()});
             items.push_back(Network{id, m_session});
         }
         return items;

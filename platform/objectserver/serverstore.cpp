@@ -233,7 +233,8 @@ void rollback(PgConnection& connection) {
 // Writes the description in the transaction the caller holds.
 void writeToServer(PgConnection& connection, const Description& description) {
     for (const QString& name : description.networkInterfaces)
-        connection.run("INSERT INTO network_interface (name) VALUES (?) ON CONFLICT (name) DO NOTHING", {name});
+        connection.run("INSERT INTO network_interface (name) VALUES (?) ON CONFLICT (name) DO NOTHING",
+                       {name});
 
     std::vector<qint64> networkIds;
     for (size_t i = 0; i < description.networks.size(); ++i) {
@@ -241,14 +242,15 @@ void writeToServer(PgConnection& connection, const Description& description) {
         // Another workstation importing the same name at the same moment: the unique name lets
         // one of the two in; this one waits for the other's end and is then refused.
         PgQuery insert(connection);
-        insert.prepare(QStringLiteral(
-            "INSERT INTO network (name, attached_other_mode) VALUES (?, ?) ON CONFLICT (name) DO NOTHING RETURNING id"));
+        insert.prepare(QStringLiteral("INSERT INTO network (name, attached_other_mode) VALUES (?, ?) ON "
+                                      "CONFLICT (name) DO NOTHING RETURNING id"));
         insert.bindValue(0, n.name);
         insert.bindValue(1, n.attachedInOtherMode);
         insert.exec();
         if (!insert.next())
-            throw DescriptionError{QStringLiteral("networks[%1].name").arg(i),
-                                   QStringLiteral("the database already holds a network named \"%1\"").arg(n.name)};
+            throw DescriptionError{
+                QStringLiteral("networks[%1].name").arg(i),
+                QStringLiteral("the database already holds a network named \"%1\"").arg(n.name)};
         networkIds.push_back(insert.value(0).toLongLong());
         insert.finish();
     }
@@ -275,9 +277,11 @@ void writeToServer(PgConnection& connection, const Description& description) {
 
     const std::pair<Table, const char*> copies[] = {
         {Table::Subsystem, "COPY subsystem (id, network_id, parent_id, name) FROM STDIN"},
-        {Table::Device, "COPY device (id, network_id, subsystem_id, name, program_id, subnet_id, node_id) FROM STDIN"},
-        {Table::Nv, "COPY nv (id, network_id, device_id, name, direction, selector, format_type, service_type,"
-                    " priority, authentication, sync, nv_index, snvt_id, length) FROM STDIN"},
+        {Table::Device,
+         "COPY device (id, network_id, subsystem_id, name, program_id, subnet_id, node_id) FROM STDIN"},
+        {Table::Nv,
+         "COPY nv (id, network_id, device_id, name, direction, selector, format_type, service_type,"
+         " priority, authentication, sync, nv_index, snvt_id, length) FROM STDIN"},
         {Table::Object, "COPY corlex_object (id, network_id, device_id, name) FROM STDIN"},
         {Table::ObjectNv, "COPY object_nv (object_id, position, nv_id) FROM STDIN"},
     };
@@ -298,9 +302,10 @@ void writeToServer(PgConnection& connection, const Description& description) {
     }
     for (size_t i = 0; i < description.networks.size(); ++i) {
         for (const ComponentAppDescription& a : description.networks[i].componentApps)
-            connection.run("INSERT INTO component_app (network_id, name, prog_id, number, command, text1, text2)"
-                           " VALUES (?, ?, ?, ?, ?, ?, ?)",
-                           {networkIds[i], a.name, a.progId, a.number, a.command, a.text1, a.text2});
+            connection.run(
+                "INSERT INTO component_app (network_id, name, prog_id, number, command, text1, text2)"
+                " VALUES (?, ?, ?, ?, ?, ?, ?)",
+                {networkIds[i], a.name, a.progId, a.number, a.command, a.text1, a.text2});
     }
     // Open servers on other workstations read their trees again.
     connection.run("UPDATE zervo_schema SET generation = generation + 1");

@@ -373,7 +373,7 @@ std::shared_ptr<Snapshot> loadSnapshotWith(Source connection, const QString& pat
     QHash<const Node*, int> depths;
     {
         R q(connection, path, "SELECT id, parent_id, name FROM subsystem WHERE network_id = ? ORDER BY id",
-               networkId, whileReading);
+            networkId, whileReading);
         while (q.next()) {
             Node* s = add(Node::Kind::Subsystem, q.text(2));
             subsystems.add(q.id(0), s);
@@ -419,9 +419,9 @@ std::shared_ptr<Snapshot> loadSnapshotWith(Source connection, const QString& pat
     IdMap nvs;
     {
         R q(connection, path,
-               "SELECT id, device_id, name, direction, selector, format_type, service_type, priority,"
-               " authentication, sync, nv_index, snvt_id, length FROM nv WHERE network_id = ? ORDER BY id",
-               networkId, whileReading);
+            "SELECT id, device_id, name, direction, selector, format_type, service_type, priority,"
+            " authentication, sync, nv_index, snvt_id, length FROM nv WHERE network_id = ? ORDER BY id",
+            networkId, whileReading);
         // An NV's device is almost always the previous NV's.
         qint64 deviceId = 0;
         Node* device = nullptr;
@@ -455,8 +455,8 @@ std::shared_ptr<Snapshot> loadSnapshotWith(Source connection, const QString& pat
     IdMap objects;
     {
         R q(connection, path,
-               "SELECT id, device_id, name FROM corlex_object WHERE network_id = ? ORDER BY id", networkId,
-               whileReading);
+            "SELECT id, device_id, name FROM corlex_object WHERE network_id = ? ORDER BY id", networkId,
+            whileReading);
         while (q.next()) {
             Node* o = add(Node::Kind::CorlexObject, shared(q, 2));
             objects.add(q.id(0), o);
@@ -465,9 +465,9 @@ std::shared_ptr<Snapshot> loadSnapshotWith(Source connection, const QString& pat
     }
     {
         R q(connection, path,
-               "SELECT l.object_id, l.nv_id FROM corlex_object o JOIN object_nv l ON l.object_id = o.id"
-               " WHERE o.network_id = ? ORDER BY o.id, l.position",
-               networkId, whileReading);
+            "SELECT l.object_id, l.nv_id FROM corlex_object o JOIN object_nv l ON l.object_id = o.id"
+            " WHERE o.network_id = ? ORDER BY o.id, l.position",
+            networkId, whileReading);
         qint64 objectId = 0;
         Node* object = nullptr;
         while (q.next()) {
@@ -498,7 +498,8 @@ public:
            const std::function<void()>& whileReading)
         : m_connection(*connection)
         , m_whileReading(whileReading) {
-        QString declare = QStringLiteral("DECLARE zervo_rows NO SCROLL CURSOR FOR ") + QLatin1String(statement);
+        QString declare =
+            QStringLiteral("DECLARE zervo_rows NO SCROLL CURSOR FOR ") + QLatin1String(statement);
         m_connection.run(declare.toUtf8().constData(), {QVariant(qlonglong(networkId))});
         m_declared = true;
     }
@@ -589,8 +590,8 @@ std::shared_ptr<Snapshot> Session::snapshot(qint64 networkId) {
                 readingSnapshot = true;
                 const auto readingDone = qScopeGuard([this] { readingSnapshot = false; });
                 try {
-                    cached = loadSnapshotWith<PgRows>(&connection, databasePath, networkId, version,
-                                                      whileReading);
+                    cached =
+                        loadSnapshotWith<PgRows>(&connection, databasePath, networkId, version, whileReading);
                 } catch (...) {
                     PQclear(PQexec(connection.handle(), "ROLLBACK"));
                     throw;

@@ -132,8 +132,8 @@ int runImport(const Database& database, const QStringList& arguments) {
     const std::optional<QByteArray> json = readDescription(fileName);
     if (!json)
         return Failed;
-    const ImportResult result =
-        database.server ? importDescription(*database.server, *json) : importDescription(database.path(), *json);
+    const ImportResult result = database.server ? importDescription(*database.server, *json)
+                                                : importDescription(database.path(), *json);
     if (!result.ok) {
         printError(QStringLiteral("%1: %2").arg(fileName, result.error));
         return Failed;
@@ -150,7 +150,8 @@ int runExport(const Database& database, const QStringList& arguments) {
     if (!parseCommand(parser, arguments, QStringLiteral("export"), 1, status))
         return status;
     const QString name = parser.positionalArguments().at(0);
-    return writeOut(database.server ? exportNetwork(*database.server, name) : exportNetwork(database.path(), name));
+    return writeOut(database.server ? exportNetwork(*database.server, name)
+                                    : exportNetwork(database.path(), name));
 }
 
 int runList(const Database& database, const QStringList& arguments) {
@@ -161,7 +162,8 @@ int runList(const Database& database, const QStringList& arguments) {
     if (!parseCommand(parser, arguments, QStringLiteral("list"), 0, status))
         return status;
     QByteArray names;
-    const QStringList listed = database.server ? listNetworks(*database.server) : listNetworks(database.path());
+    const QStringList listed =
+        database.server ? listNetworks(*database.server) : listNetworks(database.path());
     for (const QString& name : listed)
         names += name.toUtf8() + '\n';
     return writeOut(names);
@@ -213,8 +215,8 @@ int runGenerate(const Database& database, const QStringList& arguments) {
                                   .arg(name, parser.value(*option)),
                               QStringLiteral("generate"));
     }
-    const ImportResult result =
-        database.server ? generateNetwork(*database.server, options) : generateNetwork(database.path(), options);
+    const ImportResult result = database.server ? generateNetwork(*database.server, options)
+                                                : generateNetwork(database.path(), options);
     if (!result.ok) {
         printError(result.error);
         return Failed;
@@ -224,9 +226,9 @@ int runGenerate(const Database& database, const QStringList& arguments) {
 
 std::optional<ServerAddress> requireServer(const Database& database, const QString& command, int& status) {
     if (!database.server)
-        status = usageError(QStringLiteral("%1: works on a site server only; give --server or set ZERVO_SERVER")
-                                .arg(command),
-                            command);
+        status = usageError(
+            QStringLiteral("%1: works on a site server only; give --server or set ZERVO_SERVER").arg(command),
+            command);
     return database.server;
 }
 
@@ -249,11 +251,12 @@ int runCopy(const Database& database, const QStringList& arguments, bool push) {
     const QString command = push ? QStringLiteral("push") : QStringLiteral("pull");
     QCommandLineParser parser;
     parser.setApplicationDescription(
-        push ? QStringLiteral("Copies every network of a network database file up to the server. All or\n"
-                              "nothing: a network name the server holds already refuses the whole copy.")
-             : QStringLiteral("Copies every network of the server down into a network database file\n"
-                              "(created when missing). All or nothing: a network name the file holds already\n"
-                              "refuses the whole copy."));
+        push
+            ? QStringLiteral("Copies every network of a network database file up to the server. All or\n"
+                             "nothing: a network name the server holds already refuses the whole copy.")
+            : QStringLiteral("Copies every network of the server down into a network database file\n"
+                             "(created when missing). All or nothing: a network name the file holds already\n"
+                             "refuses the whole copy."));
     parser.addPositionalArgument(QStringLiteral("FILE.db"), QStringLiteral("The network database file."));
     int status = 0;
     if (!parseCommand(parser, arguments, command, 1, status))

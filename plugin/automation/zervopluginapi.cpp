@@ -145,7 +145,8 @@ void ZervoPlugInAPI::Setnetworkname(const QString& sNetworkName) {
         state.networkOpened = false;
         state.networkName.clear();
         // The director gets the usual error; why a site server could not be used is told here.
-        if (error.number() == objectserver::errors::NoServer || objectserver::errors::isDatabaseFailure(error.number()))
+        if (error.number() == objectserver::errors::NoServer ||
+            objectserver::errors::isDatabaseFailure(error.number()))
             std::fprintf(stderr, "sketra: %s\n", qPrintable(error.description()));
         throw AutomationError{PlugInError, QStringLiteral("Cannot open the network ") + sNetworkName};
     }

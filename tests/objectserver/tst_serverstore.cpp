@@ -34,15 +34,16 @@ struct Run {
     QString err;
 };
 
-Run runProgram(const QString& program, const QStringList& arguments, const QProcessEnvironment& environment = {}) {
+Run runProgram(const QString& program, const QStringList& arguments,
+               const QProcessEnvironment& environment = {}) {
     QProcess process;
     if (!environment.isEmpty())
         process.setProcessEnvironment(environment);
     process.start(program, arguments);
     if (!process.waitForFinished(120000))
         qFatal("%s did not finish", qPrintable(program));
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, process.readAllStandardOutput(),
-            QString::fromUtf8(process.readAllStandardError())};
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            process.readAllStandardOutput(), QString::fromUtf8(process.readAllStandardError())};
 }
 
 // The whole tree as the object model shows it, one line a node, properties held or not.
@@ -63,26 +64,31 @@ QString dump(ObjectServer& server, const QString& networkName) {
     std::function<void(const Subsystem&, int)> walk = [&](const Subsystem& s, int depth) {
         lines << QString(depth, QLatin1Char(' ')) + s.name();
         for (const Device& d : s.appDevices().items()) {
-            lines << QString(depth + 1, QLatin1Char(' ')) +
-                         QStringLiteral("D %1 %2 %3 %4")
-                             .arg(d.name(), d.programId(), value([&] { return d.subnetId(); }),
-                                  value([&] { return d.nodeId(); }));
+            lines << QString(depth + 1, QLatin1Char(' ')) + QStringLiteral("D %1 %2 %3 %4")
+                                                                .arg(d.name(), d.programId(),
+                                                                     value([&] { return d.subnetId(); }),
+                                                                     value([&] { return d.nodeId(); }));
             const Interface i = d.interface();
             for (const NetworkVariable& nv : i.networkVariables().items())
                 lines << QString(depth + 2, QLatin1Char(' ')) +
-                             QStringList{nv.name(), value([&] { return nv.direction(); }),
-                                         value([&] { return nv.selector(); }), value([&] { return nv.dsFormatType(); }),
-                                         value([&] { return nv.serviceType(); }), value([&] { return nv.priority(); }),
+                             QStringList{nv.name(),
+                                         value([&] { return nv.direction(); }),
+                                         value([&] { return nv.selector(); }),
+                                         value([&] { return nv.dsFormatType(); }),
+                                         value([&] { return nv.serviceType(); }),
+                                         value([&] { return nv.priority(); }),
                                          value([&] { return nv.authenticationFlag(); }),
-                                         value([&] { return nv.syncFlag(); }), value([&] { return nv.index(); }),
-                                         value([&] { return nv.snvtId(); }), value([&] { return nv.length(); })}
+                                         value([&] { return nv.syncFlag(); }),
+                                         value([&] { return nv.index(); }),
+                                         value([&] { return nv.snvtId(); }),
+                                         value([&] { return nv.length(); })}
                                  .join(QLatin1Char('|'));
             for (const CorlexObject& o : i.corlexObjects().items()) {
                 QStringList names;
                 for (const NetworkVariable& nv : o.networkVariables().items())
                     names << nv.name();
-                lines << QString(depth + 2, QLatin1Char(' ')) + QStringLiteral("O ") + o.name() + QLatin1Char(':') +
-                             names.join(QLatin1Char(','));
+                lines << QString(depth + 2, QLatin1Char(' ')) + QStringLiteral("O ") + o.name() +
+                             QLatin1Char(':') + names.join(QLatin1Char(','));
             }
         }
         for (const Subsystem& nested : s.subsystems().items())
@@ -93,7 +99,9 @@ QString dump(ObjectServer& server, const QString& networkName) {
         walk(top.item(i), 0);
     ComponentApps apps = system.componentApps();
     for (int i = 1; i <= apps.count(); ++i)
-        lines << QStringLiteral("A %1 %2 %3").arg(apps.item(i).name(), apps.item(i).progId()).arg(apps.item(i).number());
+        lines << QStringLiteral("A %1 %2 %3")
+                     .arg(apps.item(i).name(), apps.item(i).progId())
+                     .arg(apps.item(i).number());
     return lines.join(QLatin1Char('\n'));
 }
 
@@ -138,34 +146,20 @@ private slots:
         QCOMPARE(exportNetwork(again.path, name), exportNetwork(file.path, name));
     }
 
-    void pagesFromTheServerAreTheFilesPages_data() {
-        QTest::addColumn<QStringList>("arguments");
-        QTest::newRow("paths") << QStringList{"--list-paths"};
-        QTest::newRow("tavik paths") << QStringList{"--list-paths", "--location", "tavik"};
-        QTest::newRow("formatted page")
-            << QStringList{"--nv", "Building\\Floor 1\\Room Controller 101\\Thermostat\\nvoSpaceTemp", "--nv",
-                           "Building\\Web Gateway\\[All Network Variables]\\nviAlarmText"};
-        QTest::newRow("raw page") << QStringList{"--kind", "raw", "--nv",
-                                                 "Building\\Floor 1\\Room Controller 101\\Thermostat\\nviSetpoint"};
-    }
-
-    void pagesFromTheServerAreTheFilesPages() {
-        QFETCH(QStringList, arguments);
+    // The pages themselves are compared with the golden files from both stores in the page suite.
+    void sketraPageFindsTheServerThroughTheEnvironment() {
         TestDatabase file(sampleJson());
         testserver::Database db;
         QVERIFY(importDescription(db.server(), sampleJson()).ok);
-        const QStringList network{"--network", "Harbour Office"};
-        const Run local = runProgram(pageTool, QStringList{"--database", file.path} + network + arguments);
+        const QStringList arguments{"--network", "Harbour Office", "--list-paths"};
+        const Run local = runProgram(pageTool, QStringList{"--database", file.path} + arguments);
         QCOMPARE(local.status, 0);
         QVERIFY(local.out.size() > 100);
-        const Run remote = runProgram(pageTool, QStringList{"--server", db.conninfo} + network + arguments);
-        QCOMPARE(remote.err, QString());
-        QCOMPARE(remote.status, 0);
-        QCOMPARE(remote.out, local.out);
-        // ZERVO_SERVER points it there too.
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("ZERVO_SERVER"), db.conninfo);
-        QCOMPARE(runProgram(pageTool, network + arguments, environment).out, local.out);
+        const Run remote = runProgram(pageTool, arguments, environment);
+        QCOMPARE(remote.err, QString());
+        QCOMPARE(remote.out, local.out);
     }
 
     // ---- the tools ----
@@ -173,10 +167,11 @@ private slots:
     void serverAndDatabaseTogetherIsAUsageError_data() {
         QTest::addColumn<QString>("program");
         QTest::addColumn<QStringList>("arguments");
-        QTest::newRow("zervo-netdb") << netdb << QStringList{"--server", "dbname=x", "--database", "x.db", "list"};
+        QTest::newRow("zervo-netdb") << netdb
+                                     << QStringList{"--server", "dbname=x", "--database", "x.db", "list"};
         QTest::newRow("sketra-page") << pageTool
-                                     << QStringList{"--server", "dbname=x", "--database", "x.db", "--network", "N",
-                                                    "--list-paths"};
+                                     << QStringList{"--server",  "dbname=x", "--database",  "x.db",
+                                                    "--network", "N",        "--list-paths"};
     }
 
     void serverAndDatabaseTogetherIsAUsageError() {
@@ -193,7 +188,8 @@ private slots:
         Run run = runProgram(netdb, {"--server", foreign.conninfo, "init"});
         QCOMPARE(run.status, 1);
         QVERIFY2(run.err.contains(QLatin1String("invoices")), qPrintable(run.err));
-        QCOMPARE(foreign.sql("SELECT count(*) FROM pg_tables WHERE schemaname = 'public'"), QStringLiteral("1"));
+        QCOMPARE(foreign.sql("SELECT count(*) FROM pg_tables WHERE schemaname = 'public'"),
+                 QStringLiteral("1"));
 
         testserver::Database fresh(false);
         QCOMPARE(runProgram(netdb, {"--server", fresh.conninfo, "init"}).status, 0);
@@ -210,8 +206,9 @@ private slots:
         Run run = runProgram(netdb, {"--server", db.conninfo, "import", sample});
         QCOMPARE(run.status, 1);
         QVERIFY2(run.err.contains(QLatin1String("already holds a network named")), qPrintable(run.err));
-        QCOMPARE(runProgram(netdb, {"--server", db.conninfo, "generate", "Synthetic", "--subsystems", "2", "--depth",
-                                    "1", "--devices", "3", "--objects", "2", "--nvs", "5", "--tavik-every", "2"})
+        QCOMPARE(runProgram(netdb,
+                            {"--server", db.conninfo, "generate", "Synthetic", "--subsystems", "2", "--depth",
+                             "1", "--devices", "3", "--objects", "2", "--nvs", "5", "--tavik-every", "2"})
                      .status,
                  0);
         QCOMPARE(runProgram(netdb, {"--server", db.conninfo, "list"}).out,
@@ -278,8 +275,10 @@ private slots:
         TestDatabase file(sampleJson());
         QCOMPARE(exportNetwork(db.server(), QStringLiteral("Harbour Office")),
                  exportNetwork(file.path, QStringLiteral("Harbour Office")));
-        QCOMPARE(db.sql("SELECT count(*) FROM subsystem"),
-                 testserver::run(db.conninfo, "SELECT count(*) FROM subsystem WHERE network_id IN (SELECT id FROM network)"));
+        QCOMPARE(
+            db.sql("SELECT count(*) FROM subsystem"),
+            testserver::run(db.conninfo,
+                            "SELECT count(*) FROM subsystem WHERE network_id IN (SELECT id FROM network)"));
     }
 
     void readersSeeWholeImportsOrNone() {
@@ -288,18 +287,25 @@ private slots:
         std::vector<std::unique_ptr<QProcess>> imports;
         for (int i = 0; i < 3; ++i) {
             imports.push_back(std::make_unique<QProcess>());
-            imports.back()->start(netdb, {"--server", db.conninfo, "generate", QStringLiteral("Net %1").arg(i),
-                                          "--subsystems", "4", "--devices", "25", "--objects", "4", "--nvs", "40"});
+            imports.back()->start(netdb,
+                                  {"--server", db.conninfo, "generate", QStringLiteral("Net %1").arg(i),
+                                   "--subsystems", "4", "--devices", "25", "--objects", "4", "--nvs", "40"});
         }
         ObjectServer reader(db.server());
         reader.open();
-        int looks = 0;
+        int seen = 0;
         auto finished = [&] {
             return std::all_of(imports.begin(), imports.end(),
                                [](const auto& p) { return p->state() == QProcess::NotRunning; });
         };
-        do {
+        for (;;) {
             QCoreApplication::processEvents();
+            // Once every import has ended, one more look after the time another workstation's
+            // change takes to show: it sees all three.
+            const bool ended = finished();
+            if (ended)
+                QTest::qWait(300);
+            seen = 0;
             for (const Network& listed : reader.networks().items()) {
                 Network network = listed;
                 network.open();
@@ -313,15 +319,14 @@ private slots:
                         nvs += device.interface().networkVariables().count();
                 }
                 QCOMPARE(nvs, 4000);
-                ++looks;
+                ++seen;
             }
-        } while (!finished());
+            if (ended)
+                break;
+        }
         for (auto& process : imports)
             QCOMPARE(process->exitCode(), 0);
-        // Another workstation's import shows within a quarter of a second.
-        QTest::qWait(300);
-        QCOMPARE(reader.networks().count(), 3);
-        QVERIFY(looks > 0);
+        QCOMPARE(seen, 3);
     }
 
     void componentAppAddedOnceByEveryWorkstation() {
@@ -358,13 +363,15 @@ private slots:
         QTcpServer silent;
         QVERIFY(silent.listen(QHostAddress::LocalHost));
         const QString conninfo =
-            QStringLiteral("host=127.0.0.1 port=%1 dbname=plant user=u connect_timeout=2").arg(silent.serverPort());
+            QStringLiteral("host=127.0.0.1 port=%1 dbname=plant user=u connect_timeout=2")
+                .arg(silent.serverPort());
         QElapsedTimer timer;
         timer.start();
         const Run run = runProgram(netdb, {"--server", conninfo, "list"});
         QCOMPARE(run.status, 1);
         QVERIFY(timer.elapsed() < 8000);
-        QVERIFY2(run.err.contains(QLatin1String("127.0.0.1")) && run.err.contains(QString::number(silent.serverPort())) &&
+        QVERIFY2(run.err.contains(QLatin1String("127.0.0.1")) &&
+                     run.err.contains(QString::number(silent.serverPort())) &&
                      run.err.contains(QLatin1String("plant")) && run.err.contains(QLatin1String("timeout")),
                  qPrintable(run.err));
 
@@ -373,15 +380,17 @@ private slots:
         silent.close();
         ObjectServer server(ServerAddress{QStringLiteral("host=127.0.0.1 port=%1 dbname=plant").arg(port)});
         const QString error = errorOf([&] { server.open(); }, errors::DatabaseInvalid);
-        QVERIFY2(error.contains(QLatin1String("refused")) && error.contains(QLatin1String("plant")), qPrintable(error));
+        QVERIFY2(error.contains(QLatin1String("refused")) && error.contains(QLatin1String("plant")),
+                 qPrintable(error));
         QVERIFY(!server.isOpen());
     }
 
     void passwordsAreNeverShown() {
         testserver::Database db;
         const QString wrong = QStringLiteral("Wr0ng'Secret\\x");
-        const QString quoted = QString(wrong).replace(QLatin1String("\\"), QLatin1String("\\\\")).replace(
-            QLatin1String("'"), QLatin1String("\\'"));
+        const QString quoted = QString(wrong)
+                                   .replace(QLatin1String("\\"), QLatin1String("\\\\"))
+                                   .replace(QLatin1String("'"), QLatin1String("\\'"));
         const QStringList conninfos = {
             db.asRole(QStringLiteral("secured"), QStringLiteral("password='%1'").arg(quoted)),
             QStringLiteral("postgresql://secured:%1@127.0.0.1:%2/%3")
@@ -393,7 +402,8 @@ private slots:
                   std::pair{pageTool, QStringList{"--server", conninfo, "--network", "N", "--list-paths"}}}) {
                 const Run run = runProgram(program, arguments);
                 QCOMPARE(run.status, 1);
-                QVERIFY2(run.err.contains(QLatin1String("password authentication failed")), qPrintable(run.err));
+                QVERIFY2(run.err.contains(QLatin1String("password authentication failed")),
+                         qPrintable(run.err));
                 QVERIFY2(!run.err.contains(QLatin1String("Secret")) && !run.out.contains("Secret"),
                          qPrintable(run.err));
             }
@@ -407,12 +417,15 @@ private slots:
         QTemporaryDir dir;
         QFile pass(dir.filePath(QStringLiteral("pgpass")));
         QVERIFY(pass.open(QIODevice::WriteOnly));
-        pass.write(QStringLiteral("127.0.0.1:%1:*:secured:%2\n").arg(testserver::port(), testserver::securedPassword()).toUtf8());
+        pass.write(QStringLiteral("127.0.0.1:%1:*:secured:%2\n")
+                       .arg(testserver::port(), testserver::securedPassword())
+                       .toUtf8());
         pass.close();
         pass.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("PGPASSFILE"), pass.fileName());
-        const Run run = runProgram(netdb, {"--server", db.asRole(QStringLiteral("secured")), "list"}, environment);
+        const Run run =
+            runProgram(netdb, {"--server", db.asRole(QStringLiteral("secured")), "list"}, environment);
         QCOMPARE(run.status, 1);
         QVERIFY2(run.err.contains(QLatin1String("permission denied")), qPrintable(run.err));
     }
@@ -422,7 +435,8 @@ private slots:
         QVERIFY(importDescription(db.server(), sampleJson()).ok);
         ObjectServer server(ServerAddress{db.asRole(QStringLiteral("outsider"))});
         const QString error = errorOf([&] { server.open(); }, errors::DatabaseFailure);
-        QVERIFY2(error.contains(QLatin1String("permission denied for table zervo_schema")), qPrintable(error));
+        QVERIFY2(error.contains(QLatin1String("permission denied for table zervo_schema")),
+                 qPrintable(error));
         const Run run = runProgram(netdb, {"--server", db.asRole(QStringLiteral("outsider")), "import",
                                            QStringLiteral(SKETRA_SOURCE_DIR "/data/sample-network.json")});
         QCOMPARE(run.status, 1);
@@ -444,9 +458,10 @@ private slots:
         bool killed = false;
         server.setWhileReading([&] {
             if (!killed)
-                testserver::run(db.conninfo, QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity"
-                                                            " WHERE datname = '%1' AND pid <> pg_backend_pid()")
-                                                 .arg(db.name));
+                testserver::run(db.conninfo,
+                                QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity"
+                                               " WHERE datname = '%1' AND pid <> pg_backend_pid()")
+                                    .arg(db.name));
             killed = true;
         });
         const QString error = errorOf([&] { system.subsystems(); }, errors::DatabaseFailure);
@@ -461,12 +476,13 @@ private slots:
     void serverGoingAwayMidImportLeavesNothing() {
         testserver::Database db;
         QProcess import;
-        import.start(netdb, {"--server", db.conninfo, "generate", "Huge", "--subsystems", "10", "--devices", "100",
-                             "--objects", "3", "--nvs", "100"});
+        import.start(netdb, {"--server", db.conninfo, "generate", "Huge", "--subsystems", "10", "--devices",
+                             "100", "--objects", "3", "--nvs", "100"});
         QElapsedTimer timer;
         timer.start();
         QString killed;
-        while (killed != QLatin1String("t") && timer.elapsed() < 60000 && import.state() != QProcess::NotRunning) {
+        while (killed != QLatin1String("t") && timer.elapsed() < 60000 &&
+               import.state() != QProcess::NotRunning) {
             killed = testserver::run(db.conninfo,
                                      QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity"
                                                     " WHERE datname = '%1' AND query LIKE 'COPY nv%' LIMIT 1")
@@ -481,8 +497,8 @@ private slots:
         QCOMPARE(listNetworks(db.server()), QStringList());
         QCOMPARE(db.sql("SELECT count(*) FROM nv"), QStringLiteral("0"));
         // The next opening connects and imports.
-        QCOMPARE(runProgram(netdb, {"--server", db.conninfo, "generate", "Huge", "--subsystems", "1", "--devices", "1",
-                                    "--objects", "1", "--nvs", "3"})
+        QCOMPARE(runProgram(netdb, {"--server", db.conninfo, "generate", "Huge", "--subsystems", "1",
+                                    "--devices", "1", "--objects", "1", "--nvs", "3"})
                      .status,
                  0);
     }

@@ -24,8 +24,7 @@ bool openNetworkHeadless(objectserver::ObjectServer& server, const QString& netw
     try {
         server.networks().item(network);
     } catch (const objectserver::Error&) {
-        printPageError(
-            QStringLiteral("no network named \"%1\" in \"%2\"").arg(network, server.shownName()));
+        printPageError(QStringLiteral("no network named \"%1\" in \"%2\"").arg(network, server.shownName()));
         return false;
     }
 
