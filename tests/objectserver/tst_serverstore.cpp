@@ -375,6 +375,18 @@ private slots:
                      run.err.contains(QLatin1String("plant")) && run.err.contains(QLatin1String("timeout")),
                  qPrintable(run.err));
 
+        // While it waits, the process list shows the connection string without its password.
+        QProcess waiting;
+        waiting.start(netdb, {"--server", conninfo + QStringLiteral(" password=Hidden0Secret"), "list"});
+        QVERIFY(waiting.waitForStarted());
+        QTest::qWait(1000);
+        QFile commandLine(QStringLiteral("/proc/%1/cmdline").arg(waiting.processId()));
+        QVERIFY(commandLine.open(QIODevice::ReadOnly));
+        const QByteArray shown = commandLine.readAll();
+        QVERIFY2(shown.contains("password=*") && !shown.contains("Hidden0Secret"), shown.constData());
+        QVERIFY(waiting.waitForFinished(20000));
+        QVERIFY(!waiting.readAllStandardError().contains("Hidden0Secret"));
+
         // Nobody listening: refused at once, with the reason.
         const quint16 port = silent.serverPort();
         silent.close();
