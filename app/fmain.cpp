@@ -159,7 +159,12 @@ fMain::fMain(ProgramState& state, const QString& databasePath, QWidget* parent)
     setFont(compactFont());
     setFixedSize(twips::toPixelsX(windowWidth), twips::toPixelsY(windowHeight));
 
-    m_ombrixOS = named(new objectserver::ObjectServer(databasePath, this), "ombrixOS");
+    // ZERVO_SERVER (or "--server") puts the global network database on a site server.
+    const QString server = databasePath.isEmpty() ? objectserver::configuredServer() : QString();
+    m_ombrixOS =
+        named(server.isEmpty() ? new objectserver::ObjectServer(databasePath, this)
+                               : new objectserver::ObjectServer(objectserver::ServerAddress{server}, this),
+              "ombrixOS");
     // The server's one event: the database changed under it. The active window shows it at once.
     connect(m_ombrixOS, &objectserver::ObjectServer::databaseChanged, this, [] {
         if (QWidget* active = QApplication::activeWindow())

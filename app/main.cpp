@@ -5,6 +5,7 @@
 
 #include "busservice.h"
 #include "fmain.h"
+#include "objectserver.h"
 #include "programstate.h"
 #include "startup.h"
 #include "wizardhost.h"
@@ -33,6 +34,32 @@ std::optional<int> runSwitch(const ProgramState& probe, int& argc, char** argv) 
     return runRegistrationSwitch(outcome);
 }
 
+// "--server CONNINFO" points the wizard at a site database server as ZERVO_SERVER does (and
+// reaches the director's processes it serves the same way). It is taken out of the command line
+// the program reads, and a password in it out of the process list.
+void takeServerArgument(int& argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray word(argv[i]);
+        int used = 0;
+        QByteArray value;
+        if (word == "--server" && i + 1 < argc) {
+            value = argv[i + 1];
+            used = 2;
+        } else if (word.startsWith("--server=")) {
+            value = word.mid(9);
+            used = 1;
+        }
+        if (used == 0)
+            continue;
+        qputenv("ZERVO_SERVER", value);
+        objectserver::hidePasswords(argc, argv);
+        for (int j = i; j + used <= argc; ++j)
+            argv[j] = argv[j + used];
+        argc -= used;
+        --i;
+    }
+}
+
 // A bus that started us may have given only its starter address.
 void useStarterBus() {
     if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS") &&
@@ -44,6 +71,7 @@ void useStarterBus() {
 } // namespace
 
 int main(int argc, char** argv) {
+    takeServerArgument(argc, argv);
     // The switches and the start are decided on one text, the command line as typed: Qt takes its
     // own options (-platform ...) out of its arguments, and "/regplugin -platform offscreen"
     // would then read as a plain "/regplugin".

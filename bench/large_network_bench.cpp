@@ -7,6 +7,9 @@
 // The network is generated into a temporary folder (255 x 127 devices is the full domain; the
 // default is smaller so that a run stays short while iterating). To measure an existing database:
 //   SKETRA_BENCH_DATABASE=big.db SKETRA_BENCH_NETWORK=Big large_network_bench
+// With SKETRA_BENCH_SERVER=CONNINFO (a site server's database, empty or initialised) the network is
+// pushed there too, and the wizard's opening and scan and --list-paths also run on the server
+// (bench/server_bench.sh starts a server on the loopback address for that).
 // With SKETRA_BENCH_WIZARD_PAGE=1 the wizard also ticks every NV and makes their page in its own
 // output window (slow and large on the full domain: see the README).
 // Peak memory of the wizard is this process's (run it alone with --benchmark_filter for a clean
@@ -51,6 +54,7 @@ struct Setup {
     std::vector<std::pair<std::string, std::string>> figures; // printed at the end
 };
 Setup* g_setup = nullptr;
+QString g_server; // the site server's connection string; empty: the file only
 
 void note(const std::string& what, const QString& value) {
     g_setup->figures.emplace_back(what, value.toStdString());
@@ -192,12 +196,17 @@ void measureWholePage(fMain& window, CheckTreeView& tree) {
          QStringLiteral("%1 (page %2)").arg(window.statusText()).arg(window.currentPage()));
 }
 
-void WizardOpenAndScan(benchmark::State& state) {
+void WizardOpenAndScan(benchmark::State& state, bool onServer) {
     services::TestHooks hooks; // a box (no Tavik device, a failure) is recorded, not shown
+    const std::string on = onServer ? "server: " : "";
     for (auto _ : state) {
         state.PauseTiming();
         ProgramState programState(QStringList{QStringLiteral("sketra")});
-        auto window = std::make_unique<fMain>(programState, g_setup->databasePath);
+        // The wizard finds the server as a user's would: through ZERVO_SERVER.
+        if (onServer)
+            qputenv("ZERVO_SERVER", g_server.toUtf8());
+        auto window = std::make_unique<fMain>(programState, onServer ? QString() : g_setup->databasePath);
+        qunsetenv("ZERVO_SERVER");
         window->load();
         window->show();
         window->cmdNext_Click();
@@ -223,14 +232,15 @@ void WizardOpenAndScan(benchmark::State& state) {
         const auto* tree = window->findChild<CheckTreeView*>(QStringLiteral("tvwZervoNetwork"));
         const int nodes = tree ? tree->nodeCount() : 0;
         state.counters["nodes per tree"] = nodes;
-        note("wizard open + scan, wall", QString::number(double(wall.elapsed()) / 1000.0, 'f', 2) + " s");
-        note("wizard open + scan, CPU",
+        note(on + "wizard open + scan, wall",
+             QString::number(double(wall.elapsed()) / 1000.0, 'f', 2) + " s");
+        note(on + "wizard open + scan, CPU",
              QString::number(cpuSeconds(after) - cpuSeconds(before), 'f', 2) + " s");
-        note("wizard peak RSS of this process", mib(after.ru_maxrss));
-        note("wizard nodes per tree", QString::number(nodes));
-        note("wizard bar NVs at the end",
+        note(on + "wizard peak RSS of this process", mib(after.ru_maxrss));
+        note(on + "wizard nodes per tree", QString::number(nodes));
+        note(on + "wizard bar NVs at the end",
              QString::number(window->findChild<QProgressBar*>(QStringLiteral("barNVs"))->value()));
-        if (tree) {
+        if (tree && !onServer) {
             measureFind(*window, *const_cast<CheckTreeView*>(tree));
             if (qEnvironmentVariableIntValue("SKETRA_BENCH_WIZARD_PAGE") == 1)
                 measureWholePage(*window, *const_cast<CheckTreeView*>(tree));
@@ -299,14 +309,15 @@ ChildRun runSketraPage(const QStringList& arguments, const QString& outputFile =
     return run;
 }
 
-QStringList networkArguments() {
-    return {QStringLiteral("--database"), g_setup->databasePath, QStringLiteral("--network"),
-            g_setup->networkName};
+QStringList networkArguments(bool onServer = false) {
+    return {onServer ? QStringLiteral("--server") : QStringLiteral("--database"),
+            onServer ? g_server : g_setup->databasePath, QStringLiteral("--network"), g_setup->networkName};
 }
 
-void ListPaths(benchmark::State& state) {
+void ListPaths(benchmark::State& state, bool onServer) {
+    const std::string on = onServer ? "server: " : "";
     for (auto _ : state) {
-        const ChildRun run = runSketraPage(networkArguments() << QStringLiteral("--list-paths"));
+        const ChildRun run = runSketraPage(networkArguments(onServer) << QStringLiteral("--list-paths"));
         if (!run.ok) {
             state.SkipWithError("sketra-page --list-paths failed");
             return;
@@ -314,9 +325,11 @@ void ListPaths(benchmark::State& state) {
         state.SetIterationTime(run.cpu);
         const qsizetype lines = run.out.count('\n');
         state.counters["paths"] = double(lines);
-        note("--list-paths CPU", QString::number(run.cpu, 'f', 2) + " s");
-        note("--list-paths wall", QString::number(run.wall, 'f', 2) + " s");
-        note("--list-paths peak RSS", mib(run.peakKib));
+        note(on + "--list-paths CPU", QString::number(run.cpu, 'f', 2) + " s");
+        note(on + "--list-paths wall", QString::number(run.wall, 'f', 2) + " s");
+        note(on + "--list-paths peak RSS", mib(run.peakKib));
+        if (onServer)
+            continue;
 
         // One path per NV, for the page of every NV, in files below the page tool's size limit.
         g_setup->allNvFiles.clear();
@@ -443,15 +456,48 @@ int main(int argc, char** argv) {
         }
     }
 
+    g_server = qEnvironmentVariable("SKETRA_BENCH_SERVER");
+    if (!g_server.isEmpty()) {
+        const objectserver::ServerAddress server{g_server};
+        try {
+            objectserver::listNetworks(server);
+        } catch (const objectserver::Error&) {
+            objectserver::initServer(server);
+        }
+        if (!objectserver::listNetworks(server).contains(setup.networkName)) {
+            QElapsedTimer timer;
+            timer.start();
+            const objectserver::ImportResult pushed = objectserver::pushNetworks(setup.databasePath, server);
+            if (!pushed.ok) {
+                std::fprintf(stderr, "push failed: %s\n", qPrintable(pushed.error));
+                return 1;
+            }
+            note("server: push of the network",
+                 QString::number(double(timer.elapsed()) / 1000.0, 'f', 2) + " s");
+        }
+    }
+
     // One run each: the full size takes long, and the figures are whole runs, not loops.
-    benchmark::RegisterBenchmark("WizardOpenAndScan", WizardOpenAndScan)
+    benchmark::RegisterBenchmark("WizardOpenAndScan",
+                                 [](benchmark::State& state) { WizardOpenAndScan(state, false); })
         ->Unit(benchmark::kSecond)
         ->Iterations(1);
+    if (!g_server.isEmpty())
+        benchmark::RegisterBenchmark("WizardOpenAndScanServer",
+                                     [](benchmark::State& state) { WizardOpenAndScan(state, true); })
+            ->Unit(benchmark::kSecond)
+            ->Iterations(1);
     benchmark::RegisterBenchmark("SqlScanBaseline", SqlScanBaseline)->Unit(benchmark::kSecond)->Iterations(1);
-    benchmark::RegisterBenchmark("ListPaths", ListPaths)
+    benchmark::RegisterBenchmark("ListPaths", [](benchmark::State& state) { ListPaths(state, false); })
         ->Unit(benchmark::kSecond)
         ->UseManualTime()
         ->Iterations(1);
+    if (!g_server.isEmpty())
+        benchmark::RegisterBenchmark("ListPathsServer",
+                                     [](benchmark::State& state) { ListPaths(state, true); })
+            ->Unit(benchmark::kSecond)
+            ->UseManualTime()
+            ->Iterations(1);
     benchmark::RegisterBenchmark("ListPathsBaseline", ListPathsBaseline)
         ->Unit(benchmark::kSecond)
         ->Iterations(1);

@@ -10,6 +10,9 @@ PACKAGES=(g++ cmake make qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libsq
 # that takes the page in the preview tests.
 PACKAGES+=(qt6-httpserver-dev qt6-websockets-dev chromium curl)
 
+# The site database on a server: the client library, and the server the tests start for their run.
+PACKAGES+=(postgresql libpq-dev)
+
 missing=()
 for p in "${PACKAGES[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -1,5 +1,7 @@
 #include "description.h"
 
+#include "pgconnection.h"
+
 #include "objectserver.h"
 #include "schema.h"
 #include "session.h"
@@ -199,12 +201,16 @@ ComponentAppDescription readComponentApp(Reader& r, const QJsonValue& value) {
     return app;
 }
 
+} // namespace
+
 QString flagToColumn(const QJsonValue& value) {
     if (value.isBool())
         return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
     const QByteArray text = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
     return QString::fromUtf8(text.mid(1, text.size() - 2));
 }
+
+namespace {
 
 QJsonValue flagFromText(const QString& text) {
     if (text == QLatin1String("true"))
@@ -487,8 +493,10 @@ QVariant flagFromColumn(const QVariant& column) {
     return flagFromText(text).toVariant();
 }
 
-Description readNetworkDescription(QSqlDatabase& db, const QString& networkName) {
-    const QString path = db.databaseName();
+namespace {
+
+template <class Query>
+Description readDescriptionWith(Query& q, const QString& path, const QString& networkName) {
     // A file written by another tool may break what an import guarantees; say so instead of
     // following a dangling id.
     const auto inconsistent = [&](const char* table, qint64 id) {
@@ -497,7 +505,6 @@ Description readNetworkDescription(QSqlDatabase& db, const QString& networkName)
                                           .arg(id));
     };
     Description description;
-    QSqlQuery q(db);
     q.prepare(QStringLiteral("SELECT name FROM network_interface ORDER BY id"));
     exec(q);
     while (next(q))
@@ -647,6 +654,18 @@ Description readNetworkDescription(QSqlDatabase& db, const QString& networkName)
     }
     description.networks.push_back(std::move(network));
     return description;
+}
+
+} // namespace
+
+Description readNetworkDescription(QSqlDatabase& db, const QString& networkName) {
+    QSqlQuery q(db);
+    return readDescriptionWith(q, db.databaseName(), networkName);
+}
+
+Description readNetworkDescription(PgConnection& connection, const QString& networkName) {
+    PgQuery q(connection);
+    return readDescriptionWith(q, connection.shownName(), networkName);
 }
 
 } // namespace objectserver::detail

@@ -89,6 +89,13 @@ void writeDescription(QSqlDatabase& db, const Description& description);
 // Throws objectserver::Error (errors::UnknownName for a network not in the database).
 Description readNetworkDescription(QSqlDatabase& db, const QString& networkName);
 
+class PgConnection;
+// The same from the server, in the transaction the caller holds.
+Description readNetworkDescription(PgConnection& connection, const QString& networkName);
+
+// The JSON text a flag column holds for a description's value.
+QString flagToColumn(const QJsonValue& value);
+
 // Decodes a flag column: JSON text back into a bool, a string or a number; NULL: invalid.
 QVariant flagFromColumn(const QVariant& column);
 

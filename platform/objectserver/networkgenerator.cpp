@@ -1,5 +1,7 @@
 #include "networkgenerator.h"
 
+#include <variant>
+
 #include "description.h"
 #include "importer.h"
 
@@ -50,27 +52,31 @@ DeviceDescription generateDevice(const GenerateOptions& o, int number) {
 
 } // namespace
 
-ImportResult generateNetwork(const QString& databasePath, const GenerateOptions& o) {
+namespace {
+
+// The description of the network, or the reason none is made.
+std::variant<Description, ImportResult> generatedDescription(const GenerateOptions& o) {
     if (o.name.isEmpty() || o.subsystems < 0 || o.depth < 0 || o.devices < 0 || o.objects < 0 || o.nvs < 0 ||
         o.tavikEvery < 0)
-        return {false,
-                QStringLiteral("generate: the name must not be empty and every count must be 0 or more")};
+        return ImportResult{
+            false, QStringLiteral("generate: the name must not be empty and every count must be 0 or more")};
     if (o.depth > MaxSubsystemDepth - 1)
-        return {false, QStringLiteral("generate: --depth %1 would nest subsystems %2 deep; at most %3 levels "
-                                      "are allowed (--depth %4)")
-                           .arg(o.depth)
-                           .arg(qint64(o.depth) + 1)
-                           .arg(MaxSubsystemDepth)
-                           .arg(MaxSubsystemDepth - 1)};
+        return ImportResult{
+            false, QStringLiteral("generate: --depth %1 would nest subsystems %2 deep; at most %3 levels "
+                                  "are allowed (--depth %4)")
+                       .arg(o.depth)
+                       .arg(qint64(o.depth) + 1)
+                       .arg(MaxSubsystemDepth)
+                       .arg(MaxSubsystemDepth - 1)};
     // Counted in floating point: the products of four 32-bit counts overflow even 64 bits.
     const double devices = double(o.subsystems) * (double(o.depth) + 1) * double(o.devices);
     const double rows = double(o.subsystems) * (double(o.depth) + 1) + devices * (1.0 + o.nvs + o.objects);
     if (rows > double(MaxGeneratedRows))
-        return {false,
-                QStringLiteral("generate: the network would hold %1 subsystems, devices, NVs and objects; "
-                               "at most %2 are generated")
-                    .arg(rows, 0, 'g', 4)
-                    .arg(MaxGeneratedRows)};
+        return ImportResult{
+            false, QStringLiteral("generate: the network would hold %1 subsystems, devices, NVs and objects; "
+                                  "at most %2 are generated")
+                       .arg(rows, 0, 'g', 4)
+                       .arg(MaxGeneratedRows)};
     Description description;
     NetworkDescription network;
     network.name = o.name;
@@ -92,7 +98,24 @@ ImportResult generateNetwork(const QString& databasePath, const GenerateOptions&
         network.subsystems.push_back(std::move(chain[0]));
     }
     description.networks.push_back(std::move(network));
-    return importParsed(databasePath, description);
+    return description;
+}
+
+template <class Target> ImportResult generateInto(const Target& target, const GenerateOptions& options) {
+    auto made = generatedDescription(options);
+    if (auto* refused = std::get_if<ImportResult>(&made))
+        return *refused;
+    return importParsed(target, std::get<Description>(made));
+}
+
+} // namespace
+
+ImportResult generateNetwork(const QString& databasePath, const GenerateOptions& options) {
+    return generateInto(databasePath, options);
+}
+
+ImportResult generateNetwork(const ServerAddress& server, const GenerateOptions& options) {
+    return generateInto(server, options);
 }
 
 } // namespace objectserver

@@ -21,5 +21,6 @@ inline constexpr qint64 MaxGeneratedRows = 2'000'000;
 
 // Adds the network to the database (created when missing); the same checks as an import.
 ImportResult generateNetwork(const QString& databasePath, const GenerateOptions& options);
+ImportResult generateNetwork(const ServerAddress& server, const GenerateOptions& options);
 
 } // namespace objectserver

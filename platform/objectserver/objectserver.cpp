@@ -1,5 +1,6 @@
 #include "objectserver.h"
 
+#include "pgconnection.h"
 #include "session.h"
 
 #include <QTimer>
@@ -276,26 +277,38 @@ std::optional<Subsystem> Subsystem::findSubsystem(const QString& name) const {
 
 namespace {
 
+// Runs the same statements on the session's store, whichever it is.
+template <class Work> auto onStore(Session& session, Work&& work) {
+    session.requireOpen();
+    if (session.onServer()) {
+        PgQuery query(session.serverConnection());
+        return work(query);
+    }
+    QSqlQuery query(session.db());
+    return work(query);
+}
+
 QVariant componentAppField(const ComponentApp& app, const char* column) {
-    app.session->requireOpen();
-    QSqlQuery query(app.session->db());
-    query.prepare(QStringLiteral("SELECT %1 FROM component_app WHERE id = ?").arg(QLatin1String(column)));
-    query.bindValue(0, app.rowId);
-    exec(query);
-    if (!next(query))
-        fail(errors::UnknownName, QStringLiteral("The component application no longer exists."));
-    return query.value(0);
+    return onStore(*app.session, [&](auto& query) {
+        query.prepare(QStringLiteral("SELECT %1 FROM component_app WHERE id = ?").arg(QLatin1String(column)));
+        query.bindValue(0, app.rowId);
+        exec(query);
+        if (!next(query))
+            fail(errors::UnknownName, QStringLiteral("The component application no longer exists."));
+        return query.value(0);
+    });
 }
 
 void setComponentAppField(const ComponentApp& app, const char* column, const QVariant& value) {
-    app.session->requireOpen();
-    QSqlQuery query(app.session->db());
-    query.prepare(QStringLiteral("UPDATE component_app SET %1 = ? WHERE id = ?").arg(QLatin1String(column)));
-    query.bindValue(0, value);
-    query.bindValue(1, app.rowId);
-    exec(query);
-    if (query.numRowsAffected() != 1)
-        fail(errors::UnknownName, QStringLiteral("The component application no longer exists."));
+    onStore(*app.session, [&](auto& query) {
+        query.prepare(
+            QStringLiteral("UPDATE component_app SET %1 = ? WHERE id = ?").arg(QLatin1String(column)));
+        query.bindValue(0, value);
+        query.bindValue(1, app.rowId);
+        exec(query);
+        if (query.numRowsAffected() != 1)
+            fail(errors::UnknownName, QStringLiteral("The component application no longer exists."));
+    });
 }
 
 } // namespace
@@ -330,13 +343,15 @@ void ComponentApp::setText2(const QString& text) {
 
 int ComponentApps::count() const {
     session->requireSystemOpen(systemId);
-    QSqlQuery query(session->db());
-    query.prepare(QStringLiteral("SELECT count(*) FROM component_app WHERE network_id = ?"));
-    query.bindValue(0, systemId);
-    exec(query);
-    if (!next(query))
-        failQuery(query);
-    return query.value(0).toInt();
+    return onStore(*session, [&](auto& query) {
+        query.prepare(QStringLiteral("SELECT count(*) FROM component_app WHERE network_id = ?"));
+        query.bindValue(0, systemId);
+        exec(query);
+        if (!next(query))
+            fail(errors::DatabaseFailure,
+                 QStringLiteral("The network database counted no component applications."));
+        return query.value(0).toInt();
+    });
 }
 
 ComponentApp ComponentApps::item(int index) const {
@@ -346,19 +361,40 @@ ComponentApp ComponentApps::item(int index) const {
              QStringLiteral("The index %1 is out of range; the collection holds %2 items.")
                  .arg(index)
                  .arg(total));
-    QSqlQuery query(session->db());
-    query.prepare(
-        QStringLiteral("SELECT id FROM component_app WHERE network_id = ? ORDER BY id LIMIT 1 OFFSET ?"));
-    query.bindValue(0, systemId);
-    query.bindValue(1, index - 1);
-    exec(query);
-    if (!next(query))
-        fail(errors::IndexOutOfRange, QStringLiteral("The index %1 is out of range.").arg(index));
-    return ComponentApp{query.value(0).toLongLong(), session};
+    return onStore(*session, [&](auto& query) {
+        query.prepare(
+            QStringLiteral("SELECT id FROM component_app WHERE network_id = ? ORDER BY id LIMIT 1 OFFSET ?"));
+        query.bindValue(0, systemId);
+        query.bindValue(1, index - 1);
+        exec(query);
+        if (!next(query))
+            fail(errors::IndexOutOfRange, QStringLiteral("The index %1 is out of range.").arg(index));
+        return ComponentApp{query.value(0).toLongLong(), session};
+    });
 }
 
 ComponentApp ComponentApps::add(const QString& name, const QString& progId, qint16 number) {
     session->requireSystemOpen(systemId);
+    if (session->onServer()) {
+        // Several workstations may add the same entry at the same moment: the table's constraint
+        // lets one row in, and the others are told it is there.
+        PgQuery query(session->serverConnection());
+        query.prepare(QStringLiteral(
+            "INSERT INTO component_app (network_id, name, prog_id, number, added) VALUES (?, ?, ?, ?, true)"
+            " ON CONFLICT (network_id, name) WHERE added DO NOTHING RETURNING id"));
+        query.bindValue(0, systemId);
+        query.bindValue(1, name);
+        query.bindValue(2, progId);
+        query.bindValue(3, qint32(number));
+        exec(query);
+        if (!next(query))
+            fail(errors::EntryExists,
+                 QStringLiteral("The network '%1' holds the component application '%2' already.")
+                     .arg(session->network(systemId).name, name));
+        const qint64 id = query.value(0).toLongLong();
+        query.finish();
+        return ComponentApp{id, session};
+    }
     QSqlQuery query(session->db());
     query.prepare(
         QStringLiteral("INSERT INTO component_app (network_id, name, prog_id, number) VALUES (?, ?, ?, ?)"));
@@ -386,8 +422,11 @@ void System::open() {
     session->requireNetworkOpen(networkId);
     if (session->openSystems.contains(networkId))
         return;
-    session->openSystems.insert(
-        networkId, SystemLock::acquire(session->databasePath, networkId, session->network(networkId).name));
+    // Workstations share a network on a server; only the file is held by one program at a time.
+    session->openSystems.insert(networkId, session->onServer()
+                                               ? nullptr
+                                               : SystemLock::acquire(session->databasePath, networkId,
+                                                                     session->network(networkId).name));
 }
 
 void System::close() {
@@ -484,6 +523,13 @@ ObjectServer::ObjectServer(QString databasePath, QObject* parent)
     });
 }
 
+ObjectServer::ObjectServer(ServerAddress server, QObject* parent)
+    : ObjectServer(QStringLiteral("-"), parent) {
+    m_session->databasePath.clear();
+    m_session->server = server.conninfo;
+    m_fixedServer = true;
+}
+
 ObjectServer::~ObjectServer() {
     m_session->pollTimer = nullptr;
     m_session->closeDatabase();
@@ -493,9 +539,28 @@ QString ObjectServer::databasePath() const {
     return m_session->databasePath;
 }
 
+QString ObjectServer::shownName() const {
+    if (m_session->onServer())
+        return m_session->pg->shownName();
+    if (m_fixedServer)
+        return describeServer(m_session->server);
+    return m_session->databasePath;
+}
+
 void ObjectServer::open() {
     if (m_session->open)
         return;
+    // Remote access moves a server made for the file to the site server the environment names.
+    if (!m_fixedServer) {
+        m_session->server.clear();
+        if (m_session->remoteAccess) {
+            m_session->server = configuredServer();
+            if (m_session->server.isEmpty())
+                fail(errors::NoServer,
+                     QStringLiteral(
+                         "Remote access needs a site database server, and ZERVO_SERVER names none."));
+        }
+    }
     m_session->openDatabase();
     m_session->pollTimer->start();
 }
@@ -533,14 +598,14 @@ void ObjectServer::setWhileReading(std::function<void()> call) {
 }
 
 Collection<NetworkInterface> ObjectServer::networkInterfaces() const {
-    m_session->requireOpen();
-    QSqlQuery query(m_session->db());
-    query.prepare(QStringLiteral("SELECT name FROM network_interface ORDER BY id"));
-    exec(query);
-    std::vector<NetworkInterface> items;
-    while (next(query))
-        items.push_back(NetworkInterface{query.value(0).toString(), m_session});
-    return Collection<NetworkInterface>(std::move(items));
+    return onStore(*m_session, [&](auto& query) {
+        query.prepare(QStringLiteral("SELECT name FROM network_interface ORDER BY id"));
+        exec(query);
+        std::vector<NetworkInterface> items;
+        while (next(query))
+            items.push_back(NetworkInterface{query.value(0).toString(), m_session});
+        return Collection<NetworkInterface>(std::move(items));
+    });
 }
 
 QString ObjectServer::activeNetworkInterface() const {
@@ -562,15 +627,18 @@ Collection<Network> ObjectServer::networks() const {
     const qint64 version = m_session->stateVersion();
     if (m_session->networksCache && m_session->networksVersion == version)
         return *m_session->networksCache;
-    QSqlQuery query(m_session->db());
-    query.prepare(QStringLiteral("SELECT id, name, attached_other_mode FROM network ORDER BY id"));
-    exec(query);
-    std::vector<Network> items;
-    while (next(query)) {
-        const qint64 id = query.value(0).toLongLong();
-        m_session->networkInfo.insert(id, NetworkInfo{query.value(1).toString(), query.value(2).toBool()});
-        items.push_back(Network{id, m_session});
-    }
+    std::vector<Network> items = onStore(*m_session, [&](auto& query) {
+        query.prepare(QStringLiteral("SELECT id, name, attached_other_mode FROM network ORDER BY id"));
+        exec(query);
+        std::vector<Network> items;
+        while (next(query)) {
+            const qint64 id = query.value(0).toLongLong();
+            m_session->networkInfo.insert(id,
+                                          NetworkInfo{query.value(1).toString(), query.value(2).toBool()});
+            items.push_back(Network{id, m_session});
+        }
+        return items;
+    });
     m_session->networksCache.emplace(std::move(items));
     m_session->networksVersion = version;
     return *m_session->networksCache;

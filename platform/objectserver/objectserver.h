@@ -46,6 +46,8 @@ constexpr qint32 DatabaseFailure = qint32(0x80040441);  // SQLite reported an er
 constexpr qint32 DatabaseBusy = qint32(0x80040442);     // another program held the file too long
 constexpr qint32 UnknownInterface = qint32(0x80040450); // active network interface not listed
 constexpr qint32 ModeConflict = qint32(0x8004047D);     // engineered mode refused
+constexpr qint32 NoServer = qint32(0x80040443);         // remote access without a site server configured
+constexpr qint32 EntryExists = qint32(0x80040444);      // another workstation added that entry already
 
 // The database itself failed (as opposed to a network that lacks what was asked for).
 constexpr bool isDatabaseFailure(qint32 number) {
@@ -160,7 +162,8 @@ class ComponentApps {
 public:
     int count() const;
     ComponentApp item(int index) const;
-    // Written to the database at once; another process sees it.
+    // Written to the database at once; another process sees it. On a site server an entry of that
+    // name added by a program is there once: a second add fails with errors::EntryExists.
     ComponentApp add(const QString& name, const QString& progId, qint16 number);
 
     qint64 systemId = 0;
@@ -243,6 +246,20 @@ private:
     Finder m_find; // empty: a search through the items
 };
 
+// A site database server: a libpq connection string ("host=... dbname=...", a URI) or
+// "service=NAME" from pg_service.conf. Passwords come from libpq's own means (~/.pgpass, PGPASSFILE,
+// peer or SCRAM authentication); a password that is part of the string is never shown.
+struct ServerAddress {
+    QString conninfo;
+};
+
+// The server ZERVO_SERVER names; empty when it names none.
+QString configuredServer();
+
+// Overwrites with '*', in place, every password that a connection string among the program's
+// arguments holds, so that the process list shows none. Call it once the arguments are read.
+void hidePasswords(int argc, char** argv);
+
 // One instance of the object server, bound to one database file. Several may exist in one
 // process; each keeps its own open states and connection settings.
 class ObjectServer : public QObject {
@@ -250,14 +267,20 @@ class ObjectServer : public QObject {
 public:
     // An empty path means the global database (see globalDatabasePath()).
     explicit ObjectServer(QString databasePath = {}, QObject* parent = nullptr);
+    // On a site server, whatever the remote-access flag says.
+    explicit ObjectServer(ServerAddress server, QObject* parent = nullptr);
     ~ObjectServer() override;
 
-    QString databasePath() const;
+    QString databasePath() const; // empty on a server
+    // What messages name the database by: the file's path, or the server (never a password).
+    QString shownName() const;
 
     void open(); // fails with errors::DatabaseInvalid for a missing or foreign file
     void close();
     bool isOpen() const;
 
+    // With remote access on, a server made for a file opens the site server ZERVO_SERVER names
+    // instead (errors::NoServer when it names none); the file again once it is off.
     bool remoteAccess() const;
     void setRemoteAccess(bool remote);
     bool autoReconnect() const; // the boolean a client clears before each opening
@@ -281,6 +304,7 @@ signals:
 
 private:
     std::shared_ptr<detail::Session> m_session;
+    bool m_fixedServer = false;
 };
 
 // The global network database: $ZERVO_DATABASE, else zervo/network.db in the per-user data folder
@@ -297,5 +321,16 @@ struct ImportResult {
 ImportResult importDescription(const QString& databasePath, const QByteArray& json);
 QByteArray exportNetwork(const QString& databasePath, const QString& networkName); // throws Error
 QStringList listNetworks(const QString& databasePath);                             // throws Error
+
+// The same on a site server. Each import is one transaction: a reader sees all of it or none.
+ImportResult importDescription(const ServerAddress& server, const QByteArray& json);
+QByteArray exportNetwork(const ServerAddress& server, const QString& networkName); // throws Error
+QStringList listNetworks(const ServerAddress& server);                             // throws Error
+// Creates the tables on an empty database; refuses, changing nothing, one holding other tables.
+void initServer(const ServerAddress& server); // throws Error
+// Copies every network of the file up to the server (push) or down into the file (pull), all or
+// nothing; a name the target holds already refuses the whole copy.
+ImportResult pushNetworks(const QString& databasePath, const ServerAddress& server);
+ImportResult pullNetworks(const ServerAddress& server, const QString& databasePath);
 
 } // namespace objectserver

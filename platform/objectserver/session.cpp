@@ -1,12 +1,14 @@
 #include "session.h"
 
 #include "description.h"
+#include "pgconnection.h"
 #include "schema.h"
 
 #include <QScopeGuard>
 #include <QSqlDriver>
 #include <QSqlError>
 
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -42,7 +44,24 @@ Session::~Session() {
     closeDatabase();
 }
 
+PgConnection& Session::serverConnection() {
+    requireOpen();
+    // A server that went away and came back is connected again at the next operation.
+    if (PQstatus(pg->handle()) == CONNECTION_BAD) {
+        PQreset(pg->handle());
+        if (PQstatus(pg->handle()) != CONNECTION_OK)
+            throw pg->failure(nullptr);
+    }
+    return *pg;
+}
+
 void Session::openDatabase() {
+    if (!server.isEmpty()) {
+        pg = PgConnection::open(server);
+        open = true;
+        polledVersion = dataVersion();
+        return;
+    }
     connectionName = uniqueConnectionName("server");
     try {
         QSqlDatabase database = openNetworkDatabase(databasePath, connectionName, false);
@@ -69,6 +88,7 @@ void Session::closeDatabase() {
     lastCheck.invalidate();
     checkedDataVersion = -1;
     dataVersionQuery.reset();
+    pg.reset();
     if (!connectionName.isEmpty())
         dropConnection(connectionName);
     connectionName.clear();
@@ -76,6 +96,13 @@ void Session::closeDatabase() {
 
 qint64 Session::dataVersion() {
     requireOpen();
+    if (onServer()) {
+        // Between two fetches of a tree's reading the connection is free, but the answer would be
+        // the one of the reading's own snapshot.
+        if (readingSnapshot)
+            return checkedDataVersion;
+        return serverConnection().value("SELECT generation FROM zervo_schema").toLongLong();
+    }
     exec(*dataVersionQuery);
     if (!next(*dataVersionQuery))
         failQuery(*dataVersionQuery);
@@ -85,7 +112,8 @@ qint64 Session::dataVersion() {
 }
 
 qint64 Session::stateVersion() {
-    constexpr qint64 recheckAfterMs = 5;
+    // A question to a server goes over the network: it is asked less often than the file.
+    const qint64 recheckAfterMs = onServer() ? 250 : 5;
     const quint64 generation = localWriteGeneration();
     if (lastCheck.isValid() && lastCheck.elapsed() < recheckAfterMs && generation == checkedGeneration)
         return state;
@@ -258,7 +286,7 @@ private:
 template <class Value> class ByText {
 public:
     // make() gives the value of a text not seen before, or of a column that holds no text.
-    template <class Make> Value operator()(const Rows& rows, int column, Make&& make) {
+    template <class R, class Make> Value operator()(const R& rows, int column, Make&& make) {
         const std::string_view bytes = rows.utf8(column);
         if (bytes.data() == nullptr)
             return make();
@@ -281,7 +309,7 @@ private:
 
 class SharedTexts {
 public:
-    QString operator()(const Rows& rows, int column) {
+    template <class R> QString operator()(const R& rows, int column) {
         return m_texts(rows, column, [&] { return rows.text(column); });
     }
 
@@ -294,7 +322,7 @@ class SharedFlags {
 public:
     explicit SharedFlags(std::deque<QVariant>& store)
         : m_store(store) {}
-    const QVariant* operator()(const Rows& rows, int column) {
+    template <class R> const QVariant* operator()(const R& rows, int column) {
         if (rows.isNull(column))
             return nullptr;
         return m_flags(rows, column,
@@ -315,10 +343,10 @@ sqlite3* handleOf(const QSqlDatabase& db) {
     return connection;
 }
 
-std::shared_ptr<Snapshot> loadSnapshot(QSqlDatabase db, qint64 networkId, qint64 stateVersion,
-                                       const std::function<void()>& whileReading) {
-    sqlite3* connection = handleOf(db);
-    const QString path = databasePathOf(db.driver());
+// The tree of one network from either store: R reads one statement's rows from Source.
+template <class R, class Source>
+std::shared_ptr<Snapshot> loadSnapshotWith(Source connection, const QString& path, qint64 networkId,
+                                           qint64 stateVersion, const std::function<void()>& whileReading) {
     SharedTexts shared;
     auto snapshot = std::make_shared<Snapshot>();
     snapshot->stateVersion = stateVersion;
@@ -344,8 +372,8 @@ std::shared_ptr<Snapshot> loadSnapshot(QSqlDatabase db, qint64 networkId, qint64
     IdMap subsystems;
     QHash<const Node*, int> depths;
     {
-        Rows q(connection, path, "SELECT id, parent_id, name FROM subsystem WHERE network_id = ? ORDER BY id",
-               networkId, whileReading);
+        R q(connection, path, "SELECT id, parent_id, name FROM subsystem WHERE network_id = ? ORDER BY id",
+            networkId, whileReading);
         while (q.next()) {
             Node* s = add(Node::Kind::Subsystem, q.text(2));
             subsystems.add(q.id(0), s);
@@ -374,8 +402,7 @@ std::shared_ptr<Snapshot> loadSnapshot(QSqlDatabase db, qint64 networkId, qint64
 
     IdMap devices;
     {
-        Rows q(
-            connection, path,
+        R q(connection, path,
             "SELECT id, subsystem_id, name, program_id, subnet_id, node_id FROM device WHERE network_id = ?"
             " ORDER BY id",
             networkId, whileReading);
@@ -391,10 +418,10 @@ std::shared_ptr<Snapshot> loadSnapshot(QSqlDatabase db, qint64 networkId, qint64
 
     IdMap nvs;
     {
-        Rows q(connection, path,
-               "SELECT id, device_id, name, direction, selector, format_type, service_type, priority,"
-               " authentication, sync, nv_index, snvt_id, length FROM nv WHERE network_id = ? ORDER BY id",
-               networkId, whileReading);
+        R q(connection, path,
+            "SELECT id, device_id, name, direction, selector, format_type, service_type, priority,"
+            " authentication, sync, nv_index, snvt_id, length FROM nv WHERE network_id = ? ORDER BY id",
+            networkId, whileReading);
         // An NV's device is almost always the previous NV's.
         qint64 deviceId = 0;
         Node* device = nullptr;
@@ -427,9 +454,9 @@ std::shared_ptr<Snapshot> loadSnapshot(QSqlDatabase db, qint64 networkId, qint64
 
     IdMap objects;
     {
-        Rows q(connection, path,
-               "SELECT id, device_id, name FROM corlex_object WHERE network_id = ? ORDER BY id", networkId,
-               whileReading);
+        R q(connection, path,
+            "SELECT id, device_id, name FROM corlex_object WHERE network_id = ? ORDER BY id", networkId,
+            whileReading);
         while (q.next()) {
             Node* o = add(Node::Kind::CorlexObject, shared(q, 2));
             objects.add(q.id(0), o);
@@ -437,10 +464,10 @@ std::shared_ptr<Snapshot> loadSnapshot(QSqlDatabase db, qint64 networkId, qint64
         }
     }
     {
-        Rows q(connection, path,
-               "SELECT l.object_id, l.nv_id FROM corlex_object o JOIN object_nv l ON l.object_id = o.id"
-               " WHERE o.network_id = ? ORDER BY o.id, l.position",
-               networkId, whileReading);
+        R q(connection, path,
+            "SELECT l.object_id, l.nv_id FROM corlex_object o JOIN object_nv l ON l.object_id = o.id"
+            " WHERE o.network_id = ? ORDER BY o.id, l.position",
+            networkId, whileReading);
         qint64 objectId = 0;
         Node* object = nullptr;
         while (q.next()) {
@@ -456,6 +483,90 @@ std::shared_ptr<Snapshot> loadSnapshot(QSqlDatabase db, qint64 networkId, qint64
     return snapshot;
 }
 
+std::shared_ptr<Snapshot> loadSnapshot(QSqlDatabase db, qint64 networkId, qint64 stateVersion,
+                                       const std::function<void()>& whileReading) {
+    return loadSnapshotWith<Rows>(handleOf(db), databasePathOf(db.driver()), networkId, stateVersion,
+                                  whileReading);
+}
+
+// A statement's rows from the server through a cursor, a few thousand at a time: a whole domain's
+// million NVs never sit in memory at once, and between two fetches the connection is free for
+// what the window's events ask.
+class PgRows {
+public:
+    PgRows(PgConnection* connection, const QString&, const char* statement, qint64 networkId,
+           const std::function<void()>& whileReading)
+        : m_connection(*connection)
+        , m_whileReading(whileReading) {
+        QString declare =
+            QStringLiteral("DECLARE zervo_rows NO SCROLL CURSOR FOR ") + QLatin1String(statement);
+        m_connection.run(declare.toUtf8().constData(), {QVariant(qlonglong(networkId))});
+        m_declared = true;
+    }
+    ~PgRows() {
+        PQclear(m_result);
+        if (m_declared) {
+            // Left behind by a failure, the transaction's end closes it anyway.
+            try {
+                m_connection.run("CLOSE zervo_rows");
+            } catch (const Error&) {
+            }
+        }
+    }
+    PgRows(const PgRows&) = delete;
+    PgRows& operator=(const PgRows&) = delete;
+
+    bool next() {
+        if (++m_row < m_rows)
+            return true;
+        if (m_done)
+            return false;
+        PQclear(m_result);
+        m_result = nullptr;
+        if (m_whileReading && m_fetches++ > 0)
+            m_whileReading();
+        m_result = PQexec(m_connection.handle(), "FETCH FORWARD 8192 FROM zervo_rows");
+        if (PQresultStatus(m_result) != PGRES_TUPLES_OK)
+            throw m_connection.failure(m_result);
+        m_rows = PQntuples(m_result);
+        m_row = 0;
+        if (m_rows < 8192)
+            m_done = true;
+        return m_rows > 0;
+    }
+
+    bool isNull(int column) const { return PQgetisnull(m_result, m_row, column); }
+    qint64 id(int column) const { return std::strtoll(PQgetvalue(m_result, m_row, column), nullptr, 10); }
+    QVariant variant(int column) const {
+        if (isNull(column))
+            return QVariant(QMetaType::fromType<QString>());
+        return QVariant(text(column));
+    }
+    QString text(int column) const {
+        return QString::fromUtf8(PQgetvalue(m_result, m_row, column), PQgetlength(m_result, m_row, column));
+    }
+    std::string_view utf8(int column) const {
+        if (isNull(column))
+            return {};
+        return {PQgetvalue(m_result, m_row, column), size_t(PQgetlength(m_result, m_row, column))};
+    }
+    std::optional<qint32> optionalInt(int column) const {
+        if (isNull(column))
+            return std::nullopt;
+        return qint32(std::strtol(PQgetvalue(m_result, m_row, column), nullptr, 10));
+    }
+
+private:
+    PgConnection& m_connection;
+    const std::function<void()>& m_whileReading;
+    PGresult* m_result = nullptr;
+    int m_rows = 0;
+    int m_row = -1;
+    int m_fetches = 0;
+    bool m_done = false;
+    bool m_declared = false;
+};
+
 } // namespace
 
 std::shared_ptr<Snapshot> Session::snapshot(qint64 networkId) {
@@ -469,6 +580,26 @@ std::shared_ptr<Snapshot> Session::snapshot(qint64 networkId) {
                 return cached;
             throw Error(errors::DatabaseFailure,
                         QStringLiteral("The network database '%1' is still being read.").arg(databasePath));
+        }
+        if (onServer()) {
+            PgConnection& connection = serverConnection();
+            // One snapshot of the server for the five queries: an import that commits meanwhile
+            // is either wholly in the tree or not at all.
+            connection.run("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
+            {
+                readingSnapshot = true;
+                const auto readingDone = qScopeGuard([this] { readingSnapshot = false; });
+                try {
+                    cached =
+                        loadSnapshotWith<PgRows>(&connection, databasePath, networkId, version, whileReading);
+                } catch (...) {
+                    PQclear(PQexec(connection.handle(), "ROLLBACK"));
+                    throw;
+                }
+            }
+            connection.run("COMMIT");
+            snapshots.insert(networkId, cached);
+            return cached;
         }
         QSqlDatabase database = db();
         // One read transaction, so that the five queries see the same state of the file.

@@ -111,10 +111,18 @@ struct SystemSettings {
     qint32 pluginSetting = 0;
 };
 
+class PgConnection;
+
 struct Session {
     ~Session();
 
     QString databasePath;
+    // The site server a remote session works on (a libpq connection string); empty: the file.
+    QString server;
+    std::unique_ptr<PgConnection> pg;
+    bool onServer() const { return pg != nullptr; }
+    // The connection of an open remote session, connected again when the server dropped it.
+    PgConnection& serverConnection();
     QString connectionName;
     bool open = false;
     QTimer* pollTimer = nullptr; // owned by the ObjectServer

@@ -20,8 +20,12 @@ namespace {
 constexpr int Failed = 1;
 constexpr int Usage = 2;
 
-// The database is only looked up (and the global one created) once a command really runs.
-using Database = std::function<QString()>;
+// The database: a file, only looked up (and the global one created) once a command really runs,
+// or a site server.
+struct Database {
+    std::function<QString()> path;
+    std::optional<ServerAddress> server;
+};
 
 void printError(const QString& text) {
     std::fprintf(stderr, "zervo-netdb: %s\n", qPrintable(text));
@@ -128,7 +132,8 @@ int runImport(const Database& database, const QStringList& arguments) {
     const std::optional<QByteArray> json = readDescription(fileName);
     if (!json)
         return Failed;
-    const ImportResult result = importDescription(database(), *json);
+    const ImportResult result = database.server ? importDescription(*database.server, *json)
+                                                : importDescription(database.path(), *json);
     if (!result.ok) {
         printError(QStringLiteral("%1: %2").arg(fileName, result.error));
         return Failed;
@@ -144,7 +149,9 @@ int runExport(const Database& database, const QStringList& arguments) {
     int status = 0;
     if (!parseCommand(parser, arguments, QStringLiteral("export"), 1, status))
         return status;
-    return writeOut(exportNetwork(database(), parser.positionalArguments().at(0)));
+    const QString name = parser.positionalArguments().at(0);
+    return writeOut(database.server ? exportNetwork(*database.server, name)
+                                    : exportNetwork(database.path(), name));
 }
 
 int runList(const Database& database, const QStringList& arguments) {
@@ -155,7 +162,9 @@ int runList(const Database& database, const QStringList& arguments) {
     if (!parseCommand(parser, arguments, QStringLiteral("list"), 0, status))
         return status;
     QByteArray names;
-    for (const QString& name : listNetworks(database()))
+    const QStringList listed =
+        database.server ? listNetworks(*database.server) : listNetworks(database.path());
+    for (const QString& name : listed)
         names += name.toUtf8() + '\n';
     return writeOut(names);
 }
@@ -206,9 +215,59 @@ int runGenerate(const Database& database, const QStringList& arguments) {
                                   .arg(name, parser.value(*option)),
                               QStringLiteral("generate"));
     }
-    const ImportResult result = generateNetwork(database(), options);
+    const ImportResult result = database.server ? generateNetwork(*database.server, options)
+                                                : generateNetwork(database.path(), options);
     if (!result.ok) {
         printError(result.error);
+        return Failed;
+    }
+    return 0;
+}
+
+std::optional<ServerAddress> requireServer(const Database& database, const QString& command, int& status) {
+    if (!database.server)
+        status = usageError(
+            QStringLiteral("%1: works on a site server only; give --server or set ZERVO_SERVER").arg(command),
+            command);
+    return database.server;
+}
+
+int runInit(const Database& database, const QStringList& arguments) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Creates the network database's tables on the server's database. A database that holds\n"
+        "any other table is refused and left as it is."));
+    int status = 0;
+    if (!parseCommand(parser, arguments, QStringLiteral("init"), 0, status))
+        return status;
+    const std::optional<ServerAddress> server = requireServer(database, QStringLiteral("init"), status);
+    if (!server)
+        return status;
+    initServer(*server);
+    return 0;
+}
+
+int runCopy(const Database& database, const QStringList& arguments, bool push) {
+    const QString command = push ? QStringLiteral("push") : QStringLiteral("pull");
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        push
+            ? QStringLiteral("Copies every network of a network database file up to the server. All or\n"
+                             "nothing: a network name the server holds already refuses the whole copy.")
+            : QStringLiteral("Copies every network of the server down into a network database file\n"
+                             "(created when missing). All or nothing: a network name the file holds already\n"
+                             "refuses the whole copy."));
+    parser.addPositionalArgument(QStringLiteral("FILE.db"), QStringLiteral("The network database file."));
+    int status = 0;
+    if (!parseCommand(parser, arguments, command, 1, status))
+        return status;
+    const std::optional<ServerAddress> server = requireServer(database, command, status);
+    if (!server)
+        return status;
+    const QString file = parser.positionalArguments().at(0);
+    const ImportResult result = push ? pushNetworks(file, *server) : pullNetworks(*server, file);
+    if (!result.ok) {
+        printError(QStringLiteral("%1: %2").arg(file, result.error));
         return Failed;
     }
     return 0;
@@ -227,18 +286,30 @@ int main(int argc, char* argv[]) {
         "  import FILE.json   add the networks of a description\n"
         "  export NAME        print a network's description\n"
         "  list               print the network names\n"
-        "  generate NAME ...  add a synthetic network\n\n"
-        "'zervo-netdb COMMAND --help' describes a command. Without --database the global network\n"
-        "database is used: $ZERVO_DATABASE, else network.db in the per-user data folder."));
+        "  generate NAME ...  add a synthetic network\n"
+        "  init               create the tables on a site server (--server)\n"
+        "  push FILE.db       copy every network of a file up to the site server\n"
+        "  pull FILE.db       copy every network of the site server down into a file\n\n"
+        "'zervo-netdb COMMAND --help' describes a command. With --server (or $ZERVO_SERVER) the\n"
+        "commands work on a site database server; otherwise on the file --database names, else the\n"
+        "global network database: $ZERVO_DATABASE, else network.db in the per-user data folder."));
     const QCommandLineOption databaseOption(
         QStringLiteral("database"), QStringLiteral("The network database file."), QStringLiteral("FILE"));
+    const QCommandLineOption serverOption(
+        QStringLiteral("server"),
+        QStringLiteral("The site database server: a libpq connection string or service=NAME. Passwords\n"
+                       "come from ~/.pgpass, PGPASSFILE or the server's own authentication."),
+        QStringLiteral("CONNINFO"));
     parser.addOption(databaseOption);
+    parser.addOption(serverOption);
     parser.addHelpOption();
     parser.addPositionalArgument(QStringLiteral("command"),
-                                 QStringLiteral("import, export, list or generate."));
+                                 QStringLiteral("import, export, list, generate, init, push or pull."));
     parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
     if (!parser.parse(QCoreApplication::arguments()))
         return usageError(parser.errorText(), {});
+    const QStringList given = QCoreApplication::arguments();
+    hidePasswords(argc, argv);
     const QStringList positionals = parser.positionalArguments();
     if (positionals.isEmpty()) {
         if (parser.isSet(QStringLiteral("help")))
@@ -248,11 +319,17 @@ int main(int argc, char* argv[]) {
 
     const QString command = positionals.first();
     // A command's parser expects the program name first.
-    const QStringList commandArguments =
-        QStringList{QCoreApplication::arguments().constFirst()} + positionals.mid(1);
-    const Database database = [&] {
+    const QStringList commandArguments = QStringList{given.constFirst()} + positionals.mid(1);
+    if (parser.isSet(serverOption) && parser.isSet(databaseOption))
+        return usageError(QStringLiteral("--server and --database name two databases; give one of them"), {});
+    Database database;
+    database.path = [&] {
         return parser.isSet(databaseOption) ? parser.value(databaseOption) : globalDatabasePath();
     };
+    if (parser.isSet(serverOption))
+        database.server = ServerAddress{parser.value(serverOption)};
+    else if (!parser.isSet(databaseOption) && !configuredServer().isEmpty())
+        database.server = ServerAddress{configuredServer()};
     try {
         if (command == QLatin1String("import"))
             return runImport(database, commandArguments);
@@ -262,6 +339,10 @@ int main(int argc, char* argv[]) {
             return runList(database, commandArguments);
         if (command == QLatin1String("generate"))
             return runGenerate(database, commandArguments);
+        if (command == QLatin1String("init"))
+            return runInit(database, commandArguments);
+        if (command == QLatin1String("push") || command == QLatin1String("pull"))
+            return runCopy(database, commandArguments, command == QLatin1String("push"));
     } catch (const Error& e) {
         printError(e.description());
         return Failed;

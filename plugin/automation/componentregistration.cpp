@@ -30,6 +30,8 @@ AutomationError automationError(const objectserver::Error& error) {
     return {error.number(), error.description()};
 }
 
+void reportFound(const std::shared_ptr<Work>& work, int left);
+
 void addEntry(const std::shared_ptr<Work>& work) {
     try {
         objectserver::ComponentApp entry =
@@ -38,6 +40,11 @@ void addEntry(const std::shared_ptr<Work>& work) {
         entry.setText1(QStringLiteral("0"));
         entry.setText2(QStringLiteral("6"));
     } catch (const objectserver::Error& error) {
+        // Another workstation registered it between the look and the add: it is there once.
+        if (error.number() == objectserver::errors::EntryExists) {
+            reportFound(work, 1);
+            return;
+        }
         finish(work, automationError(error));
         return;
     }

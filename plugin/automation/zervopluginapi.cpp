@@ -4,6 +4,7 @@
 #include <QLabel>
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 #include "componentregistration.h"
@@ -142,9 +143,13 @@ void ZervoPlugInAPI::Setnetworkname(const QString& sNetworkName) {
         }
         state.networkOpened = true;
         state.openSystem->setPluginSetting(200);
-    } catch (const objectserver::Error&) {
+    } catch (const objectserver::Error& error) {
         state.networkOpened = false;
         state.networkName.clear();
+        // The director gets the usual error; why a site server could not be used is told here.
+        if (error.number() == objectserver::errors::NoServer ||
+            objectserver::errors::isDatabaseFailure(error.number()))
+            std::fprintf(stderr, "sketra: %s\n", qPrintable(error.description()));
         throw AutomationError{PlugInError, QStringLiteral("Cannot open the network ") + sNetworkName};
     }
 }

@@ -3,12 +3,14 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QStackedWidget>
 #include <QTabWidget>
 
 #include "busfixture.h"
 #include "fprogress.h"
 #include "objectserver.h"
+#include "testserver.h"
 #include "twips.h"
 
 namespace {
@@ -231,6 +233,25 @@ void TestPlugIn::remoteThenSameNetworkname() {
 }
 
 void TestPlugIn::networkInterfaces() {
+    // Remote mode is the site server ZERVO_SERVER names; without one, the opening fails.
+    {
+        PlugInFixture fixture;
+        Director director(QStringLiteral("director"));
+        const QString object = director.createObject();
+        qunsetenv("ZERVO_SERVER");
+        QCOMPARE(errorOf(director.member(object, QStringLiteral("SetNetworkInterfaceName"),
+                                         {QStringLiteral("Internet")})),
+                 QString());
+        QCOMPARE(
+            errorOf(director.member(object, QStringLiteral("Setnetworkname"), {QStringLiteral("Plant")})),
+            plugInErrorName + QStringLiteral(" Cannot open the network Plant"));
+    }
+    testserver::Database site;
+    const objectserver::ImportResult uploaded =
+        objectserver::importDescription(site.server(), testData(QStringLiteral("plugin/data/director.json")));
+    QVERIFY2(uploaded.ok, qPrintable(uploaded.error));
+    qputenv("ZERVO_SERVER", site.conninfo.toUtf8());
+    const auto noServer = qScopeGuard([] { qunsetenv("ZERVO_SERVER"); });
     {
         PlugInFixture fixture;
         Director director(QStringLiteral("director"));

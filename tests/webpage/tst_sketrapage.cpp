@@ -1,4 +1,5 @@
-// The headless page tool, run as a separate process on the sample network.
+// The headless page tool, run as a separate process on the sample network, read from the file and
+// from a site server: every case of the table runs on both stores, against the same golden files.
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -7,6 +8,9 @@
 #include <objectserver.h>
 
 #include "fixturenetwork.h"
+#include "testserver.h"
+
+#include <memory>
 
 namespace {
 
@@ -31,10 +35,16 @@ private slots:
     void failuresWriteNothing();
 
 private:
-    Run run(const QStringList& arguments) const;
+    Run run(const QStringList& arguments, const QString& store = QStringLiteral("file")) const;
+    // A row of a table whose first column is the store: "file" or "server".
+    static QTestData& row(const QString& store, const char* name) {
+        return QTest::newRow(qPrintable(store + QStringLiteral(": ") + QLatin1String(name))) << store;
+    }
+    const QStringList m_stores{QStringLiteral("file"), QStringLiteral("server")};
 
     QTemporaryDir m_dir;
     QString m_database;
+    std::unique_ptr<testserver::Database> m_server;
 };
 
 void TestSketraPage::initTestCase() {
@@ -42,8 +52,12 @@ void TestSketraPage::initTestCase() {
     m_database = m_dir.filePath(QStringLiteral("sample.db"));
     QFile sample(QStringLiteral(SKETRA_SOURCE_DIR "/data/sample-network.json"));
     QVERIFY(sample.open(QIODevice::ReadOnly));
-    const objectserver::ImportResult imported = objectserver::importDescription(m_database, sample.readAll());
+    const QByteArray json = sample.readAll();
+    const objectserver::ImportResult imported = objectserver::importDescription(m_database, json);
     QVERIFY2(imported.ok, qPrintable(imported.error));
+    m_server = std::make_unique<testserver::Database>();
+    const objectserver::ImportResult uploaded = objectserver::importDescription(m_server->server(), json);
+    QVERIFY2(uploaded.ok, qPrintable(uploaded.error));
 
     QFile list(m_dir.filePath(QStringLiteral("nvs.txt")));
     QVERIFY(list.open(QIODevice::WriteOnly));
@@ -54,10 +68,12 @@ void TestSketraPage::initTestCase() {
     more.write("Building\\Floor 1\\Room Controller 101\\Thermostat\\nvoSpaceTemp\n");
 }
 
-Run TestSketraPage::run(const QStringList& arguments) const {
+Run TestSketraPage::run(const QStringList& arguments, const QString& store) const {
     QProcess process;
-    process.start(QStringLiteral(SKETRA_BIN_DIR "/sketra-page"),
-                  QStringList{QStringLiteral("--database"), m_database} + arguments);
+    const QStringList database = store == QLatin1String("server")
+                                     ? QStringList{QStringLiteral("--server"), m_server->conninfo}
+                                     : QStringList{QStringLiteral("--database"), m_database};
+    process.start(QStringLiteral(SKETRA_BIN_DIR "/sketra-page"), database + arguments);
     if (!process.waitForFinished(60000))
         qFatal("sketra-page did not finish");
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
@@ -65,24 +81,29 @@ Run TestSketraPage::run(const QStringList& arguments) const {
 }
 
 void TestSketraPage::listsTreePaths_data() {
+    QTest::addColumn<QString>("store");
     QTest::addColumn<QString>("location");
     QTest::addColumn<QString>("golden");
-    QTest::newRow("elsewhere") << "elsewhere"
-                               << "sample-paths-elsewhere.txt";
-    QTest::newRow("tavik") << "tavik"
-                           << "sample-paths-tavik.txt";
+    for (const QString& store : m_stores) {
+        row(store, "elsewhere") << "elsewhere"
+                                << "sample-paths-elsewhere.txt";
+        row(store, "tavik") << "tavik"
+                            << "sample-paths-tavik.txt";
+    }
 }
 
 void TestSketraPage::listsTreePaths() {
+    QFETCH(QString, store);
     QFETCH(QString, location);
     QFETCH(QString, golden);
-    const Run r = run({"--network", "Harbour Office", "--list-paths", "--location", location});
+    const Run r = run({"--network", "Harbour Office", "--list-paths", "--location", location}, store);
     QCOMPARE(r.err, QByteArray());
     QCOMPARE(r.exitCode, 0);
     QCOMPARE(r.out, webpageTestData(golden));
 }
 
 void TestSketraPage::writesPages_data() {
+    QTest::addColumn<QString>("store");
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("golden");
 
@@ -91,26 +112,29 @@ void TestSketraPage::writesPages_data() {
                           "--nv", "Building\\Web Gateway\\[All Network Variables]\\nviAlarmText",
                           "--nv", "Building\\Floor 1\\Room Controller 101\\Thermostat\\nviSetpoint",
                           "--nv", "Building\\Floor 1\\Room Controller 101\\Thermostat\\nvoSpaceTemp"};
-    QTest::newRow("elsewhere, formatted") << nvs << "sample-elsewhere-formatted.html";
-    QTest::newRow("paths from a file")
-        << QStringList{"--nv-file", m_dir.filePath("nvs.txt"), "--nv",
-                       "Building\\Floor 1\\Room Controller 101\\Thermostat\\nvoSpaceTemp"}
-        << "sample-elsewhere-formatted.html";
-    QTest::newRow("paths from several files")
-        << QStringList{"--nv-file", m_dir.filePath("nvs.txt"), "--nv-file", m_dir.filePath("more.txt")}
-        << "sample-elsewhere-formatted.html";
-    QTest::newRow("elsewhere, raw") << (nvs + QStringList{"--kind", "raw"}) << "sample-elsewhere-raw.html";
-    QTest::newRow("tavik, formatted")
-        << QStringList{"--location", "tavik",
-                       "--nv",       "Building\\Floor 2\\Tavik Display 2\\nvoCallButton",
-                       "--nv",       "Building\\Floor 2\\Tavik Display 2\\nviTempDisplay"}
-        << "sample-tavik-formatted.html";
+    for (const QString& store : m_stores) {
+        row(store, "elsewhere, formatted") << nvs << "sample-elsewhere-formatted.html";
+        row(store, "paths from a file")
+            << QStringList{"--nv-file", m_dir.filePath("nvs.txt"), "--nv",
+                           "Building\\Floor 1\\Room Controller 101\\Thermostat\\nvoSpaceTemp"}
+            << "sample-elsewhere-formatted.html";
+        row(store, "paths from several files")
+            << QStringList{"--nv-file", m_dir.filePath("nvs.txt"), "--nv-file", m_dir.filePath("more.txt")}
+            << "sample-elsewhere-formatted.html";
+        row(store, "elsewhere, raw") << (nvs + QStringList{"--kind", "raw"}) << "sample-elsewhere-raw.html";
+        row(store, "tavik, formatted")
+            << QStringList{"--location", "tavik",
+                           "--nv",       "Building\\Floor 2\\Tavik Display 2\\nvoCallButton",
+                           "--nv",       "Building\\Floor 2\\Tavik Display 2\\nviTempDisplay"}
+            << "sample-tavik-formatted.html";
+    }
 }
 
 void TestSketraPage::writesPages() {
+    QFETCH(QString, store);
     QFETCH(QStringList, arguments);
     QFETCH(QString, golden);
-    const Run r = run(QStringList{"--network", "Harbour Office"} + arguments);
+    const Run r = run(QStringList{"--network", "Harbour Office"} + arguments, store);
     QCOMPARE(r.err, QByteArray());
     QCOMPARE(r.exitCode, 0);
     QCOMPARE(r.out, webpageTestData(golden));

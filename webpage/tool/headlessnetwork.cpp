@@ -18,14 +18,13 @@ bool openNetworkHeadless(objectserver::ObjectServer& server, const QString& netw
         server.open();
     } catch (const objectserver::Error& error) {
         printPageError(QStringLiteral("cannot open the network database \"%1\": %2 (#%3)")
-                           .arg(server.databasePath(), error.description(), QString::number(error.number())));
+                           .arg(server.shownName(), error.description(), QString::number(error.number())));
         return false;
     }
     try {
         server.networks().item(network);
     } catch (const objectserver::Error&) {
-        printPageError(
-            QStringLiteral("no network named \"%1\" in \"%2\"").arg(network, server.databasePath()));
+        printPageError(QStringLiteral("no network named \"%1\" in \"%2\"").arg(network, server.shownName()));
         return false;
     }
 

@@ -115,9 +115,10 @@ int main(int argc, char* argv[]) {
     parser.setApplicationDescription(QStringLiteral(
         "Generates the Orvane web page for NVs of a Zervo network, as the wizard does, without a window.\n"
         "\n"
-        "  sketra-page [--database FILE] --network NAME --list-paths [--location tavik|elsewhere]\n"
+        "  sketra-page [--database FILE | --server CONNINFO] --network NAME --list-paths\n"
+        "              [--location tavik|elsewhere]\n"
         "      prints the NV paths of the network's tree, one a line, in tree order.\n"
-        "  sketra-page [--database FILE] --network NAME [--location tavik|elsewhere]\n"
+        "  sketra-page [--database FILE | --server CONNINFO] --network NAME [--location tavik|elsewhere]\n"
         "              [--kind raw|formatted] (--nv PATH)... (--nv-file FILE)... [--output FILE]\n"
         "      writes the page for the given NV paths (sorted and without duplicates, as the\n"
         "      verified list holds them) to standard output in ISO-8859-1, or saves it to FILE\n"
@@ -129,6 +130,8 @@ int main(int argc, char* argv[]) {
         "      serves a page, or the pages of a folder, as the device's web server would.\n"
         "  sketra-page check --help, sketra-page serve --help\n"
         "      describe those two commands.\n"
+        "\n"
+        "Without --database, a site database server named by --server or ZERVO_SERVER is read.\n"
         "\n"
         "Exit status: 0 on success, 1 when the network or the page fails (the reason is printed\n"
         "on standard error and nothing is written), 2 for a wrong command line."));
@@ -156,7 +159,12 @@ int main(int argc, char* argv[]) {
         QStringLiteral("output"),
         QStringLiteral("Save the page to FILE instead of writing it out (- for standard output)."),
         QStringLiteral("FILE"));
-    parser.addOptions({database, network, listPaths, location, kind, nv, nvFile, output});
+    const QCommandLineOption server(
+        QStringLiteral("server"),
+        QStringLiteral("The site database server: a libpq connection string or service=NAME\n"
+                       "(default: $ZERVO_SERVER)."),
+        QStringLiteral("CONNINFO"));
+    parser.addOptions({database, server, network, listPaths, location, kind, nv, nvFile, output});
 
     auto usageError = [&](const QString& text) {
         printError(text + QStringLiteral(" (see --help)"));
@@ -165,11 +173,14 @@ int main(int argc, char* argv[]) {
     // Parsed here rather than by process(), which ends with status 1 on an unknown option.
     if (!parser.parse(QCoreApplication::arguments()))
         return usageError(parser.errorText());
+    objectserver::hidePasswords(argc, argv);
     if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all")))
         return writeStdout(parser.helpText().toLocal8Bit()) ? Success : Failed;
     if (!parser.positionalArguments().isEmpty())
         return usageError(
             QStringLiteral("unexpected argument \"%1\"").arg(parser.positionalArguments().first()));
+    if (parser.isSet(server) && parser.isSet(database))
+        return usageError(QStringLiteral("--server and --database name two databases; give one of them"));
     if (!parser.isSet(network))
         return usageError(QStringLiteral("--network is required"));
     const QString locationValue = parser.value(location);
@@ -197,17 +208,24 @@ int main(int argc, char* argv[]) {
 
     const QString networkName = parser.value(network);
     const bool elsewhere = locationValue == u"elsewhere";
-    objectserver::ObjectServer server(parser.value(database));
+    const QString serverName = parser.isSet(server)     ? parser.value(server)
+                               : parser.isSet(database) ? QString()
+                                                        : objectserver::configuredServer();
+    const std::unique_ptr<objectserver::ObjectServer> opened =
+        serverName.isEmpty()
+            ? std::make_unique<objectserver::ObjectServer>(parser.value(database))
+            : std::make_unique<objectserver::ObjectServer>(objectserver::ServerAddress{serverName});
+    objectserver::ObjectServer& objectServer = *opened;
     CompactOpeningView view;
     view.tavikLocation = !elsewhere;
-    if (!openNetworkHeadless(server, networkName, view))
+    if (!openNetworkHeadless(objectServer, networkName, view))
         return Failed;
 
     // Written in pieces, so that the whole list is never held as text.
     if (listing)
         return view.paths.write(writeStdout) ? Success : Failed;
 
-    HeadlessHost host(server, networkName, elsewhere, kindValue == u"formatted", verified.paths());
+    HeadlessHost host(objectServer, networkName, elsewhere, kindValue == u"formatted", verified.paths());
     // A page of a whole network is written as it is made: every NV is looked up first, so that a
     // failure still writes nothing, and its rows never all exist at once.
     std::optional<webpage::PageStream> page;

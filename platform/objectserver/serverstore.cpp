@@ -1,0 +1,466 @@
+// The network database on a site server: import (streamed in with COPY, one transaction), export,
+// list, the schema, and copying networks between a file and the server.
+
+#include "description.h"
+#include "importer.h"
+#include "objectserver.h"
+#include "pgconnection.h"
+#include "schema.h"
+#include "session.h"
+
+#include <QScopeGuard>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <libpq-fe.h>
+
+namespace objectserver {
+
+namespace detail {
+
+namespace {
+
+// Hands out id blocks one importer at a time; the rows themselves go in in parallel.
+constexpr qint64 IdBlockLockKey = 0x5A4E4443;
+
+// Rows for one table in COPY's text format, sent whenever a megabyte has gathered.
+class CopyIn {
+public:
+    CopyIn(PgConnection& connection, const char* statement)
+        : m_connection(connection) {
+        PGresult* result = PQexec(connection.handle(), statement);
+        const bool ok = PQresultStatus(result) == PGRES_COPY_IN;
+        if (!ok) {
+            const Error error = connection.failure(result);
+            PQclear(result);
+            throw error;
+        }
+        PQclear(result);
+        m_buffer.reserve(FlushAt + 4096);
+    }
+
+    void null() { separate(), m_buffer += "\\N"; }
+    void integer(qint64 value) { separate(), m_buffer += QByteArray::number(value); }
+    template <class T> void optional(const std::optional<T>& value) {
+        if (value)
+            integer(*value);
+        else
+            null();
+    }
+    void text(const QString& value) {
+        separate();
+        for (const char c : value.toUtf8()) {
+            switch (c) {
+            case '\\':
+                m_buffer += "\\\\";
+                break;
+            case '\n':
+                m_buffer += "\\n";
+                break;
+            case '\r':
+                m_buffer += "\\r";
+                break;
+            case '\t':
+                m_buffer += "\\t";
+                break;
+            default:
+                m_buffer += c;
+            }
+        }
+    }
+    void endRow() {
+        m_buffer += '\n';
+        m_first = true;
+        if (m_buffer.size() >= FlushAt)
+            flush();
+    }
+    void finish() {
+        flush();
+        if (PQputCopyEnd(m_connection.handle(), nullptr) != 1)
+            throw m_connection.failure(nullptr);
+        PGresult* result = PQgetResult(m_connection.handle());
+        const bool ok = PQresultStatus(result) == PGRES_COMMAND_OK;
+        const Error error = m_connection.failure(result);
+        PQclear(result);
+        while (PGresult* rest = PQgetResult(m_connection.handle()))
+            PQclear(rest);
+        if (!ok)
+            throw error;
+    }
+
+private:
+    static constexpr qsizetype FlushAt = 1 << 20;
+    void separate() {
+        if (!m_first)
+            m_buffer += '\t';
+        m_first = false;
+    }
+    void flush() {
+        if (m_buffer.isEmpty())
+            return;
+        if (PQputCopyData(m_connection.handle(), m_buffer.constData(), int(m_buffer.size())) != 1)
+            throw m_connection.failure(nullptr);
+        m_buffer.clear();
+    }
+    PgConnection& m_connection;
+    QByteArray m_buffer;
+    bool m_first = true;
+};
+
+struct Counts {
+    qint64 subsystems = 0, devices = 0, nvs = 0, objects = 0;
+    void add(const SubsystemDescription& s) {
+        ++subsystems;
+        for (const DeviceDescription& d : s.devices) {
+            ++devices;
+            nvs += qint64(d.nvs.size());
+            objects += qint64(d.objects.size());
+        }
+        for (const SubsystemDescription& nested : s.subsystems)
+            add(nested);
+    }
+};
+
+// The first of count consecutive ids of the table's identity column.
+qint64 reserveIds(PgConnection& connection, const char* table, qint64 count) {
+    if (count == 0)
+        return 0;
+    const QVariant last = connection.value(
+        "SELECT setval(pg_get_serial_sequence(?, 'id'), nextval(pg_get_serial_sequence(?, 'id')) + ? - 1)",
+        {QString::fromLatin1(table), QString::fromLatin1(table), count});
+    return last.toLongLong() - count + 1;
+}
+
+// Ids in the order an import into the file gives them: subsystems depth first (each before its
+// devices and nested ones), devices, NVs and objects in array order. COPY fills one table at a
+// time, so the description is walked once for each table and only that table's rows are sent.
+enum class Table { Subsystem, Device, Nv, Object, ObjectNv };
+
+struct ServerWriter {
+    Table table;
+    CopyIn& out;
+    qint64 networkId = 0;
+    qint64 nextSubsystem = 0, nextDevice = 0, nextNv = 0, nextObject = 0;
+
+    void write(const SubsystemDescription& s, std::optional<qint64> parentId) {
+        const qint64 id = nextSubsystem++;
+        if (table == Table::Subsystem) {
+            out.integer(id);
+            out.integer(networkId);
+            out.optional(parentId);
+            out.text(s.name);
+            out.endRow();
+        }
+        for (const DeviceDescription& d : s.devices)
+            write(d, id);
+        for (const SubsystemDescription& nested : s.subsystems)
+            write(nested, id);
+    }
+
+    void write(const DeviceDescription& d, qint64 subsystemId) {
+        const qint64 id = nextDevice++;
+        const qint64 firstNv = nextNv;
+        nextNv += qint64(d.nvs.size());
+        const qint64 firstObject = nextObject;
+        nextObject += qint64(d.objects.size());
+        switch (table) {
+        case Table::Subsystem:
+            return;
+        case Table::Device:
+            out.integer(id);
+            out.integer(networkId);
+            out.integer(subsystemId);
+            out.text(d.name);
+            out.text(d.programId.isNull() ? QStringLiteral("") : d.programId);
+            out.optional(d.subnetId);
+            out.optional(d.nodeId);
+            out.endRow();
+            return;
+        case Table::Nv:
+            for (size_t i = 0; i < d.nvs.size(); ++i) {
+                const NvDescription& n = d.nvs[i];
+                out.integer(firstNv + qint64(i));
+                out.integer(networkId);
+                out.integer(id);
+                out.text(n.name);
+                out.optional(n.direction);
+                out.optional(n.selector);
+                if (n.formatType)
+                    out.text(*n.formatType);
+                else
+                    out.null();
+                out.optional(n.serviceType);
+                for (const QJsonValue* flag : {&n.priority, &n.authentication, &n.sync}) {
+                    if (flag->isUndefined())
+                        out.null();
+                    else
+                        out.text(flagToColumn(*flag));
+                }
+                out.optional(n.index);
+                out.optional(n.snvtId);
+                out.optional(n.length);
+                out.endRow();
+            }
+            return;
+        case Table::Object:
+            for (size_t i = 0; i < d.objects.size(); ++i) {
+                out.integer(firstObject + qint64(i));
+                out.integer(networkId);
+                out.integer(id);
+                out.text(d.objects[i].name);
+                out.endRow();
+            }
+            return;
+        case Table::ObjectNv:
+            for (size_t i = 0; i < d.objects.size(); ++i) {
+                const std::vector<int>& nvs = d.objects[i].nvs;
+                for (int position = 0; position < int(nvs.size()); ++position) {
+                    out.integer(firstObject + qint64(i));
+                    out.integer(position);
+                    out.integer(firstNv + nvs[size_t(position)]);
+                    out.endRow();
+                }
+            }
+            return;
+        }
+    }
+};
+
+void rollback(PgConnection& connection) {
+    PQclear(PQexec(connection.handle(), "ROLLBACK"));
+}
+
+// Writes the description in the transaction the caller holds.
+void writeToServer(PgConnection& connection, const Description& description) {
+    for (const QString& name : description.networkInterfaces)
+        connection.run("INSERT INTO network_interface (name) VALUES (?) ON CONFLICT (name) DO NOTHING",
+                       {name});
+
+    std::vector<qint64> networkIds;
+    for (size_t i = 0; i < description.networks.size(); ++i) {
+        const NetworkDescription& n = description.networks[i];
+        // Another workstation importing the same name at the same moment: the unique name lets
+        // one of the two in; this one waits for the other's end and is then refused.
+        PgQuery insert(connection);
+        insert.prepare(QStringLiteral("INSERT INTO network (name, attached_other_mode) VALUES (?, ?) ON "
+                                      "CONFLICT (name) DO NOTHING RETURNING id"));
+        insert.bindValue(0, n.name);
+        insert.bindValue(1, n.attachedInOtherMode);
+        insert.exec();
+        if (!insert.next())
+            throw DescriptionError{
+                QStringLiteral("networks[%1].name").arg(i),
+                QStringLiteral("the database already holds a network named \"%1\"").arg(n.name)};
+        networkIds.push_back(insert.value(0).toLongLong());
+        insert.finish();
+    }
+
+    Counts counts;
+    for (const NetworkDescription& n : description.networks) {
+        for (const SubsystemDescription& s : n.subsystems)
+            counts.add(s);
+    }
+    // Session-wide, not for the transaction: blocks are handed out one after the other, while the
+    // imports themselves go on side by side.
+    connection.run("SELECT pg_advisory_lock(?)", {IdBlockLockKey});
+    qint64 firstSubsystem = 0, firstDevice = 0, firstNv = 0, firstObject = 0;
+    try {
+        firstSubsystem = reserveIds(connection, "subsystem", counts.subsystems);
+        firstDevice = reserveIds(connection, "device", counts.devices);
+        firstNv = reserveIds(connection, "nv", counts.nvs);
+        firstObject = reserveIds(connection, "corlex_object", counts.objects);
+    } catch (...) {
+        PQclear(PQexec(connection.handle(), "SELECT pg_advisory_unlock_all()"));
+        throw;
+    }
+    connection.run("SELECT pg_advisory_unlock(?)", {IdBlockLockKey});
+
+    const std::pair<Table, const char*> copies[] = {
+        {Table::Subsystem, "COPY subsystem (id, network_id, parent_id, name) FROM STDIN"},
+        {Table::Device,
+         "COPY device (id, network_id, subsystem_id, name, program_id, subnet_id, node_id) FROM STDIN"},
+        {Table::Nv,
+         "COPY nv (id, network_id, device_id, name, direction, selector, format_type, service_type,"
+         " priority, authentication, sync, nv_index, snvt_id, length) FROM STDIN"},
+        {Table::Object, "COPY corlex_object (id, network_id, device_id, name) FROM STDIN"},
+        {Table::ObjectNv, "COPY object_nv (object_id, position, nv_id) FROM STDIN"},
+    };
+    // Parents go in before the rows that point at them.
+    for (const auto& [table, statement] : copies) {
+        CopyIn rows(connection, statement);
+        ServerWriter writer{table, rows};
+        writer.nextSubsystem = firstSubsystem;
+        writer.nextDevice = firstDevice;
+        writer.nextNv = firstNv;
+        writer.nextObject = firstObject;
+        for (size_t i = 0; i < description.networks.size(); ++i) {
+            writer.networkId = networkIds[i];
+            for (const SubsystemDescription& s : description.networks[i].subsystems)
+                writer.write(s, std::nullopt);
+        }
+        rows.finish();
+    }
+    for (size_t i = 0; i < description.networks.size(); ++i) {
+        for (const ComponentAppDescription& a : description.networks[i].componentApps)
+            connection.run(
+                "INSERT INTO component_app (network_id, name, prog_id, number, command, text1, text2)"
+                " VALUES (?, ?, ?, ?, ?, ?, ?)",
+                {networkIds[i], a.name, a.progId, a.number, a.command, a.text1, a.text2});
+    }
+    // Open servers on other workstations read their trees again.
+    connection.run("UPDATE zervo_schema SET generation = generation + 1");
+}
+
+QStringList readInterfaces(PgConnection& connection) {
+    PgQuery q(connection);
+    q.prepare(QStringLiteral("SELECT name FROM network_interface ORDER BY id"));
+    q.exec();
+    QStringList names;
+    while (q.next())
+        names << q.value(0).toString();
+    return names;
+}
+
+// Every network of the server, in one snapshot.
+Description readAllFromServer(PgConnection& connection) {
+    connection.run("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
+    try {
+        Description all;
+        PgQuery names(connection);
+        names.prepare(QStringLiteral("SELECT name FROM network ORDER BY id"));
+        names.exec();
+        QStringList list;
+        while (names.next())
+            list << names.value(0).toString();
+        names.finish();
+        for (const QString& name : list) {
+            Description one = readNetworkDescription(connection, name);
+            all.networkInterfaces = one.networkInterfaces;
+            all.networks.push_back(std::move(one.networks.front()));
+        }
+        if (list.isEmpty())
+            all.networkInterfaces = readInterfaces(connection);
+        connection.run("COMMIT");
+        return all;
+    } catch (...) {
+        rollback(connection);
+        throw;
+    }
+}
+
+// Every network of the file, in one read transaction.
+Description readAllFromFile(const QString& path) {
+    const QString name = uniqueConnectionName("push");
+    const auto drop = qScopeGuard([&] { dropConnection(name); });
+    Description all;
+    QSqlDatabase db = openNetworkDatabase(path, name, false);
+    if (!db.transaction())
+        throw sqlFailure(path, db.lastError());
+    QStringList list;
+    {
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("SELECT name FROM network ORDER BY id"));
+        exec(q);
+        while (next(q))
+            list << q.value(0).toString();
+    }
+    for (const QString& network : list) {
+        Description one = readNetworkDescription(db, network);
+        all.networkInterfaces = one.networkInterfaces;
+        all.networks.push_back(std::move(one.networks.front()));
+    }
+    if (list.isEmpty()) {
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("SELECT name FROM network_interface ORDER BY id"));
+        exec(q);
+        while (next(q))
+            all.networkInterfaces << q.value(0).toString();
+    }
+    db.commit();
+    return all;
+}
+
+} // namespace
+
+ImportResult importParsed(const ServerAddress& server, const Description& description) {
+    try {
+        const std::unique_ptr<PgConnection> connection = PgConnection::open(server.conninfo);
+        connection->run("BEGIN");
+        try {
+            writeToServer(*connection, description);
+            connection->run("COMMIT");
+        } catch (...) {
+            rollback(*connection);
+            throw;
+        }
+    } catch (const DescriptionError& e) {
+        return {false, e.text()};
+    } catch (const Error& e) {
+        return {false, e.description()};
+    }
+    return {true, {}};
+}
+
+} // namespace detail
+
+using namespace detail;
+
+QString configuredServer() {
+    return qEnvironmentVariable("ZERVO_SERVER");
+}
+
+ImportResult importDescription(const ServerAddress& server, const QByteArray& json) {
+    Description description;
+    try {
+        description = parseDescription(json);
+    } catch (const DescriptionError& e) {
+        return {false, e.text()};
+    }
+    return importParsed(server, description);
+}
+
+QByteArray exportNetwork(const ServerAddress& server, const QString& networkName) {
+    const std::unique_ptr<PgConnection> connection = PgConnection::open(server.conninfo);
+    connection->run("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
+    const Description description = readNetworkDescription(*connection, networkName);
+    connection->run("COMMIT");
+    return descriptionToJson(description);
+}
+
+QStringList listNetworks(const ServerAddress& server) {
+    const std::unique_ptr<PgConnection> connection = PgConnection::open(server.conninfo);
+    PgQuery q(*connection);
+    q.prepare(QStringLiteral("SELECT name FROM network ORDER BY id"));
+    q.exec();
+    QStringList names;
+    while (q.next())
+        names << q.value(0).toString();
+    return names;
+}
+
+void initServer(const ServerAddress& server) {
+    PgConnection::open(server.conninfo, true)->init();
+}
+
+ImportResult pushNetworks(const QString& databasePath, const ServerAddress& server) {
+    Description all;
+    try {
+        all = readAllFromFile(databasePath);
+    } catch (const Error& e) {
+        return {false, e.description()};
+    }
+    return importParsed(server, all);
+}
+
+ImportResult pullNetworks(const ServerAddress& server, const QString& databasePath) {
+    Description all;
+    try {
+        const std::unique_ptr<PgConnection> connection = PgConnection::open(server.conninfo);
+        all = readAllFromServer(*connection);
+    } catch (const Error& e) {
+        return {false, e.description()};
+    }
+    return importParsed(databasePath, all);
+}
+
+} // namespace objectserver
