@@ -146,6 +146,12 @@ template <class Opened> void closeIfOpen(Opened& object) {
         object.close();
 }
 
+// The list's box is too small to show how long it is; a tick of thousands of NVs says so here.
+QString verifiedCountText(int count) {
+    return count == 1 ? QStringLiteral("Verified list: 1 NV")
+                      : QStringLiteral("Verified list: %L1 NVs").arg(count);
+}
+
 } // namespace
 
 fMain::fMain(ProgramState& state, const QString& databasePath, QWidget* parent)
@@ -324,6 +330,8 @@ QWidget* fMain::buildVerificationPage() {
     m_txtCurrentWebTag->setReadOnly(true);
     m_txtCurrentWebTag->installEventFilter(this); // its tooltip goes above it
     connect(m_lstVerifiedNVs, &VerifiedNvList::rowClicked, this, &fMain::lstVerifiedNVs_Click);
+    connect(m_lstVerifiedNVs, &VerifiedNvList::countChanged, this,
+            [this](int count) { setStatus(verifiedCountText(count)); });
     // A selection the user moves with the keyboard previews too; one that moves because ticks
     // add or remove entries does not look anything up.
     connect(m_lstVerifiedNVs, &VerifiedNvList::currentRowChanged, this, [this](int row) {

@@ -122,13 +122,17 @@ void VerifiedNvList::addVerifiedNVs(const QStringList& paths) {
         m_heldAdditions.append(paths);
         return;
     }
+    const int before = count();
     m_model->insert(paths);
+    announceCount(before);
 }
 
 void VerifiedNvList::removeVerifiedNVs(const QStringList& paths) {
     // What was added before goes in first, so that a removal after it finds it.
     flushAdditions();
+    const int before = count();
     m_model->remove(paths);
+    announceCount(before);
 }
 
 void VerifiedNvList::holdAdditions() {
@@ -145,12 +149,21 @@ void VerifiedNvList::flushAdditions() {
         return;
     QStringList held;
     held.swap(m_heldAdditions);
+    const int before = count();
     m_model->insert(held);
+    announceCount(before);
 }
 
 void VerifiedNvList::clear() {
     m_heldAdditions.clear();
+    const int before = count();
     m_model->clear();
+    announceCount(before);
+}
+
+void VerifiedNvList::announceCount(int before) {
+    if (count() != before)
+        emit countChanged(count());
 }
 
 QStringList VerifiedNvList::paths() const {

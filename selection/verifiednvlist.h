@@ -39,6 +39,9 @@ public:
 signals:
     void currentRowChanged(int row);
     void rowClicked(int row);
+    // Once a change is over (a whole tick's batch, not each run of it), when the number of
+    // entries differs from before.
+    void countChanged(int count);
 
 protected:
     // The whole path of the entry under the pointer, also when the row shows it elided.
@@ -46,6 +49,7 @@ protected:
 
 private:
     void flushAdditions();
+    void announceCount(int before);
 
     VerifiedPathsModel* m_model;
     int m_holding = 0;

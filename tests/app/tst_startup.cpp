@@ -4,9 +4,11 @@
 #include <QListWidget>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTabWidget>
 
 #include "startup.h"
+#include "testserver.h"
 #include "wizardfixture.h"
 
 Q_DECLARE_METATYPE(StartOutcome)
@@ -23,6 +25,7 @@ private slots:
     void badDatabaseEndsBeforeAnyWindow();
     void realCommandLine_data();
     void realCommandLine();
+    void serverArgumentHidesItsPassword();
 };
 
 void TestStartup::decision_data() {
@@ -175,6 +178,56 @@ void TestStartup::realCommandLine() {
     }
     QVERIFY(!QFile::exists(hive));
     QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("services"))));
+}
+
+// "--server" puts the real wizard on the site server, whatever the local database is; a password
+// written into it is in none of the program's output and not in its process's command line.
+void TestStartup::serverArgumentHidesItsPassword() {
+    testserver::Database site;
+    QVERIFY(objectserver::importDescription(site.server(), testData(QStringLiteral("app/data/wizard.json"))).ok);
+    QCOMPARE(site.sql(QStringLiteral("GRANT ALL ON ALL TABLES IN SCHEMA public TO secured; "
+                                     "GRANT ALL ON ALL SEQUENCES IN SCHEMA public TO secured")),
+             QString());
+    const QString password = testserver::securedPassword();
+    QVERIFY(password.size() >= 8);
+    const QString conninfo = site.asRole(QStringLiteral("secured"), QStringLiteral("password=") + password);
+    const QString connections =
+        QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE datname = '%1' AND usename = 'secured'")
+            .arg(site.name);
+    QCOMPARE(site.sql(connections), QStringLiteral("0"));
+
+    QTemporaryDir dir;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "ZERVO_SERVER", "PGPASSFILE"})
+        environment.remove(QLatin1String(name));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("HOME"), dir.path());
+    environment.insert(QStringLiteral("ZERVO_REGISTRY"), dir.filePath(QStringLiteral("registry.db")));
+    environment.insert(QStringLiteral("SKETRA_DBUS_SERVICE_DIR"), dir.filePath(QStringLiteral("services")));
+    // A local database that cannot be opened: the wizard only comes up on the server.
+    environment.insert(QStringLiteral("ZERVO_DATABASE"), dir.filePath(QStringLiteral("missing.db")));
+    QProcess sketra;
+    sketra.setProcessEnvironment(environment);
+    sketra.start(QStringLiteral(SKETRA_BIN_DIR "/sketra"), {QStringLiteral("--server"), conninfo});
+    QVERIFY(sketra.waitForStarted());
+    const auto stopped = qScopeGuard([&] {
+        sketra.kill();
+        sketra.waitForFinished();
+    });
+
+    // The wizard's network list comes from the site database, as the password's role.
+    QTRY_VERIFY_WITH_TIMEOUT(site.sql(connections).toInt() > 0, 20000);
+    QCOMPARE(sketra.state(), QProcess::Running);
+    QFile commandLine(QStringLiteral("/proc/%1/cmdline").arg(sketra.processId()));
+    QVERIFY(commandLine.open(QIODevice::ReadOnly));
+    const QByteArray shown = commandLine.readAll();
+    QVERIFY2(shown.contains("user=secured") && shown.contains("password=*"), shown.constData());
+    QVERIFY2(!shown.contains(password.toUtf8()), shown.constData());
+
+    sketra.kill();
+    sketra.waitForFinished();
+    const QByteArray printed = sketra.readAllStandardOutput() + sketra.readAllStandardError();
+    QVERIFY2(!printed.contains(password.toUtf8()), printed.constData());
 }
 
 QTEST_MAIN(TestStartup)

@@ -84,6 +84,7 @@ private slots:
     void standAloneForwardAndBack();
     void backFromOpeningHidesEngineeredMark();
     void verifiedListEmptiedOnlyEnteringTreePage();
+    void verifiedCountInStatusBar();
     void clickAndKeysInListPreview();
     void nextWithEmptyListStays();
     void floatedTreeComesBackOnNextAndBack();
@@ -238,6 +239,37 @@ void TestWizard::verifiedListEmptiedOnlyEnteringTreePage() {
     EXPECT(3, true, true, false, true);
     QVERIFY(f.window->verifiedNVs().isEmpty());
     QVERIFY(tag->text().isEmpty() && tag->toolTip().isEmpty());
+}
+
+void TestWizard::verifiedCountInStatusBar() {
+    WizardFixture f;
+    loadAndShow(f);
+    for (int i = 0; i < 3; ++i)
+        f.window->cmdNext_Click();
+    // Entering the tree page empties a list that is empty already: the opening's text stays.
+    QCOMPARE(f.window->statusText(), QStringLiteral("Scanning Plant database... Done."));
+    auto* tree = f.child<CheckTreeView>("tvwZervoNetwork");
+    userTick(tree, QStringLiteral("nvoFlow"));
+    QCOMPARE(f.window->statusText(), QStringLiteral("Verified list: 1 NV"));
+    userTick(tree, QStringLiteral("Gateway"));
+    QCOMPARE(f.window->statusText(), QStringLiteral("Verified list: 3 NVs"));
+
+    // Only a change of the number is told.
+    f.window->setStatus(QStringLiteral("elsewhere"));
+    userTick(tree, QStringLiteral("nvoFlow"));
+    QCOMPARE(f.window->verifiedNVs().size(), 3);
+    QCOMPARE(f.window->statusText(), QStringLiteral("elsewhere"));
+
+    userTick(tree, QStringLiteral("Gateway"), false);
+    QCOMPARE(f.window->statusText(), QStringLiteral("Verified list: 1 NV"));
+
+    // Round through the opening again: the list is emptied on the way into the tree page.
+    f.window->cmdBack_Click();
+    f.window->cmdNext_Click();
+    f.window->cmdNext_Click();
+    EXPECT(3, true, true, false, true);
+    QVERIFY(f.window->verifiedNVs().isEmpty());
+    QCOMPARE(f.window->statusText(), QStringLiteral("Verified list: 0 NVs"));
 }
 
 void TestWizard::clickAndKeysInListPreview() {

@@ -7,6 +7,9 @@
 #include <QStackedWidget>
 #include <QTabWidget>
 
+#include <atomic>
+#include <thread>
+
 #include "busfixture.h"
 #include "fprogress.h"
 #include "objectserver.h"
@@ -58,6 +61,8 @@ private slots:
     void command50_data();
     void command50();
     void command50WithoutNetwork();
+    void command50RaceOnTheServer_data();
+    void command50RaceOnTheServer();
     void unknownCommandAnswersAfterItsBox();
     void queuedCallsNeverRunLate();
     void secondCommand50KeepsItsWindow();
@@ -244,7 +249,7 @@ void TestPlugIn::networkInterfaces() {
                  QString());
         QCOMPARE(
             errorOf(director.member(object, QStringLiteral("Setnetworkname"), {QStringLiteral("Plant")})),
-            plugInErrorName + QStringLiteral(" Cannot open the network Plant"));
+            plugInError(QStringLiteral("Cannot open the network Plant")));
     }
     testserver::Database site;
     const objectserver::ImportResult uploaded =
@@ -393,6 +398,111 @@ void TestPlugIn::command50WithoutNetwork() {
     QCOMPARE(reply.type(), QDBusMessage::ErrorMessage);
     QVERIFY(reply.errorName().startsWith(QStringLiteral("KalvexOrvaneSketraUtility.Error.E8004")));
     QVERIFY(fixture.hooks.messages.empty());
+    QVERIFY(!services::busyPointerShown());
+}
+
+void TestPlugIn::command50RaceOnTheServer_data() {
+    QTest::addColumn<bool>("otherWorkstation");
+    QTest::addColumn<QStringList>("messages");
+    QTest::newRow("two directors at once")
+        << false
+        << QStringList{QStringLiteral("Plugin is successfully registered."),
+                       QStringLiteral("Plugin is already registered.")};
+    // Another workstation's add is under way when this one looks: the look finds nothing, and the
+    // add waits on the other's row and then finds it there.
+    QTest::newRow("another workstation's add in flight")
+        << true
+        << QStringList{QStringLiteral("Plugin is already registered."),
+                       QStringLiteral("Plugin is already registered.")};
+}
+
+// Two directors on two bus connections run command 50 on one network of the site server at the
+// same moment: the component application is there once, whole, and each director hears so.
+void TestPlugIn::command50RaceOnTheServer() {
+    QFETCH(bool, otherWorkstation);
+    QFETCH(QStringList, messages);
+    testserver::Database site;
+    const objectserver::ImportResult uploaded =
+        objectserver::importDescription(site.server(), testData(QStringLiteral("plugin/data/director.json")));
+    QVERIFY2(uploaded.ok, qPrintable(uploaded.error));
+    qputenv("ZERVO_SERVER", site.conninfo.toUtf8());
+    const auto noServer = qScopeGuard([] { qunsetenv("ZERVO_SERVER"); });
+    const QString networkId = site.sql(QStringLiteral("SELECT id FROM network WHERE name = 'Plant'"));
+    const QString entries = QStringLiteral("SELECT count(*) FROM component_app WHERE network_id = %1 AND "
+                                           "name = 'Launch Orvane Sketra Utility'")
+                                .arg(networkId);
+    QCOMPARE(site.sql(entries), QStringLiteral("0"));
+
+    PlugInFixture fixture;
+    Director first(QStringLiteral("first"));
+    Director second(QStringLiteral("second"));
+    const QString firstObject = first.createObject();
+    const QString secondObject = second.createObject();
+    // A network interface puts the object server on the site server.
+    for (auto [director, object] : {std::pair{&first, firstObject}, std::pair{&second, secondObject}}) {
+        QCOMPARE(errorOf(director->member(object, QStringLiteral("SetNetworkInterfaceName"),
+                                          {QStringLiteral("Internet")})),
+                 QString());
+        QCOMPARE(errorOf(director->member(object, QStringLiteral("Setnetworkname"), {QStringLiteral("Plant")})),
+                 QString());
+    }
+    QVERIFY(fixture.server().remoteAccess());
+    QVERIFY(fixture.server().shownName().contains(site.name));
+
+    // The other workstation: its row written and not yet committed; it commits once this
+    // workstation's add is seen waiting on it.
+    PGconn* other = nullptr;
+    std::thread committer;
+    std::atomic<bool> sawWaiting = false;
+    const auto joined = qScopeGuard([&] {
+        if (committer.joinable())
+            committer.join();
+        PQfinish(other);
+    });
+    if (otherWorkstation) {
+        other = PQconnectdb(site.conninfo.toUtf8().constData());
+        QCOMPARE(PQstatus(other), CONNECTION_OK);
+        const QByteArray insert =
+            QStringLiteral("BEGIN; INSERT INTO component_app (network_id, name, prog_id, number, command, text1, "
+                           "text2, added) VALUES (%1, 'Launch Orvane Sketra Utility', "
+                           "'KalvexOrvaneSketraUtility.ZervoPlugInAPI', 3, 23, '0', '6', true)")
+                .arg(networkId)
+                .toUtf8();
+        PGresult* begun = PQexec(other, insert.constData());
+        QCOMPARE(PQresultStatus(begun), PGRES_COMMAND_OK);
+        PQclear(begun);
+        committer = std::thread([&site, &sawWaiting, other] {
+            const QString waiting = QStringLiteral(
+                "SELECT count(*) FROM pg_locks l JOIN pg_stat_activity a USING (pid) WHERE NOT l.granted "
+                "AND a.datname = current_database()");
+            for (int tries = 0; tries < 400 && !sawWaiting; ++tries) {
+                sawWaiting = site.sql(waiting) != QLatin1String("0");
+                if (!sawWaiting)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+            PQclear(PQexec(other, "COMMIT"));
+        });
+    }
+
+    QDBusPendingCall firstCommand =
+        first.send(firstObject, plugin::InterfaceName, QStringLiteral("SendCommand"), command(50));
+    QDBusPendingCall secondCommand =
+        second.send(secondObject, plugin::InterfaceName, QStringLiteral("SendCommand"), command(50));
+    QTRY_VERIFY_WITH_TIMEOUT(firstCommand.isFinished() && secondCommand.isFinished(), 30000);
+    QCOMPARE(errorOf(firstCommand.reply()), QString());
+    QCOMPARE(errorOf(secondCommand.reply()), QString());
+    QCOMPARE(fixture.messageTexts(), messages);
+    if (committer.joinable())
+        committer.join();
+    QCOMPARE(sawWaiting.load(), otherWorkstation); // the add did wait on the other's row
+
+    QCOMPARE(site.sql(entries), QStringLiteral("1"));
+    QCOMPARE(site.sql(QStringLiteral("SELECT concat_ws('|', prog_id, number, command, text1, text2) FROM "
+                                     "component_app WHERE network_id = %1")
+                          .arg(networkId)),
+             QStringLiteral("KalvexOrvaneSketraUtility.ZervoPlugInAPI|3|23|0|6"));
+    QCOMPARE(fixture.state.openSystem->componentApps().count(), 1);
+    QTRY_VERIFY(!fixture.wizard().progressWindowIfLoaded());
     QVERIFY(!services::busyPointerShown());
 }
 

@@ -35,7 +35,9 @@ private slots:
     void failuresWriteNothing();
 
 private:
-    Run run(const QStringList& arguments, const QString& store = QStringLiteral("file")) const;
+    Run run(const QStringList& arguments, const QString& store = QStringLiteral("file"),
+            const QByteArray& input = {}) const;
+    void writeFile(const char* name, const QByteArray& bytes);
     // A row of a table whose first column is the store: "file" or "server".
     static QTestData& row(const QString& store, const char* name) {
         return QTest::newRow(qPrintable(store + QStringLiteral(": ") + QLatin1String(name))) << store;
@@ -66,14 +68,35 @@ void TestSketraPage::initTestCase() {
     QFile more(m_dir.filePath(QStringLiteral("more.txt")));
     QVERIFY(more.open(QIODevice::WriteOnly));
     more.write("Building\\Floor 1\\Room Controller 101\\Thermostat\\nvoSpaceTemp\n");
+
+    // A whole domain's list is larger than the 16 MiB a list was once read whole up to.
+    QByteArray many;
+    const QByteArray three[] = {"Building\\Floor 1\\Room Controller 101\\Thermostat\\nvoSpaceTemp\n",
+                                "Building\\Web Gateway\\[All Network Variables]\\nviAlarmText\n",
+                                "Building\\Floor 1\\Room Controller 101\\Thermostat\\nviSetpoint\n"};
+    for (int line = 0; many.size() <= 17 * 1024 * 1024; ++line)
+        many += three[line % 3];
+    writeFile("many.txt", many);
+    // A line is at most 64 KiB without its end; the second line here is one byte more.
+    writeFile("long-line.txt", "Building\\Web Gateway\\[All Network Variables]\\nviAlarmText\n" +
+                                   QByteArray(64 * 1024 + 1, 'x') + "\n");
+    writeFile("at-bound.txt", QByteArray(64 * 1024, 'x'));
 }
 
-Run TestSketraPage::run(const QStringList& arguments, const QString& store) const {
+void TestSketraPage::writeFile(const char* name, const QByteArray& bytes) {
+    QFile file(m_dir.filePath(QLatin1String(name)));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+Run TestSketraPage::run(const QStringList& arguments, const QString& store, const QByteArray& input) const {
     QProcess process;
     const QStringList database = store == QLatin1String("server")
                                      ? QStringList{QStringLiteral("--server"), m_server->conninfo}
                                      : QStringList{QStringLiteral("--database"), m_database};
     process.start(QStringLiteral(SKETRA_BIN_DIR "/sketra-page"), database + arguments);
+    process.write(input);
+    process.closeWriteChannel();
     if (!process.waitForFinished(60000))
         qFatal("sketra-page did not finish");
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
@@ -105,6 +128,7 @@ void TestSketraPage::listsTreePaths() {
 void TestSketraPage::writesPages_data() {
     QTest::addColumn<QString>("store");
     QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("input");
     QTest::addColumn<QString>("golden");
 
     // Given out of order and twice: the page follows the verified list's order, once each.
@@ -113,28 +137,38 @@ void TestSketraPage::writesPages_data() {
                           "--nv", "Building\\Floor 1\\Room Controller 101\\Thermostat\\nviSetpoint",
                           "--nv", "Building\\Floor 1\\Room Controller 101\\Thermostat\\nvoSpaceTemp"};
     for (const QString& store : m_stores) {
-        row(store, "elsewhere, formatted") << nvs << "sample-elsewhere-formatted.html";
+        row(store, "elsewhere, formatted") << nvs << QByteArray() << "sample-elsewhere-formatted.html";
         row(store, "paths from a file")
             << QStringList{"--nv-file", m_dir.filePath("nvs.txt"), "--nv",
                            "Building\\Floor 1\\Room Controller 101\\Thermostat\\nvoSpaceTemp"}
-            << "sample-elsewhere-formatted.html";
+            << QByteArray() << "sample-elsewhere-formatted.html";
         row(store, "paths from several files")
             << QStringList{"--nv-file", m_dir.filePath("nvs.txt"), "--nv-file", m_dir.filePath("more.txt")}
+            << QByteArray() << "sample-elsewhere-formatted.html";
+        row(store, "a file of many lines") << QStringList{"--nv-file", m_dir.filePath("many.txt")}
+                                           << QByteArray() << "sample-elsewhere-formatted.html";
+        // CR LF line ends, an empty line and a last line without its end, as a list from Windows has.
+        row(store, "paths from standard input")
+            << QStringList{"--nv-file", "-", "--nv-file", m_dir.filePath("more.txt")}
+            << QByteArray("Building\\Floor 1\\Room Controller 101\\Thermostat\\nviSetpoint\r\n\r\n"
+                          "Building\\Web Gateway\\[All Network Variables]\\nviAlarmText")
             << "sample-elsewhere-formatted.html";
-        row(store, "elsewhere, raw") << (nvs + QStringList{"--kind", "raw"}) << "sample-elsewhere-raw.html";
+        row(store, "elsewhere, raw") << (nvs + QStringList{"--kind", "raw"}) << QByteArray()
+                                     << "sample-elsewhere-raw.html";
         row(store, "tavik, formatted")
             << QStringList{"--location", "tavik",
                            "--nv",       "Building\\Floor 2\\Tavik Display 2\\nvoCallButton",
                            "--nv",       "Building\\Floor 2\\Tavik Display 2\\nviTempDisplay"}
-            << "sample-tavik-formatted.html";
+            << QByteArray() << "sample-tavik-formatted.html";
     }
 }
 
 void TestSketraPage::writesPages() {
     QFETCH(QString, store);
     QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, input);
     QFETCH(QString, golden);
-    const Run r = run(QStringList{"--network", "Harbour Office"} + arguments, store);
+    const Run r = run(QStringList{"--network", "Harbour Office"} + arguments, store, input);
     QCOMPARE(r.err, QByteArray());
     QCOMPARE(r.exitCode, 0);
     QCOMPARE(r.out, webpageTestData(golden));
@@ -179,6 +213,16 @@ void TestSketraPage::failuresWriteNothing_data() {
     QTest::newRow("bad page kind") << QStringList{"--network", "Harbour Office", "--kind",
                                                   "fancy",     "--nv",           "A"}
                                    << 2 << "--kind must be raw or formatted";
+    QTest::newRow("endless line")
+        << QStringList{"--network", "Harbour Office", "--nv-file", "/dev/zero"} << 1
+        << "line 1 of \"/dev/zero\" is longer than 64 KiB, the most read for an NV path";
+    QTest::newRow("line over the bound")
+        << QStringList{"--network", "Harbour Office", "--nv-file", m_dir.filePath("long-line.txt")} << 1
+        << "line 2 of \"" + m_dir.filePath("long-line.txt") + "\" is longer than 64 KiB";
+    // A line of the bound's length is read, and then fails as the path it is.
+    QTest::newRow("line at the bound")
+        << QStringList{"--network", "Harbour Office", "--nv-file", m_dir.filePath("at-bound.txt")} << 1
+        << "Error in generateHTML().getNvInfo()";
     QTest::newRow("unknown option") << QStringList{"--network", "Harbour Office", "--nv", "A", "--colour"}
                                     << 2 << "Unknown option 'colour'";
 }

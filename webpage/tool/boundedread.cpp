@@ -4,10 +4,9 @@
 
 #include "pagecommands.h"
 
-std::optional<QByteArray> readBounded(const QString& path, qint64 limit, const QString& purpose,
-                                      QIODevice::OpenMode mode) {
+std::optional<QByteArray> readBounded(const QString& path, qint64 limit, const QString& purpose) {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | mode)) {
+    if (!file.open(QIODevice::ReadOnly)) {
         printPageError(QStringLiteral("cannot read \"%1\": %2").arg(path, file.errorString()));
         return std::nullopt;
     }

@@ -26,7 +26,6 @@ bool openNetworkHeadless(objectserver::ObjectServer& server, const QString& netw
 void printPageError(const QString& text);
 
 // The whole of a file, a pipe or a device, read up to limit bytes: more is refused with a message
-// that names the bound and its purpose ("for NV paths"), since /dev/zero or an endless pipe would
+// that names the bound and its purpose ("for a page"), since /dev/zero or an endless pipe would
 // otherwise fill the memory. Failures are printed; nothing is returned then.
-std::optional<QByteArray> readBounded(const QString& path, qint64 limit, const QString& purpose,
-                                      QIODevice::OpenMode mode = QIODevice::NotOpen);
+std::optional<QByteArray> readBounded(const QString& path, qint64 limit, const QString& purpose);

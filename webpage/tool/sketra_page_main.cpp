@@ -67,18 +67,58 @@ void printError(const QString& text) {
     QTextStream(stderr) << "sketra-page: " << text << Qt::endl;
 }
 
-std::optional<QStringList> readNvFile(const QString& path) {
-    // Far more paths than a page can hold (32,767), and a bound for /dev/zero or an endless pipe.
-    const auto bytes = readBounded(path, qint64(16) * 1024 * 1024, QStringLiteral("for NV paths"),
-                                   QIODevice::Text);
-    if (!bytes)
-        return std::nullopt;
-    QStringList paths;
-    for (const QString& line : QString::fromUtf8(*bytes).split(u'\n')) {
-        if (!line.isEmpty())
-            paths.append(line);
+// A whole field-bus domain's list is two million lines: it is read a line at a time and only the
+// paths are kept. The bounds are on memory, not on the file: a line longer than any NV path (as
+// /dev/zero gives, without an end) and paths past 1 GiB in all, an endless pipe's, are refused.
+constexpr qint64 nvLineBound = 64 * 1024;
+constexpr qint64 nvPathsBound = qint64(1024) * 1024 * 1024;
+
+// "-" is standard input. kept counts the bytes of the paths kept so far, over every file.
+bool readNvFile(const QString& path, QStringList& paths, qint64& kept) {
+    const bool standardInput = path == u"-";
+    const QString name = standardInput ? QStringLiteral("standard input") : u'"' + path + u'"';
+    QFile file(path);
+    if (!(standardInput ? file.open(stdin, QIODevice::ReadOnly) : file.open(QIODevice::ReadOnly))) {
+        printError(QStringLiteral("cannot read %1: %2").arg(name, file.errorString()));
+        return false;
     }
-    return paths;
+    // One byte for the line's end and one for the terminating zero readLine() adds.
+    QByteArray line(nvLineBound + 2, Qt::Uninitialized);
+    for (qint64 number = 1;; ++number) {
+        qint64 length = file.readLine(line.data(), line.size());
+        if (length <= 0)
+            break;
+        if (line.at(length - 1) == '\n')
+            --length;
+        else if (length > nvLineBound) {
+            printError(QStringLiteral("line %1 of %2 is longer than %3 KiB, the most read for an NV path")
+                           .arg(number)
+                           .arg(name)
+                           .arg(nvLineBound / 1024));
+            return false;
+        }
+        // Carriage returns go as a text-mode read drops them: a list written on Windows reads the same.
+        QByteArray bytes = QByteArray::fromRawData(line.constData(), length);
+        if (bytes.contains('\r'))
+            bytes = QByteArray(bytes).replace('\r', QByteArray());
+        if (bytes.isEmpty())
+            continue;
+        kept += bytes.size();
+        if (kept > nvPathsBound) {
+            printError(
+                QStringLiteral("the NV paths reach past %1 MiB at line %2 of %3, the most kept for a page")
+                    .arg(nvPathsBound / (1024 * 1024))
+                    .arg(number)
+                    .arg(name));
+            return false;
+        }
+        paths.append(QString::fromUtf8(bytes));
+    }
+    if (file.error() != QFileDevice::NoError) {
+        printError(QStringLiteral("cannot read %1: %2").arg(name, file.errorString()));
+        return false;
+    }
+    return true;
 }
 
 // A full disk or a closed pipe shows only when the output is flushed; output that did not arrive is
@@ -122,7 +162,8 @@ int main(int argc, char* argv[]) {
         "              [--kind raw|formatted] (--nv PATH)... (--nv-file FILE)... [--output FILE]\n"
         "      writes the page for the given NV paths (sorted and without duplicates, as the\n"
         "      verified list holds them) to standard output in ISO-8859-1, or saves it to FILE\n"
-        "      as the output window's Save As does.\n"
+        "      as the output window's Save As does. --nv-file - reads the paths from standard\n"
+        "      input, so that a whole network's list can come from --list-paths through a pipe.\n"
         "\n"
         "  sketra-page check --network NAME [--json] [--update OUT.html] PAGE.html\n"
         "      checks the tags of a saved page against the network as it is now.\n"
@@ -152,9 +193,11 @@ int main(int argc, char* argv[]) {
                                   QStringLiteral("raw|formatted"), QStringLiteral("formatted"));
     const QCommandLineOption nv(QStringLiteral("nv"), QStringLiteral("An NV path for the page (repeatable)."),
                                 QStringLiteral("PATH"));
-    const QCommandLineOption nvFile(QStringLiteral("nv-file"),
-                                    QStringLiteral("A UTF-8 file of NV paths, one a line (repeatable)."),
-                                    QStringLiteral("FILE"));
+    const QCommandLineOption nvFile(
+        QStringLiteral("nv-file"),
+        QStringLiteral("A UTF-8 file of NV paths, one a line, each at most 64 KiB "
+                       "(repeatable; - for standard input)."),
+        QStringLiteral("FILE"));
     const QCommandLineOption output(
         QStringLiteral("output"),
         QStringLiteral("Save the page to FILE instead of writing it out (- for standard output)."),
@@ -194,13 +237,10 @@ int main(int argc, char* argv[]) {
         return usageError(QStringLiteral("--list-paths takes no --nv, --nv-file, --kind or --output"));
 
     QStringList requested = parser.values(nv);
-    // Each file is read up to its own size limit; a page of more NVs than one file may hold comes
-    // from several.
+    qint64 kept = 0;
     for (const QString& file : parser.values(nvFile)) {
-        const auto fromFile = readNvFile(file);
-        if (!fromFile)
+        if (!readNvFile(file, requested, kept))
             return Failed;
-        requested += *fromFile;
     }
     const VerifiedPaths verified(requested);
     if (!listing && verified.isEmpty())
