@@ -58,9 +58,12 @@ int printInformation(StartOutcome outcome) {
               "  /unregserver   remove that file\n"
               "  --help         show this text\n"
               "  --version      show the version\n"
+              "  --server CONNINFO  start the wizard on a site database server (a PostgreSQL\n"
+              "                 connection string or service=NAME) instead of the file\n"
               "\n"
-              "Environment: ZERVO_DATABASE (the network database), ZERVO_REGISTRY (the registry\n"
-              "hive), BROWSER (the browser that \"Preview in browser\" starts).\n";
+              "Environment: ZERVO_DATABASE (the network database), ZERVO_SERVER (a site database\n"
+              "server), ZERVO_REGISTRY (the registry hive), BROWSER (the browser that \"Preview in\n"
+              "browser\" starts).\n";
     if (std::fputs(text, stdout) < 0 || std::fflush(stdout) != 0) {
         std::fprintf(stderr, "sketra: the text could not be written to standard output\n");
         return 1;

@@ -28,10 +28,11 @@ check() {
 }
 
 check zervo-netdb
-for command in import export list generate; do check zervo-netdb "$command"; done
+for command in import export list generate init push pull; do check zervo-netdb "$command"; done
 check zervo-reg
 for command in list query set delete protect unprotect; do check zervo-reg "$command"; done
 check sketra-page
 for command in check serve; do check sketra-page "$command"; done
 check sketra-director
+check sketra
 exit $status
