@@ -11,7 +11,7 @@ PACKAGES=(g++ cmake make qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libsq
 PACKAGES+=(qt6-httpserver-dev qt6-websockets-dev chromium curl)
 
 # The site database on a server: the client library, and the server the tests start for their run.
-PACKAGES+=(postgresql libpq-dev)
+PACKAGES+=(postgresql libpq-dev pkg-config)
 
 missing=()
 for p in "${PACKAGES[@]}"; do
