@@ -309,6 +309,8 @@ void setComponentAppField(const ComponentApp& app, const char* column, const QVa
         if (query.numRowsAffected() != 1)
             fail(errors::UnknownName, QStringLiteral("The component application no longer exists."));
     });
+    if (app.session->onServer())
+        app.session->noteServerWrite();
 }
 
 } // namespace
@@ -393,6 +395,7 @@ ComponentApp ComponentApps::add(const QString& name, const QString& progId, qint
                      .arg(session->network(systemId).name, name));
         const qint64 id = query.value(0).toLongLong();
         query.finish();
+        session->noteServerWrite();
         return ComponentApp{id, session};
     }
     QSqlQuery query(session->db());

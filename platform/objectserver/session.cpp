@@ -127,6 +127,17 @@ qint64 Session::stateVersion() {
     return state;
 }
 
+void Session::noteServerWrite() {
+    const qint64 generation =
+        serverConnection()
+            .value("UPDATE zervo_schema SET generation = generation + 1 RETURNING generation")
+            .toLongLong();
+    if (polledVersion == generation - 1)
+        polledVersion = generation;
+    if (checkedDataVersion == generation - 1)
+        checkedDataVersion = generation;
+}
+
 void Session::requireOpen() const {
     if (!open)
         fail(errors::ServerClosed, QStringLiteral("The object server is not open."));
@@ -157,6 +168,9 @@ namespace {
 // The tree is read through SQLite's own interface on the connection's handle: the Qt driver makes a
 // variant of every column of every row, which for a million NVs costs more than all the rest of
 // the reading. Columns are turned into values exactly as the driver would turn them.
+// A tree's reader calls back every few thousand rows: reading a whole domain takes seconds.
+constexpr qint64 RowsBetweenCalls = 4096;
+
 class Rows {
 public:
     Rows(sqlite3* db, const QString& path, const char* statement, qint64 networkId,
@@ -241,8 +255,6 @@ private:
     sqlite3* m_db;
     QString m_path;
     sqlite3_stmt* m_statement = nullptr;
-    // Called every few thousand rows: reading a whole domain takes seconds.
-    static constexpr qint64 RowsBetweenCalls = 4096;
     const std::function<void()>& m_whileReading;
     qint64 m_rows = 0;
 };
@@ -517,14 +529,15 @@ public:
     PgRows& operator=(const PgRows&) = delete;
 
     bool next() {
+        // As often as the file's reader: a window sees its events at the same pace from both.
+        if (m_whileReading && ++m_read % RowsBetweenCalls == 0)
+            m_whileReading();
         if (++m_row < m_rows)
             return true;
         if (m_done)
             return false;
         PQclear(m_result);
         m_result = nullptr;
-        if (m_whileReading && m_fetches++ > 0)
-            m_whileReading();
         m_result = PQexec(m_connection.handle(), "FETCH FORWARD 8192 FROM zervo_rows");
         if (PQresultStatus(m_result) != PGRES_TUPLES_OK)
             throw m_connection.failure(m_result);
@@ -562,7 +575,7 @@ private:
     PGresult* m_result = nullptr;
     int m_rows = 0;
     int m_row = -1;
-    int m_fetches = 0;
+    qint64 m_read = 0;
     bool m_done = false;
     bool m_declared = false;
 };

@@ -156,6 +156,9 @@ struct Session {
     // milliseconds, since each question takes and drops its file locks; writes of this process
     // are seen at once, other processes' within that time.
     qint64 stateVersion();
+    // After a write on the site server: the other workstations' open servers see it by the
+    // schema's generation, and this session takes its own write for no change under it.
+    void noteServerWrite();
     QElapsedTimer lastCheck;
     qint64 checkedDataVersion = -1;
     quint64 checkedGeneration = 0;

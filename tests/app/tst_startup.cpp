@@ -40,7 +40,8 @@ void TestStartup::decision_data() {
     QTest::newRow("switch and a word") << false << QStringLiteral("/regplugin now") << StartOutcome::Wizard;
     QTest::newRow("tab is not a space") << false << QStringLiteral("\t/regplugin") << StartOutcome::Wizard;
     QTest::newRow("bus activation") << false << QStringLiteral(" /RegServer") << StartOutcome::RegisterServer;
-    QTest::newRow("bus deactivation") << false << QStringLiteral("/unregserver") << StartOutcome::UnregisterServer;
+    QTest::newRow("bus deactivation")
+        << false << QStringLiteral("/unregserver") << StartOutcome::UnregisterServer;
     QTest::newRow("other text") << false << QStringLiteral("/regservers") << StartOutcome::Wizard;
     QTest::newRow("director wins") << true << QStringLiteral("/regplugin") << StartOutcome::Director;
     QTest::newRow("help") << false << QStringLiteral("--help") << StartOutcome::Help;
@@ -184,7 +185,8 @@ void TestStartup::realCommandLine() {
 // written into it is in none of the program's output and not in its process's command line.
 void TestStartup::serverArgumentHidesItsPassword() {
     testserver::Database site;
-    QVERIFY(objectserver::importDescription(site.server(), testData(QStringLiteral("app/data/wizard.json"))).ok);
+    QVERIFY(
+        objectserver::importDescription(site.server(), testData(QStringLiteral("app/data/wizard.json"))).ok);
     QCOMPARE(site.sql(QStringLiteral("GRANT ALL ON ALL TABLES IN SCHEMA public TO secured; "
                                      "GRANT ALL ON ALL SEQUENCES IN SCHEMA public TO secured")),
              QString());
@@ -198,7 +200,8 @@ void TestStartup::serverArgumentHidesItsPassword() {
 
     QTemporaryDir dir;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "ZERVO_SERVER", "PGPASSFILE"})
+    for (const char* name :
+         {"DISPLAY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "ZERVO_SERVER", "PGPASSFILE"})
         environment.remove(QLatin1String(name));
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     environment.insert(QStringLiteral("HOME"), dir.path());

@@ -1,10 +1,13 @@
-// The object model read through a real database file: collections, the subsystem tree with its
-// built-ins, every property and its "not held" failure, open states, settings, component
-// applications, the change event and the refusal of files that are not network databases.
+// The object model read through a real database file and from the run's site server, each case
+// over both stores: collections, the subsystem tree with its built-ins, every property and its
+// "not held" failure, open states, settings, component applications, the change event; and the
+// file's own matters: values other tools wrote, files that are not network databases, the global
+// database's place.
 
 #include "networkgenerator.h"
 #include "objectserver.h"
 #include "testdatabase.h"
+#include "testserver.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -17,6 +20,7 @@
 #include <QtTest>
 
 #include <functional>
+#include <memory>
 
 using namespace objectserver;
 
@@ -55,13 +59,63 @@ QStringList names(const Collection<Subsystem>& subsystems) {
     return result;
 }
 
+// One network database in the store the case runs over: a file, or a database of its own on the
+// site server.
+class Store {
+public:
+    explicit Store(const QByteArray& json = {}) {
+        QFETCH_GLOBAL(bool, onServer);
+        if (onServer)
+            m_server = std::make_unique<testserver::Database>();
+        else
+            m_file = std::make_unique<TestDatabase>();
+        if (!json.isEmpty())
+            import(json);
+    }
+
+    bool onServer() const { return m_server != nullptr; }
+    std::unique_ptr<ObjectServer> makeServer() const {
+        return m_server ? std::make_unique<ObjectServer>(m_server->server())
+                        : std::make_unique<ObjectServer>(m_file->path);
+    }
+    void import(const QByteArray& json) const {
+        const ImportResult result =
+            m_server ? importDescription(m_server->server(), json) : importDescription(m_file->path, json);
+        if (!result.ok)
+            qFatal("the fixture does not import: %s", qPrintable(result.error));
+    }
+    ImportResult generate(const GenerateOptions& options) const {
+        return m_server ? generateNetwork(m_server->server(), options)
+                        : generateNetwork(m_file->path, options);
+    }
+    // How the tools are told where this database is.
+    QStringList toolArguments() const {
+        return m_server ? QStringList{QStringLiteral("--server"), m_server->conninfo}
+                        : QStringList{QStringLiteral("--database"), m_file->path};
+    }
+    QString path() const { return m_file ? m_file->path : QString(); }
+    QString folder() const { return m_file ? m_file->dir.path() : m_scratch.path(); }
+
+private:
+    std::unique_ptr<TestDatabase> m_file;
+    std::unique_ptr<testserver::Database> m_server;
+    QTemporaryDir m_scratch;
+};
+
+#define FILE_ONLY(why)                                                                                       \
+    do {                                                                                                     \
+        QFETCH_GLOBAL(bool, onServer);                                                                       \
+        if (onServer)                                                                                        \
+            QSKIP(why);                                                                                      \
+    } while (false)
+
 } // namespace
 
 class TestObjectModel : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<TestDatabase> m_db;
+    std::unique_ptr<Store> m_db;
     std::unique_ptr<ObjectServer> m_server;
 
     System openPlant() {
@@ -73,9 +127,14 @@ private:
     }
 
 private slots:
+    void initTestCase_data() {
+        QTest::addColumn<bool>("onServer");
+        QTest::newRow("file") << false;
+        QTest::newRow("server") << true;
+    }
     void init() {
-        m_db = std::make_unique<TestDatabase>(fixture);
-        m_server = std::make_unique<ObjectServer>(m_db->path);
+        m_db = std::make_unique<Store>(fixture);
+        m_server = m_db->makeServer();
         m_server->open();
     }
     void cleanup() {
@@ -100,9 +159,10 @@ private slots:
     // A large tree is read in one go; the reader is called back now and then, and a tree asked
     // for from inside that call is refused while none has been read, never read twice at once.
     void readingCallsBackAndRefusesNesting() {
-        TestDatabase db;
-        QVERIFY(generateNetwork(db.path, {QStringLiteral("Big"), 4, 0, 20, 2, 200, 0}).ok);
-        ObjectServer server(db.path);
+        const Store db;
+        QVERIFY(db.generate({QStringLiteral("Big"), 4, 0, 20, 2, 200, 0}).ok);
+        const std::unique_ptr<ObjectServer> opened = db.makeServer();
+        ObjectServer& server = *opened;
         server.open();
         Network net = server.networks().item(QStringLiteral("Big"));
         net.open();
@@ -155,10 +215,11 @@ private slots:
     }
 
     void realSubsystemNamedLikeBuiltInIsFoundThroughAll() {
-        TestDatabase db(R"({"networks": [{"name": "Depot", "subsystems": [
+        const Store db(R"({"networks": [{"name": "Depot", "subsystems": [
             {"name": "Unassigned", "devices": [{"name": "Pump"}]},
             {"name": "Infrastructure", "subsystems": [{"name": "ALL", "devices": [{"name": "Fan"}]}]}]}]})");
-        ObjectServer server(db.path);
+        const std::unique_ptr<ObjectServer> opened = db.makeServer();
+        ObjectServer& server = *opened;
         server.open();
         Network depot = server.networks().item(QStringLiteral("Depot"));
         depot.open();
@@ -211,10 +272,11 @@ private slots:
     // A file written by another tool may store a number as text or as a real, and leave gaps
     // between ids: each value reads as the Qt driver hands it over, each row is still found.
     void valuesStoredByOtherToolsReadAsTheDriverReadsThem() {
+        FILE_ONLY("the server's columns hold only values of their type");
         QList<QVariant> stored;
         {
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("raw"));
-            db.setDatabaseName(m_db->path);
+            db.setDatabaseName(m_db->path());
             QVERIFY(db.open());
             QSqlQuery q(db);
             for (const char* statement :
@@ -301,9 +363,9 @@ private slots:
         const Subsystem building = system.subsystems().item(3);
 
         // Open states belong to one server instance.
-        ObjectServer other(m_db->path);
-        other.open();
-        QVERIFY(!other.networks().item(1).isOpen());
+        const std::unique_ptr<ObjectServer> other = m_db->makeServer();
+        other->open();
+        QVERIFY(!other->networks().item(1).isOpen());
 
         system.close();
         QVERIFY(!system.isOpen());
@@ -343,7 +405,8 @@ private slots:
     }
 
     void connectionSettingsPerInstance() {
-        ObjectServer other(m_db->path);
+        const std::unique_ptr<ObjectServer> opened = m_db->makeServer();
+        ObjectServer& other = *opened;
         QCOMPARE(m_server->remoteAccess(), false);
         m_server->setRemoteAccess(true);
         m_server->setAutoReconnect(false);
@@ -386,13 +449,14 @@ private slots:
         // Another process reads the entries while this server is still open.
         QProcess tool;
         tool.start(QStringLiteral(SKETRA_BIN_DIR "/zervo-netdb"),
-                   {"--database", m_db->path, "export", "Plant"});
+                   m_db->toolArguments() + QStringList{"export", "Plant"});
         QVERIFY(tool.waitForFinished(30000));
         const QByteArray exported = tool.readAllStandardOutput();
         QVERIFY(exported.contains(R"("name": "Launch Tool")"));
         QVERIFY(exported.contains(R"("command": 23)"));
 
-        ObjectServer other(m_db->path);
+        const std::unique_ptr<ObjectServer> opened = m_db->makeServer();
+        ObjectServer& other = *opened;
         other.open();
         Network plant = other.networks().item(QStringLiteral("Plant"));
         plant.open();
@@ -427,7 +491,8 @@ private slots:
         QTest::qWait(400);
         QCOMPARE(changed.count(), 0);
 
-        ObjectServer other(m_db->path);
+        const std::unique_ptr<ObjectServer> opened = m_db->makeServer();
+        ObjectServer& other = *opened;
         other.open();
         Network plant = other.networks().item(1);
         plant.open();
@@ -438,13 +503,13 @@ private slots:
 
         // A write by another process.
         changed.clear();
-        const QString json = m_db->dir.filePath(QStringLiteral("annex.json"));
+        const QString json = m_db->folder() + QStringLiteral("/annex.json");
         QFile file(json);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(R"({"networks": [{"name": "Annex"}]})");
         file.close();
         QCOMPARE(QProcess::execute(QStringLiteral(SKETRA_BIN_DIR "/zervo-netdb"),
-                                   {"--database", m_db->path, "import", json}),
+                                   m_db->toolArguments() + QStringList{"import", json}),
                  0);
         QVERIFY(changed.wait(2000));
         QCOMPARE(m_server->networks().count(), 3);
@@ -454,7 +519,8 @@ private slots:
         const System system = openPlant();
         const Subsystem before = system.subsystems().item(3);
         m_db->import(R"({"networks": [{"name": "Annex", "subsystems": [{"name": "Hall"}]}]})");
-        QCOMPARE(m_server->networks().count(), 3);
+        // A server is asked again a quarter of a second after its last answer at the latest.
+        QTRY_COMPARE(m_server->networks().count(), 3);
         QCOMPARE(m_server->networks().item(3).name(), QStringLiteral("Annex"));
         QCOMPARE(system.subsystems().item(3).name(), QStringLiteral("Building"));
         QCOMPARE(before.name(), QStringLiteral("Building")); // handles outlive a reread
@@ -474,6 +540,7 @@ private slots:
             << QStringLiteral("is a network database of schema version 7; this program reads version 1.");
     }
     void refusesFilesThatAreNoNetworkDatabase() {
+        FILE_ONLY("a file's own matter");
         QFETCH(QByteArray, content);
         QFETCH(int, userVersion);
         QFETCH(QString, problem);
@@ -505,9 +572,10 @@ private slots:
     }
 
     void globalDatabaseFromEnvironmentOrSample() {
-        qputenv("ZERVO_DATABASE", m_db->path.toUtf8());
-        QCOMPARE(globalDatabasePath(), m_db->path);
-        QCOMPARE(ObjectServer().databasePath(), m_db->path);
+        FILE_ONLY("the local file's place");
+        qputenv("ZERVO_DATABASE", m_db->path().toUtf8());
+        QCOMPARE(globalDatabasePath(), m_db->path());
+        QCOMPARE(ObjectServer().databasePath(), m_db->path());
 
         qunsetenv("ZERVO_DATABASE");
         QStandardPaths::setTestModeEnabled(true);
@@ -523,6 +591,7 @@ private slots:
     // The tool, the page tool and the wizard (in this process, under its name) all find the
     // network that the tool imported without being told where the database is.
     void everyProgramUsesTheSameGlobalDatabase() {
+        FILE_ONLY("the local file's place");
         QTemporaryDir home;
         QFile json(home.filePath(QStringLiteral("plant.json")));
         QVERIFY(json.open(QIODevice::WriteOnly));

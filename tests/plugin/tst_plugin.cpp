@@ -443,8 +443,9 @@ void TestPlugIn::command50RaceOnTheServer() {
         QCOMPARE(errorOf(director->member(object, QStringLiteral("SetNetworkInterfaceName"),
                                           {QStringLiteral("Internet")})),
                  QString());
-        QCOMPARE(errorOf(director->member(object, QStringLiteral("Setnetworkname"), {QStringLiteral("Plant")})),
-                 QString());
+        QCOMPARE(
+            errorOf(director->member(object, QStringLiteral("Setnetworkname"), {QStringLiteral("Plant")})),
+            QString());
     }
     QVERIFY(fixture.server().remoteAccess());
     QVERIFY(fixture.server().shownName().contains(site.name));
@@ -463,9 +464,10 @@ void TestPlugIn::command50RaceOnTheServer() {
         other = PQconnectdb(site.conninfo.toUtf8().constData());
         QCOMPARE(PQstatus(other), CONNECTION_OK);
         const QByteArray insert =
-            QStringLiteral("BEGIN; INSERT INTO component_app (network_id, name, prog_id, number, command, text1, "
-                           "text2, added) VALUES (%1, 'Launch Orvane Sketra Utility', "
-                           "'KalvexOrvaneSketraUtility.ZervoPlugInAPI', 3, 23, '0', '6', true)")
+            QStringLiteral(
+                "BEGIN; INSERT INTO component_app (network_id, name, prog_id, number, command, text1, "
+                "text2, added) VALUES (%1, 'Launch Orvane Sketra Utility', "
+                "'KalvexOrvaneSketraUtility.ZervoPlugInAPI', 3, 23, '0', '6', true)")
                 .arg(networkId)
                 .toUtf8();
         PGresult* begun = PQexec(other, insert.constData());
