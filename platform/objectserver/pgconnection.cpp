@@ -1,4 +1,5 @@
 #include "pgconnection.h"
+#include "schema.h"
 
 #include <QRegularExpression>
 #include <QUrl>
@@ -51,15 +52,6 @@ const char* const schemaStatements[] = {
     " number integer NOT NULL, command integer NOT NULL DEFAULT 0, text1 text NOT NULL DEFAULT '',"
     " text2 text NOT NULL DEFAULT '', added boolean NOT NULL DEFAULT false)",
     "CREATE UNIQUE INDEX component_app_added ON component_app (network_id, name) WHERE added",
-    "CREATE INDEX subsystem_network ON subsystem (network_id, id)",
-    "CREATE INDEX device_network ON device (network_id, id)",
-    "CREATE INDEX nv_network ON nv (network_id, id)",
-    "CREATE INDEX object_network ON corlex_object (network_id, id)",
-    "CREATE INDEX component_app_network ON component_app (network_id, id)",
-    "CREATE INDEX subsystem_name ON subsystem (network_id, name)",
-    "CREATE INDEX device_name ON device (subsystem_id, name)",
-    "CREATE INDEX nv_name ON nv (device_id, name)",
-    "CREATE INDEX object_name ON corlex_object (device_id, name)",
 };
 
 const char* const ourTables[] = {"zervo_schema", "network_interface", "network",   "subsystem",    "device",
@@ -326,6 +318,8 @@ void PgConnection::init() {
                 errors::DatabaseInvalid,
                 QStringLiteral("%1 holds a network database already; nothing was changed.").arg(m_shown));
         for (const char* statement : schemaStatements)
+            run(statement);
+        for (const char* statement : detail::indexStatements)
             run(statement);
         run("INSERT INTO zervo_schema (version, generation) VALUES (1, 0)");
         run("COMMIT");

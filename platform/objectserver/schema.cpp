@@ -13,6 +13,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <span>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -44,6 +45,12 @@ const char* const schemaStatements[] = {
     "CREATE TABLE component_app (id INTEGER PRIMARY KEY, network_id INTEGER NOT NULL REFERENCES network(id),"
     " name TEXT NOT NULL, prog_id TEXT NOT NULL, number INTEGER NOT NULL, command INTEGER NOT NULL DEFAULT 0,"
     " text1 TEXT NOT NULL DEFAULT '', text2 TEXT NOT NULL DEFAULT '')",
+};
+
+} // namespace
+
+// Both stores index the same columns: their statements read alike in either dialect.
+const std::array<const char*, 9> indexStatements = {
     "CREATE INDEX subsystem_network ON subsystem (network_id, id)",
     "CREATE INDEX device_network ON device (network_id, id)",
     "CREATE INDEX nv_network ON nv (network_id, id)",
@@ -55,6 +62,8 @@ const char* const schemaStatements[] = {
     "CREATE INDEX nv_name ON nv (device_id, name)",
     "CREATE INDEX object_name ON corlex_object (device_id, name)",
 };
+
+namespace {
 
 [[noreturn]] void invalid(const QString& path, const QString& problem) {
     throw Error(errors::DatabaseInvalid, QStringLiteral("'%1' %2").arg(path, problem));
@@ -222,9 +231,12 @@ QSqlDatabase openNetworkDatabase(const QString& path, const QString& connectionN
         if (!createIfEmpty)
             invalid(path, QStringLiteral("is an empty file, not a network database."));
         QSqlQuery query(db);
-        for (const char* statement : schemaStatements) {
-            if (!query.exec(QLatin1String(statement)))
-                throw sqlFailure(path, query.lastError());
+        for (const auto& statements : {std::span<const char* const>(schemaStatements),
+                                       std::span<const char* const>(indexStatements)}) {
+            for (const char* statement : statements) {
+                if (!query.exec(QLatin1String(statement)))
+                    throw sqlFailure(path, query.lastError());
+            }
         }
         for (const QString& statement : {QStringLiteral("PRAGMA application_id = %1").arg(ApplicationId),
                                          QStringLiteral("PRAGMA user_version = %1").arg(SchemaVersion)}) {

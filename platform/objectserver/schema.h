@@ -1,4 +1,5 @@
 #pragma once
+
 // The network database's tables (documented in the README) and the checks that a
 // file is one of ours, in the version this code reads.
 
@@ -8,9 +9,14 @@
 
 #include "objectserver.h"
 
+#include <array>
+
 class QSqlDriver;
 
 namespace objectserver::detail {
+
+// The indexes of a network database, the same on a file and on a site server.
+extern const std::array<const char*, 9> indexStatements;
 
 constexpr int SchemaVersion = 1;
 constexpr int ApplicationId = 0x5A4E4442; // identifies our files among other SQLite files
