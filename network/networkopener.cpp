@@ -87,6 +87,12 @@ void NetworkOpener::loadNetworkList(NetworkListView& list) {
         // Without a readable database the wizard has nothing to offer: say why and end, as the
         // database without networks does, before any half-filled list is shown.
         m_view.setStatus(QStringLiteral("Opening network list... Unable to open the global Zervo database."));
+        // A site server's reason (which server, and why) is wanted in the session's log as well:
+        // the box may be on a screen nobody watches. The message names no password.
+        if (m_server.databasePath().isEmpty()) {
+            std::fprintf(stderr, "sketra: %s\n", qPrintable(error.description()));
+            std::fflush(stderr);
+        }
         services::message(m_dialogParent,
                           unreadableDatabaseText + QStringLiteral("\n\n") + error.description(),
                           services::Icon::Error, wizardTitle);

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTabWidget>
+#include <QTcpServer>
 
 #include "startup.h"
 #include "testserver.h"
@@ -26,6 +27,8 @@ private slots:
     void realCommandLine_data();
     void realCommandLine();
     void serverArgumentHidesItsPassword();
+    void failedServerOpeningSaysWhyOnStandardError_data();
+    void failedServerOpeningSaysWhyOnStandardError();
 };
 
 void TestStartup::decision_data() {
@@ -231,6 +234,72 @@ void TestStartup::serverArgumentHidesItsPassword() {
     sketra.waitForFinished();
     const QByteArray printed = sketra.readAllStandardOutput() + sketra.readAllStandardError();
     QVERIFY2(!printed.contains(password.toUtf8()), printed.constData());
+}
+
+void TestStartup::failedServerOpeningSaysWhyOnStandardError_data() {
+    QTest::addColumn<QString>("role"); // empty: nobody listens on the port
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("wrong password") << "secured"
+                                    << "Wr0ng'Secret" << "password authentication failed";
+    QTest::newRow("no rights") << "outsider" << QString() << "permission denied";
+    QTest::newRow("server down") << QString() << "D0wnSecret" << "refused";
+}
+
+// The box may be on a screen nobody watches: the reason goes to standard error as well, naming the
+// server (host, port, database) and never the password.
+void TestStartup::failedServerOpeningSaysWhyOnStandardError() {
+    QFETCH(QString, role);
+    QFETCH(QString, password);
+    QFETCH(QString, reason);
+    testserver::Database site;
+    QVERIFY(
+        objectserver::importDescription(site.server(), testData(QStringLiteral("app/data/wizard.json"))).ok);
+    QString port = testserver::port();
+    if (role.isEmpty()) {
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost));
+        port = QString::number(closed.serverPort());
+    }
+    const QString conninfo =
+        QStringLiteral("host=127.0.0.1 port=%1 user=%2 dbname=%3%4")
+            .arg(port, role.isEmpty() ? QStringLiteral("zervo") : role, site.name,
+                 password.isEmpty() ? QString() : QStringLiteral(" password='%1'").arg(QString(password).replace(
+                                                      QLatin1String("'"), QLatin1String("\\'"))));
+    QTemporaryDir dir;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "PGPASSFILE"})
+        environment.remove(QLatin1String(name));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("HOME"), dir.path());
+    environment.insert(QStringLiteral("ZERVO_REGISTRY"), dir.filePath(QStringLiteral("registry.db")));
+    environment.insert(QStringLiteral("SKETRA_DBUS_SERVICE_DIR"), dir.filePath(QStringLiteral("services")));
+    environment.insert(QStringLiteral("ZERVO_SERVER"), conninfo);
+    QProcess sketra;
+    sketra.setProcessEnvironment(environment);
+    sketra.start(QStringLiteral(SKETRA_BIN_DIR "/sketra"), QStringList());
+    QVERIFY(sketra.waitForStarted());
+    const auto stopped = qScopeGuard([&] {
+        sketra.kill();
+        sketra.waitForFinished();
+    });
+    // The box stays up until someone closes it; the line is written before it shows.
+    QByteArray printed;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            printed += sketra.readAllStandardError();
+            return printed.contains(reason.toUtf8());
+        },
+        30000));
+    const qsizetype at = printed.indexOf(reason.toUtf8());
+    const QByteArray line = printed.mid(printed.lastIndexOf('\n', at) + 1);
+    QVERIFY2(line.startsWith("sketra: "), printed.constData());
+    for (const QString& named : {QStringLiteral("127.0.0.1"), port, site.name})
+        QVERIFY2(line.contains(named.toUtf8()), printed.constData());
+    sketra.kill();
+    sketra.waitForFinished();
+    printed += sketra.readAllStandardOutput() + sketra.readAllStandardError();
+    QVERIFY2(!printed.contains("Secret"), printed.constData());
 }
 
 QTEST_MAIN(TestStartup)

@@ -172,6 +172,8 @@ private slots:
         QTest::newRow("sketra-page") << pageTool
                                      << QStringList{"--server",  "dbname=x", "--database",  "x.db",
                                                     "--network", "N",        "--list-paths"};
+        QTest::newRow("sketra-page check")
+            << pageTool << QStringList{"check", "--server", "dbname=x", "--database", "x.db", "--network", "N", "p.html"};
     }
 
     void serverAndDatabaseTogetherIsAUsageError() {

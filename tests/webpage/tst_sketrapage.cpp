@@ -31,6 +31,8 @@ private slots:
     void writesPages_data();
     void writesPages();
     void savesAsSaveAsDoes();
+    void checksAPageAgainstEitherStore_data();
+    void checksAPageAgainstEitherStore();
     void failuresWriteNothing_data();
     void failuresWriteNothing();
 
@@ -94,7 +96,11 @@ Run TestSketraPage::run(const QStringList& arguments, const QString& store, cons
     const QStringList database = store == QLatin1String("server")
                                      ? QStringList{QStringLiteral("--server"), m_server->conninfo}
                                      : QStringList{QStringLiteral("--database"), m_database};
-    process.start(QStringLiteral(SKETRA_BIN_DIR "/sketra-page"), database + arguments);
+    // A command's options come after its name.
+    QStringList words = arguments;
+    for (qsizetype i = 0; i < database.size(); ++i)
+        words.insert(words.value(0) == QLatin1String("check") ? 1 + i : i, database.at(i));
+    process.start(QStringLiteral(SKETRA_BIN_DIR "/sketra-page"), words);
     process.write(input);
     process.closeWriteChannel();
     if (!process.waitForFinished(60000))
@@ -123,6 +129,37 @@ void TestSketraPage::listsTreePaths() {
     QCOMPARE(r.err, QByteArray());
     QCOMPARE(r.exitCode, 0);
     QCOMPARE(r.out, webpageTestData(golden));
+}
+
+void TestSketraPage::checksAPageAgainstEitherStore_data() {
+    QTest::addColumn<QString>("store");
+    for (const QString& store : m_stores)
+        row(store, "check");
+}
+
+// The golden page was made from this network: every tag is ok, and the report is the same whichever
+// store the network is read from.
+void TestSketraPage::checksAPageAgainstEitherStore() {
+    QFETCH(QString, store);
+    const QString page = QStringLiteral(SKETRA_SOURCE_DIR "/tests/webpage/data/sample-elsewhere-formatted.html");
+    const Run r = run({"check", "--network", "Harbour Office", page}, store);
+    QCOMPARE(r.err, QByteArray());
+    QCOMPARE(r.exitCode, 0);
+    QVERIFY2(r.out.contains(" ok, 0 changed, 0 missing, 0 ambiguous"), r.out.constData());
+    QCOMPARE(r.out, run({"check", "--network", "Harbour Office", page}, QStringLiteral("file")).out);
+    if (store != QLatin1String("server"))
+        return;
+    // Without either option the server ZERVO_SERVER names is read.
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("ZERVO_SERVER"), m_server->conninfo);
+    environment.insert(QStringLiteral("ZERVO_DATABASE"), m_dir.filePath(QStringLiteral("missing.db")));
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(SKETRA_BIN_DIR "/sketra-page"), {"check", "--network", "Harbour Office", page});
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.readAllStandardError(), QByteArray());
+    QCOMPARE(process.exitCode(), 0);
+    QCOMPARE(process.readAllStandardOutput(), r.out);
 }
 
 void TestSketraPage::writesPages_data() {

@@ -56,7 +56,8 @@ int runCheckCommand(const QStringList& arguments) {
     parser.setApplicationDescription(QStringLiteral(
         "Checks every <OrvaneWeb> tag of a saved page against the network as it is now.\n"
         "\n"
-        "  sketra-page check [--database FILE] --network NAME [--json] [--update OUT.html] PAGE.html\n"
+        "  sketra-page check [--database FILE | --server CONNINFO] --network NAME [--json]\n"
+        "                    [--update OUT.html] PAGE.html\n"
         "\n"
         "Each tag is found by the name the page shows beside it, else by its address (subnet, node,\n"
         "NV index) or, for the Tavik block, by its NV name, and reported in page order as ok,\n"
@@ -69,13 +70,18 @@ int runCheckCommand(const QStringList& arguments) {
     const QCommandLineOption database(QStringLiteral("database"),
                                       QStringLiteral("The network database (default: the global one)."),
                                       QStringLiteral("FILE"));
+    const QCommandLineOption server(
+        QStringLiteral("server"),
+        QStringLiteral("The site database server: a libpq connection string or service=NAME\n"
+                       "(default: $ZERVO_SERVER unless --database is given)."),
+        QStringLiteral("CONNINFO"));
     const QCommandLineOption network(QStringLiteral("network"),
                                      QStringLiteral("The network to check against."), QStringLiteral("NAME"));
     const QCommandLineOption json(QStringLiteral("json"), QStringLiteral("Print the report as JSON."));
     const QCommandLineOption update(
         QStringLiteral("update"), QStringLiteral("Write a copy with every changed tag replaced by today's."),
         QStringLiteral("OUT.html"));
-    parser.addOptions({database, network, json, update});
+    parser.addOptions({database, server, network, json, update});
     parser.addPositionalArgument(QStringLiteral("PAGE.html"), QStringLiteral("The page to check."));
 
     auto usage = [](const QString& text) {
@@ -93,6 +99,8 @@ int runCheckCommand(const QStringList& arguments) {
     }
     if (parser.positionalArguments().size() != 1)
         return usage(QStringLiteral("check takes one page"));
+    if (parser.isSet(server) && parser.isSet(database))
+        return usage(QStringLiteral("--server and --database name two databases; give one of them"));
     if (!parser.isSet(network))
         return usage(QStringLiteral("--network is required"));
 
@@ -110,13 +118,14 @@ int runCheckCommand(const QStringList& arguments) {
     }
 
     const QString networkName = parser.value(network);
-    objectserver::ObjectServer server(parser.value(database));
+    const std::unique_ptr<objectserver::ObjectServer> objectServer =
+        namedObjectServer(parser.isSet(server), parser.value(server), parser.isSet(database), parser.value(database));
     PlainOpeningView view;
     view.tavikLocation = false;
-    if (!openNetworkHeadless(server, networkName, view))
+    if (!openNetworkHeadless(*objectServer, networkName, view))
         return NotOk;
 
-    const auto index = webpage::indexNetwork(server, networkName, view.tree.nvPaths());
+    const auto index = webpage::indexNetwork(*objectServer, networkName, view.tree.nvPaths());
     const webpage::CheckReport report = webpage::checkPage(page, index);
     const QString pageName = QFileInfo(pagePath).fileName();
 

@@ -11,6 +11,16 @@ void printPageError(const QString& text) {
     QTextStream(stderr) << "sketra-page: " << text << Qt::endl;
 }
 
+std::unique_ptr<objectserver::ObjectServer> namedObjectServer(bool serverSet, const QString& server,
+                                                              bool databaseSet, const QString& database) {
+    const QString serverName = serverSet     ? server
+                               : databaseSet ? QString()
+                                             : objectserver::configuredServer();
+    if (serverName.isEmpty())
+        return std::make_unique<objectserver::ObjectServer>(database);
+    return std::make_unique<objectserver::ObjectServer>(objectserver::ServerAddress{serverName});
+}
+
 // The opening reports its failures in message boxes; here they are collected instead of shown and
 // printed on standard error. Page generation and the page check open a network the same way.
 bool openNetworkHeadless(objectserver::ObjectServer& server, const QString& network, PlainOpeningView& view) {

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 
 namespace objectserver {
@@ -24,6 +25,12 @@ int runServeCommand(const QStringList& arguments);
 bool openNetworkHeadless(objectserver::ObjectServer& server, const QString& network, PlainOpeningView& view);
 
 void printPageError(const QString& text);
+
+// The database a command line names: --server's site server, else --database's file, else the site
+// server ZERVO_SERVER names, else the global file. Both options at once are a usage error, which
+// the caller reports before asking.
+std::unique_ptr<objectserver::ObjectServer> namedObjectServer(bool serverSet, const QString& server,
+                                                              bool databaseSet, const QString& database);
 
 // The whole of a file, a pipe or a device, read up to limit bytes: more is refused with a message
 // that names the bound and its purpose ("for a page"), since /dev/zero or an endless pipe would

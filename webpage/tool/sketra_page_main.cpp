@@ -146,8 +146,11 @@ int main(int argc, char* argv[]) {
 
     // The commands on saved pages have command lines of their own.
     const QStringList words = QCoreApplication::arguments();
-    if (words.size() > 1 && words.at(1) == u"check")
+    if (words.size() > 1 && words.at(1) == u"check") {
+        // The words are copied out: a password in a --server string can leave the process list.
+        objectserver::hidePasswords(argc, argv);
         return runCheckCommand(words.mid(2));
+    }
     if (words.size() > 1 && words.at(1) == u"serve")
         return runServeCommand(words.mid(2));
 
@@ -165,7 +168,8 @@ int main(int argc, char* argv[]) {
         "      as the output window's Save As does. --nv-file - reads the paths from standard\n"
         "      input, so that a whole network's list can come from --list-paths through a pipe.\n"
         "\n"
-        "  sketra-page check --network NAME [--json] [--update OUT.html] PAGE.html\n"
+        "  sketra-page check [--database FILE | --server CONNINFO] --network NAME [--json]\n"
+        "                    [--update OUT.html] PAGE.html\n"
         "      checks the tags of a saved page against the network as it is now.\n"
         "  sketra-page serve [PAGE.html | FOLDER]\n"
         "      serves a page, or the pages of a folder, as the device's web server would.\n"
@@ -248,13 +252,8 @@ int main(int argc, char* argv[]) {
 
     const QString networkName = parser.value(network);
     const bool elsewhere = locationValue == u"elsewhere";
-    const QString serverName = parser.isSet(server)     ? parser.value(server)
-                               : parser.isSet(database) ? QString()
-                                                        : objectserver::configuredServer();
     const std::unique_ptr<objectserver::ObjectServer> opened =
-        serverName.isEmpty()
-            ? std::make_unique<objectserver::ObjectServer>(parser.value(database))
-            : std::make_unique<objectserver::ObjectServer>(objectserver::ServerAddress{serverName});
+        namedObjectServer(parser.isSet(server), parser.value(server), parser.isSet(database), parser.value(database));
     objectserver::ObjectServer& objectServer = *opened;
     CompactOpeningView view;
     view.tavikLocation = !elsewhere;
