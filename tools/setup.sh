@@ -12,6 +12,8 @@ PACKAGES+=(qt6-httpserver-dev qt6-websockets-dev chromium curl)
 
 # The site database on a server: the client library, and the server the tests start for their run.
 PACKAGES+=(postgresql libpq-dev pkg-config)
+# Two workstations' wizards on a virtual display: their message boxes are answered with key presses.
+PACKAGES+=(xdotool)
 
 missing=()
 for p in "${PACKAGES[@]}"; do
