@@ -8,6 +8,7 @@
 #include "schema.h"
 #include "session.h"
 
+#include <QHash>
 #include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -47,26 +48,35 @@ public:
         else
             null();
     }
-    void text(const QString& value) {
+    void text(const QString& value) { bytes(value.toUtf8()); }
+    // Text as UTF-8. COPY's text format gives a meaning to the backslash, the line end, the carriage
+    // return and the column separator: those are escaped, every other byte goes as it is.
+    void bytes(QByteArrayView text) {
         separate();
-        for (const char c : value.toUtf8()) {
-            switch (c) {
+        qsizetype plain = 0;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const char* escaped = nullptr;
+            switch (text[i]) {
             case '\\':
-                m_buffer += "\\\\";
+                escaped = "\\\\";
                 break;
             case '\n':
-                m_buffer += "\\n";
+                escaped = "\\n";
                 break;
             case '\r':
-                m_buffer += "\\r";
+                escaped = "\\r";
                 break;
             case '\t':
-                m_buffer += "\\t";
+                escaped = "\\t";
                 break;
             default:
-                m_buffer += c;
+                continue;
             }
+            m_buffer.append(text.sliced(plain, i - plain));
+            m_buffer.append(escaped);
+            plain = i + 1;
         }
+        m_buffer.append(text.sliced(plain));
     }
     void endRow() {
         m_buffer += '\n';
@@ -348,36 +358,150 @@ Description readAllFromServer(PgConnection& connection) {
     }
 }
 
-// Every network of the file, in one read transaction.
-Description readAllFromFile(const QString& path) {
-    const QString name = uniqueConnectionName("push");
-    const auto drop = qScopeGuard([&] { dropConnection(name); });
-    Description all;
-    QSqlDatabase db = openNetworkDatabase(path, name, false);
-    if (!db.transaction())
-        throw sqlFailure(path, db.lastError());
-    QStringList list;
+// Every network of the file copied up in the transaction the caller holds, row by row as the
+// file gives them: ids keep their order (readers sort by them), moved into blocks reserved on the
+// server, so that no table is held in memory and the server works while the file is read.
+void pushFromFile(PgConnection& connection, QSqlDatabase& file, const QString& path) {
+    auto query = [&](const char* statement) {
+        QSqlQuery q(file);
+        q.setForwardOnly(true);
+        if (!q.prepare(QLatin1String(statement)))
+            throw sqlFailure(path, q.lastError());
+        exec(q);
+        return q;
+    };
+
     {
-        QSqlQuery q(db);
-        q.prepare(QStringLiteral("SELECT name FROM network ORDER BY id"));
-        exec(q);
-        while (next(q))
-            list << q.value(0).toString();
+        QSqlQuery names = query("SELECT name FROM network_interface ORDER BY id");
+        while (next(names))
+            connection.run("INSERT INTO network_interface (name) VALUES (?) ON CONFLICT (name) DO NOTHING",
+                           {names.value(0).toString()});
     }
-    for (const QString& network : list) {
-        Description one = readNetworkDescription(db, network);
-        all.networkInterfaces = one.networkInterfaces;
-        all.networks.push_back(std::move(one.networks.front()));
+
+    QHash<qint64, qint64> networkIds;
+    {
+        QSqlQuery networks = query("SELECT id, name, attached_other_mode FROM network ORDER BY id");
+        for (int i = 0; next(networks); ++i) {
+            const QString name = networks.value(1).toString();
+            // As an import: a name the server holds refuses the whole copy.
+            PgQuery insert(connection);
+            insert.prepare(QStringLiteral("INSERT INTO network (name, attached_other_mode) VALUES (?, ?) ON "
+                                          "CONFLICT (name) DO NOTHING RETURNING id"));
+            insert.bindValue(0, name);
+            insert.bindValue(1, networks.value(2).toLongLong() != 0);
+            insert.exec();
+            if (!insert.next())
+                throw DescriptionError{
+                    QStringLiteral("networks[%1].name").arg(i),
+                    QStringLiteral("the database already holds a network named \"%1\"").arg(name)};
+            networkIds.insert(networks.value(0).toLongLong(), insert.value(0).toLongLong());
+            insert.finish();
+        }
     }
-    if (list.isEmpty()) {
-        QSqlQuery q(db);
-        q.prepare(QStringLiteral("SELECT name FROM network_interface ORDER BY id"));
-        exec(q);
-        while (next(q))
-            all.networkInterfaces << q.value(0).toString();
+    auto network = [&](const QVariant& fileId) {
+        const auto found = networkIds.constFind(fileId.toLongLong());
+        if (found == networkIds.constEnd())
+            throw Error(errors::DatabaseInvalid,
+                        QStringLiteral("'%1' is damaged: a row names network %2, which it does not hold.")
+                            .arg(path, fileId.toString()));
+        return *found;
+    };
+
+    // Each table's ids move by one offset: the first id of its block on the server less the
+    // file's first id.
+    struct Block {
+        const char* table;
+        qint64 offset = 0;
+    };
+    Block subsystems{"subsystem"}, devices{"device"}, nvs{"nv"}, objects{"corlex_object"};
+    std::vector<std::pair<Block*, qint64>> spans;
+    for (Block* block : {&subsystems, &devices, &nvs, &objects}) {
+        QSqlQuery range(file);
+        if (!range.exec(QStringLiteral("SELECT min(id), max(id) FROM %1").arg(QLatin1String(block->table))))
+            throw sqlFailure(path, range.lastError());
+        next(range);
+        const qint64 first = range.value(0).toLongLong();
+        spans.emplace_back(block, range.value(0).isNull() ? 0 : range.value(1).toLongLong() - first + 1);
+        block->offset = -first;
     }
-    db.commit();
-    return all;
+    connection.run("SELECT pg_advisory_lock(?)", {IdBlockLockKey});
+    try {
+        for (auto& [block, count] : spans)
+            block->offset += reserveIds(connection, block->table, count);
+    } catch (...) {
+        PQclear(PQexec(connection.handle(), "SELECT pg_advisory_unlock_all()"));
+        throw;
+    }
+    connection.run("SELECT pg_advisory_unlock(?)", {IdBlockLockKey});
+
+    enum Kind { Id, Network, Subsystem, Device, Nv, Object, Integer, Text };
+    auto copy = [&](const char* select, const char* statement, std::initializer_list<Kind> columns) {
+        QSqlQuery rows = query(select);
+        CopyIn out(connection, statement);
+        while (next(rows)) {
+            int column = 0;
+            for (const Kind kind : columns) {
+                const QVariant value = rows.value(column++);
+                if (value.isNull()) {
+                    out.null();
+                    continue;
+                }
+                switch (kind) {
+                case Network:
+                    out.integer(network(value));
+                    break;
+                case Subsystem:
+                    out.integer(value.toLongLong() + subsystems.offset);
+                    break;
+                case Device:
+                    out.integer(value.toLongLong() + devices.offset);
+                    break;
+                case Nv:
+                    out.integer(value.toLongLong() + nvs.offset);
+                    break;
+                case Object:
+                    out.integer(value.toLongLong() + objects.offset);
+                    break;
+                case Id:
+                case Integer:
+                    out.integer(value.toLongLong());
+                    break;
+                case Text:
+                    out.text(value.toString());
+                    break;
+                }
+            }
+            out.endRow();
+        }
+        out.finish();
+    };
+    // Parents go in before the rows that point at them.
+    copy("SELECT id, network_id, parent_id, name FROM subsystem ORDER BY id",
+         "COPY subsystem (id, network_id, parent_id, name) FROM STDIN", {Subsystem, Network, Subsystem, Text});
+    copy("SELECT id, network_id, subsystem_id, name, program_id, subnet_id, node_id FROM device ORDER BY id",
+         "COPY device (id, network_id, subsystem_id, name, program_id, subnet_id, node_id) FROM STDIN",
+         {Device, Network, Subsystem, Text, Text, Integer, Integer});
+    copy("SELECT id, network_id, device_id, name, direction, selector, format_type, service_type, priority,"
+         " authentication, sync, nv_index, snvt_id, length FROM nv ORDER BY id",
+         "COPY nv (id, network_id, device_id, name, direction, selector, format_type, service_type,"
+         " priority, authentication, sync, nv_index, snvt_id, length) FROM STDIN",
+         {Nv, Network, Device, Text, Integer, Integer, Text, Integer, Text, Text, Text, Integer, Integer, Integer});
+    copy("SELECT id, network_id, device_id, name FROM corlex_object ORDER BY id",
+         "COPY corlex_object (id, network_id, device_id, name) FROM STDIN", {Object, Network, Device, Text});
+    copy("SELECT object_id, position, nv_id FROM object_nv ORDER BY object_id, position",
+         "COPY object_nv (object_id, position, nv_id) FROM STDIN", {Object, Integer, Nv});
+    {
+        QSqlQuery apps =
+            query("SELECT network_id, name, prog_id, number, command, text1, text2 FROM component_app ORDER BY id");
+        while (next(apps))
+            connection.run(
+                "INSERT INTO component_app (network_id, name, prog_id, number, command, text1, text2)"
+                " VALUES (?, ?, ?, ?, ?, ?, ?)",
+                {network(apps.value(0)), apps.value(1).toString(), apps.value(2).toString(),
+                 apps.value(3).toLongLong(), apps.value(4).toLongLong(), apps.value(5).toString(),
+                 apps.value(6).toString()});
+    }
+    connection.run("UPDATE zervo_schema SET generation = generation + 1");
 }
 
 } // namespace
@@ -443,13 +567,29 @@ void initServer(const ServerAddress& server) {
 }
 
 ImportResult pushNetworks(const QString& databasePath, const ServerAddress& server) {
-    Description all;
+    const QString name = uniqueConnectionName("push");
+    const auto drop = qScopeGuard([&] { dropConnection(name); });
     try {
-        all = readAllFromFile(databasePath);
+        QSqlDatabase file = openNetworkDatabase(databasePath, name, false);
+        // One read transaction: the copy is of one moment of the file.
+        if (!file.transaction())
+            throw sqlFailure(databasePath, file.lastError());
+        const auto endRead = qScopeGuard([&] { file.rollback(); });
+        const std::unique_ptr<PgConnection> connection = PgConnection::open(server.conninfo);
+        connection->run("BEGIN");
+        try {
+            pushFromFile(*connection, file, databasePath);
+            connection->run("COMMIT");
+        } catch (...) {
+            rollback(*connection);
+            throw;
+        }
+    } catch (const DescriptionError& e) {
+        return {false, e.text()};
     } catch (const Error& e) {
         return {false, e.description()};
     }
-    return importParsed(server, all);
+    return {true, {}};
 }
 
 ImportResult pullNetworks(const ServerAddress& server, const QString& databasePath) {

@@ -9,6 +9,11 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTcpServer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QUrl>
 #include <QtTest>
 
@@ -251,6 +256,48 @@ private slots:
         QCOMPARE(runProgram(netdb, {"--server", db.conninfo, "pull", down.path}).status, 1);
         QCOMPARE(listNetworks(down.path), listNetworks(file.path));
         QCOMPARE(exportNetwork(down.path, QStringLiteral("Harbour Office")), before);
+    }
+
+    // Push copies the file's rows straight into COPY's text format: every character a name can hold
+    // in the file (written there by another program: the file does not refuse line ends or tabs)
+    // comes out of the server as it went in, the end-of-data line and NULL marker included.
+    void pushCopiesEveryCharacterTheFileHolds() {
+        TestDatabase file(hostileJson());
+        QString every;
+        for (char16_t c = 1; c < 0x100; ++c)
+            every += QChar(c);
+        const QStringList texts = {every, QStringLiteral("\\."), QStringLiteral("\\N"), QStringLiteral("\t\\t\n"),
+                                   QStringLiteral("x\r\ny\\"), QStringLiteral("'); DROP TABLE nv; --\u4e2d\U0001F600")};
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("writer"));
+            db.setDatabaseName(file.path);
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            const char* const columns[] = {"subsystem.name", "device.name", "device.program_id", "nv.name",
+                                           "nv.format_type", "corlex_object.name"};
+            for (int i = 0; i < int(std::size(columns)); ++i) {
+                const QStringList part = QString::fromLatin1(columns[i]).split(QLatin1Char('.'));
+                QVERIFY(q.prepare(QStringLiteral("UPDATE %1 SET %2 = ? || %2 WHERE id = (SELECT min(id) FROM %1)")
+                                      .arg(part[0], part[1])));
+                q.addBindValue(texts[i % texts.size()]);
+                QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+            }
+            q.finish();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("writer"));
+        testserver::Database db;
+        const ImportResult pushed = pushNetworks(file.path, db.server());
+        QVERIFY2(pushed.ok, qPrintable(pushed.error));
+        const QString name = listNetworks(file.path).constFirst();
+        const QByteArray fromFile = exportNetwork(file.path, name);
+        for (const QString& text : texts)
+            QVERIFY(QString::fromUtf8(fromFile).contains(
+                QString::fromUtf8(QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact)).mid(2).chopped(2)));
+        QCOMPARE(exportNetwork(db.server(), name), fromFile);
+        ObjectServer local(file.path);
+        ObjectServer remote(db.server());
+        QCOMPARE(dump(remote, name), dump(local, name));
     }
 
     // ---- many workstations ----
