@@ -374,7 +374,7 @@ void TestPageCheck::brokenPipeIsReported() {
 void TestPageCheck::helpNamesTheCommands() {
     const Run overview = runPage({QStringLiteral("--help")});
     QCOMPARE(overview.exitCode, 0);
-    QVERIFY2(overview.out.contains("sketra-page check --network NAME") &&
+    QVERIFY2(overview.out.contains("sketra-page check [--database FILE | --server CONNINFO] --network NAME") &&
                  overview.out.contains("sketra-page serve [PAGE.html | FOLDER]"),
              overview.out.constData());
     for (const char* command : {"check", "serve"}) {
