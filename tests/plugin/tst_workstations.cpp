@@ -252,7 +252,6 @@ void TestWorkstations::twoWorkstationsOnOnePlantAtOnce() {
                    secondDirector->state() == QProcess::NotRunning;
         },
         120000));
-    QCOMPARE(boxes, 2);
 
     for (auto* director : {firstDirector.get(), secondDirector.get()}) {
         const Finished told = finish(*director);
@@ -261,6 +260,8 @@ void TestWorkstations::twoWorkstationsOnOnePlantAtOnce() {
         QVERIFY2(lines.value(0).startsWith("/KalvexOrvaneSketraUtility/ZervoPlugInAPI/"), told.out.constData());
         QCOMPARE(lines.value(1), QByteArray("50\t0\t"));
     }
+    // One box for each: "registered" for one, "already registered" for the other.
+    QCOMPARE(boxes, 2);
     const Finished paged = finish(*page);
     QVERIFY2(paged.status == 0, paged.err.constData());
     QCOMPARE(paged.out, localPage.out);
