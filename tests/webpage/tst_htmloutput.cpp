@@ -30,7 +30,6 @@ public:
     bool formattedSelected() const override { return formatted; }
     QStringList verifiedNVs() const override { return verified; }
     void setGenerationBar(GenerationBar bar, int value) override { bars[bar] = value; }
-    void processEvents() override { ++eventRuns; }
     void returnToVerification() override { ++returns; }
     void requestExit() override { ++exitRequests; }
 
@@ -43,7 +42,6 @@ public:
                          QStringLiteral("Site\\Wing\\Controller\\[All Network Variables]\\nvoTemp"),
                          QStringLiteral("Site\\Wing\\Controller\\Thermostat\\nviSetpoint")};
     QHash<Bar, int> bars;
-    int eventRuns = 0;
     int returns = 0;
     int exitRequests = 0;
 
@@ -135,7 +133,6 @@ void TestHtmlOutput::generatesAndSavesPages() {
     QCOMPARE(joined, window.pageText());
     for (Bar bar : {Bar::GetNvInfo, Bar::InputNVs, Bar::OutputNVs, Bar::BuildingStrings})
         QCOMPARE(host.bars.value(bar), 100);
-    QCOMPARE(host.eventRuns, 2 * host.verified.size());
 
     const QString path = m_dir.filePath(QStringLiteral("floor.html"));
     m_hooks->fileNames.push_back(path);

@@ -20,30 +20,28 @@
 #include "pagefile.h"
 #include "pagegenerator.h"
 #include "plainopeningview.h"
-#include "verifiedpaths.h"
+#include "requestedpaths.h"
 
 namespace {
 
 enum ExitCode { Success = 0, Failed = 1, Usage = 2 };
 
-// The generator's view of the wizard: the options and the verified list come from the command line.
+// The generator's view of the wizard: the options come from the command line, the paths are
+// handed to the generator apart.
 class HeadlessHost : public OutputWindowHost {
 public:
-    HeadlessHost(objectserver::ObjectServer& server, QString network, bool elsewhere, bool formatted,
-                 QStringList verified)
+    HeadlessHost(objectserver::ObjectServer& server, QString network, bool elsewhere, bool formatted)
         : m_server(server)
         , m_network(std::move(network))
         , m_elsewhere(elsewhere)
-        , m_formatted(formatted)
-        , m_verified(std::move(verified)) {}
+        , m_formatted(formatted) {}
 
     objectserver::ObjectServer& objectServer() override { return m_server; }
     QString currentNetworkName() const override { return m_network; }
     bool elsewhereSelected() const override { return m_elsewhere; }
     bool formattedSelected() const override { return m_formatted; }
-    QStringList verifiedNVs() const override { return m_verified; }
+    QStringList verifiedNVs() const override { return {}; }
     void setGenerationBar(GenerationBar, int) override {}
-    void processEvents() override {}
     void returnToVerification() override {}
     void requestExit() override {}
 
@@ -52,7 +50,6 @@ private:
     QString m_network;
     bool m_elsewhere;
     bool m_formatted;
-    QStringList m_verified;
 };
 
 // The opening's view with the tree held compactly: a whole field-bus domain is two million nodes,
@@ -74,7 +71,7 @@ constexpr qint64 nvLineBound = 64 * 1024;
 constexpr qint64 nvPathsBound = qint64(1024) * 1024 * 1024;
 
 // "-" is standard input. kept counts the bytes of the paths kept so far, over every file.
-bool readNvFile(const QString& path, QStringList& paths, qint64& kept) {
+bool readNvFile(const QString& path, RequestedPaths& paths, qint64& kept) {
     const bool standardInput = path == u"-";
     const QString name = standardInput ? QStringLiteral("standard input") : u'"' + path + u'"';
     QFile file(path);
@@ -112,7 +109,7 @@ bool readNvFile(const QString& path, QStringList& paths, qint64& kept) {
                     .arg(name));
             return false;
         }
-        paths.append(QString::fromUtf8(bytes));
+        paths.add(QByteArrayView(bytes));
     }
     if (file.error() != QFileDevice::NoError) {
         printError(QStringLiteral("cannot read %1: %2").arg(name, file.errorString()));
@@ -236,14 +233,15 @@ int main(int argc, char* argv[]) {
     if (listing && (parser.isSet(nv) || parser.isSet(nvFile) || parser.isSet(output) || parser.isSet(kind)))
         return usageError(QStringLiteral("--list-paths takes no --nv, --nv-file, --kind or --output"));
 
-    QStringList requested = parser.values(nv);
+    RequestedPaths requested;
+    for (const QString& path : parser.values(nv))
+        requested.add(path);
     qint64 kept = 0;
     for (const QString& file : parser.values(nvFile)) {
         if (!readNvFile(file, requested, kept))
             return Failed;
     }
-    const VerifiedPaths verified(requested);
-    if (!listing && verified.isEmpty())
+    if (!listing && requested.isEmpty())
         return usageError(QStringLiteral("no NV path given (--nv or --nv-file)"));
 
     const QString networkName = parser.value(network);
@@ -265,28 +263,27 @@ int main(int argc, char* argv[]) {
     if (listing)
         return view.paths.write(writeStdout) ? Success : Failed;
 
-    HeadlessHost host(objectServer, networkName, elsewhere, kindValue == u"formatted", verified.paths());
-    // A page of a whole network is written as it is made: every NV is looked up first, so that a
-    // failure still writes nothing, and its rows never all exist at once.
-    std::optional<webpage::PageStream> page;
+    HeadlessHost host(objectServer, networkName, elsewhere, kindValue == u"formatted");
+    // Every NV is looked up before a byte is written, so that a failure still writes nothing.
+    webpage::CompactPage page;
     try {
-        page.emplace(webpage::streamFromHost(host));
+        page = webpage::generateFromHost(host, {}, requested.takeSorted());
     } catch (const webpage::GenerationFailure& failure) {
         printError(failure.message);
         return Failed;
     }
 
     if (parser.isSet(output) && parser.value(output) != u"-") {
-        const webpage::SaveOutcome saved = webpage::saveStream(*page, parser.value(output));
+        const webpage::SaveOutcome saved = webpage::savePage(page, parser.value(output));
         if (!saved.ok) {
             printError(saved.message);
             return Failed;
         }
         return Success;
     }
-    if (const auto reason = webpage::unencodableReason(*page, QString())) {
+    if (const auto reason = webpage::unencodableReason(page, QString())) {
         printError(*reason);
         return Failed;
     }
-    return webpage::pageBytes(*page, std::nullopt)(writeStdout) ? Success : Failed;
+    return page.writeBytes(writeStdout) ? Success : Failed;
 }
