@@ -1,5 +1,6 @@
 #include "pagegenerator.h"
 
+#include "textblocks.h"
 #include "webtag.h"
 
 #include <algorithm>
@@ -7,7 +8,6 @@
 #include <limits>
 #include <type_traits>
 #include <queue>
-#include <string>
 #include <utility>
 
 namespace webpage {
@@ -119,22 +119,22 @@ int fieldCount(const PageOptions& options) {
     return firstTagField(options) + (options.elsewhere ? tagFieldCount : 0);
 }
 
-int shownTexts(const NvTagInfo& info, const PageOptions& options, std::array<const QString*, 16>& texts) {
+int shownTexts(const NvTagInfo& info, const PageOptions& options, std::array<QStringView, 16>& texts) {
     int n = 0;
     if (options.formatted) {
-        texts[n++] = &info.subsystemName;
-        texts[n++] = &info.deviceName;
-        texts[n++] = &info.nvName;
-        texts[n++] = &info.formatType;
+        texts[n++] = info.subsystemName;
+        texts[n++] = info.deviceName;
+        texts[n++] = info.nvName;
+        texts[n++] = info.formatType;
     } else {
-        texts[n++] = &info.nvName;
+        texts[n++] = info.nvName;
     }
     if (options.elsewhere) {
         for (const QString* text :
              {&info.subnetId, &info.nodeId, &info.service, &info.priorityBit, &info.authenticationBit,
               &info.syncBit, &info.nvIndex, &info.nvSelector, &info.ryValue, &info.txValue, &info.snvtId,
               &info.nvLength})
-            texts[n++] = text;
+            texts[n++] = *text;
     }
     return n;
 }
@@ -156,23 +156,30 @@ quint32 unitValue(Unit unit) {
 }
 
 template <typename Unit>
-void putText(std::basic_string<Unit>& arena, QStringView text) {
+qsizetype unitsFor(QStringView text) {
+    return text.size() + (text.size() < qsizetype(longMark<Unit>) ? 1 : 1 + 4 / qsizetype(sizeof(Unit)));
+}
+
+template <typename Unit>
+Unit* putText(Unit* out, QStringView text) {
     const qsizetype size = text.size();
     if (size < qsizetype(longMark<Unit>)) {
-        arena.push_back(Unit(size));
+        *out++ = Unit(size);
     } else {
-        arena.push_back(Unit(longMark<Unit>));
+        *out++ = Unit(longMark<Unit>);
         const quint32 length = quint32(size);
         if constexpr (sizeof(Unit) == 1) {
             for (int shift = 0; shift < 32; shift += 8)
-                arena.push_back(Unit(length >> shift));
+                *out++ = Unit(length >> shift);
         } else {
-            arena.push_back(Unit(length & 0xFFFF));
-            arena.push_back(Unit(length >> 16));
+            *out++ = Unit(length & 0xFFFF);
+            *out++ = Unit(length >> 16);
         }
     }
-    for (const QChar c : text)
-        arena.push_back(Unit(c.unicode()));
+    const char16_t* from = text.utf16();
+    for (qsizetype i = 0; i < size; ++i)
+        out[i] = Unit(from[i]);
+    return out + size;
 }
 
 template <typename Unit>
@@ -302,61 +309,94 @@ struct CountOut {
 
 struct CompactPage::Records {
     // Every text as bytes while all of them fit ISO-8859-1; as UTF-16 once one does not.
-    std::string latin1;
-    std::u16string wide;
+    TextBlocks<char> latin1;
+    TextBlocks<char16_t> wide;
     bool isWide = false;
-    std::vector<qint64> starts;     // per NV: where its texts begin in the arena in use
+    std::vector<quint64> starts;    // per NV: where its texts begin in the blocks in use
     std::vector<qint32> order;      // NV indices in page order: the input section, then the output one
     std::vector<bool> inInput;      // per NV
     qsizetype inputCount = 0;
+    qsizetype fieldsPerRecord = 0;
     bool textsHoldFormTarget = false;
 
-    void add(const std::array<const QString*, 16>& texts, int count) {
+    template <typename Unit>
+    void put(TextBlocks<Unit>& blocks, const std::array<QStringView, 16>& texts, int count) {
+        qsizetype units = 0;
+        for (int i = 0; i < count; ++i)
+            units += unitsFor<Unit>(texts[size_t(i)]);
+        const quint64 start = blocks.reserve(units);
+        Unit* const first = blocks.at(start);
+        Unit* out = first;
+        for (int i = 0; i < count; ++i)
+            out = putText(out, texts[size_t(i)]);
+        // An NV listed again (under its object and under the device's list of all NVs) has the
+        // same record; its twin is near in the sorted list, so recent records are kept by content.
+        const size_t hash = qHashBits(first, size_t(units) * sizeof(Unit)) % recentSlots;
+        Recent& recent = this->recent[hash];
+        if (recent.units == units && recent.isWide == isWide &&
+            std::equal(first, first + units, blocks.at(recent.start))) {
+            blocks.unreserve(start);
+            starts.push_back(recent.start);
+            return;
+        }
+        recent = {start, units, isWide};
+        starts.push_back(start);
+    }
+
+    struct Recent {
+        quint64 start = 0;
+        qsizetype units = -1;
+        bool isWide = false;
+    };
+    static constexpr size_t recentSlots = 4096;
+    std::vector<Recent> recent = std::vector<Recent>(recentSlots);
+
+    void add(const std::array<QStringView, 16>& texts, int count) {
         if (!isWide) {
             for (int i = 0; i < count && !isWide; ++i) {
-                if (!fitsLatin1(*texts[size_t(i)]))
+                if (!fitsLatin1(texts[size_t(i)]))
                     widen();
             }
         }
-        if (isWide) {
-            starts.push_back(qint64(wide.size()));
-            for (int i = 0; i < count; ++i)
-                putText(wide, *texts[size_t(i)]);
-        } else {
-            starts.push_back(qint64(latin1.size()));
-            for (int i = 0; i < count; ++i)
-                putText(latin1, *texts[size_t(i)]);
-        }
+        if (isWide)
+            put(wide, texts, count);
+        else
+            put(latin1, texts, count);
     }
 
     // The first text beyond ISO-8859-1: every record so far is kept again as UTF-16.
     void widen() {
+        std::fill(recent.begin(), recent.end(), Recent{});
+        isWide = true;
+        std::vector<quint64> old;
+        old.swap(starts);
+        starts.reserve(old.capacity());
         const int fields = int(fieldsPerRecord);
-        for (qint64& start : starts) {
-            const char* at = latin1.data() + start;
-            start = qint64(wide.size());
+        std::array<QString, 16> held;
+        std::array<QStringView, 16> views;
+        for (const quint64 start : old) {
+            const char* at = latin1.at(start);
             for (int i = 0; i < fields; ++i) {
                 TextView<char> view{};
                 at = takeText(at, view);
-                putText(wide, QString::fromLatin1(view.data, view.size));
+                held[size_t(i)] = QString::fromLatin1(view.data, view.size);
+                views[size_t(i)] = held[size_t(i)];
             }
+            put(wide, views, fields);
         }
-        std::string().swap(latin1);
-        isWide = true;
+        latin1.clear();
     }
 
     template <typename Unit>
     void texts(qsizetype nv, TextView<Unit>* out) const {
         const Unit* at;
         if constexpr (sizeof(Unit) == 1)
-            at = latin1.data() + starts[size_t(nv)];
+            at = latin1.at(starts[size_t(nv)]);
         else
-            at = wide.data() + starts[size_t(nv)];
+            at = wide.at(starts[size_t(nv)]);
         for (int i = 0; i < int(fieldsPerRecord); ++i)
             at = takeText(at, out[i]);
     }
-
-    qsizetype fieldsPerRecord = 0;
 };
 
 namespace {
@@ -499,11 +539,11 @@ CompactPage CompactPage::generate(std::shared_ptr<const NvPaths> paths, const Pa
     for (qsizetype i = 0; i < n; ++i) {
         stepped();
         const NvTagInfo info = lookup(paths->at(i));
-        std::array<const QString*, 16> texts{};
+        std::array<QStringView, 16> texts{};
         const int count = shownTexts(info, options, texts);
         records->add(texts, count);
         for (int t = 0; t < count && !records->textsHoldFormTarget; ++t)
-            records->textsHoldFormTarget = texts[size_t(t)]->contains(target);
+            records->textsHoldFormTarget = texts[size_t(t)].contains(target);
         records->inInput.push_back(!usesTextField(options.elsewhere, info.isOutput));
         setBar(Bar::GetNvInfo, n == 1 ? 100 : roundedHalfEven(share(i, 100)));
     }

@@ -11,21 +11,22 @@
 
 namespace {
 
-// Sorted paths in one block of UTF-8, each made a string only when the page asks for it.
+// Sorted paths in blocks of UTF-8, each made a string only when the page asks for it.
 class PackedPaths : public webpage::NvPaths {
 public:
-    PackedPaths(std::string text, std::vector<qint64> starts)
+    PackedPaths(TextBlocks<char> text, std::vector<quint64> starts, std::vector<qint32> lengths)
         : m_text(std::move(text))
-        , m_starts(std::move(starts)) {}
-    qsizetype size() const override { return qsizetype(m_starts.size()) - 1; }
+        , m_starts(std::move(starts))
+        , m_lengths(std::move(lengths)) {}
+    qsizetype size() const override { return qsizetype(m_starts.size()); }
     QString at(qsizetype index) const override {
-        const qint64 from = m_starts[size_t(index)];
-        return QString::fromUtf8(m_text.data() + from, m_starts[size_t(index) + 1] - from);
+        return QString::fromUtf8(m_text.at(m_starts[size_t(index)]), m_lengths[size_t(index)]);
     }
 
 private:
-    std::string m_text;
-    std::vector<qint64> m_starts; // one more than the paths: the end of the last
+    TextBlocks<char> m_text;
+    std::vector<quint64> m_starts;
+    std::vector<qint32> m_lengths;
 };
 
 // The verified order for paths of printable ASCII characters, made fast: each such character has
@@ -86,28 +87,34 @@ private:
 } // namespace
 
 void RequestedPaths::add(QByteArrayView utf8) {
-    m_starts.push_back(qint64(m_text.size()));
-    m_text.append(utf8.data(), size_t(utf8.size()));
+    const quint64 start = m_text.reserve(utf8.size());
+    std::copy(utf8.begin(), utf8.end(), m_text.at(start));
+    m_starts.push_back(start);
+    m_lengths.push_back(qint32(utf8.size()));
 }
 
 std::shared_ptr<const webpage::NvPaths> RequestedPaths::takeSorted() {
-    std::string text = std::move(m_text);
-    std::vector<qint64> starts = std::move(m_starts);
+    TextBlocks<char> text = std::move(m_text);
+    std::vector<quint64> starts = std::move(m_starts);
+    std::vector<qint32> lengths = std::move(m_lengths);
     m_text.clear();
     m_starts.clear();
-    starts.push_back(qint64(text.size()));
-    const qsizetype count = qsizetype(starts.size()) - 1;
+    m_lengths.clear();
+    const qsizetype count = qsizetype(starts.size());
     const auto path = [&](qsizetype i) {
-        return QByteArrayView(text.data() + starts[size_t(i)], starts[size_t(i) + 1] - starts[size_t(i)]);
+        return QByteArrayView(text.at(starts[size_t(i)]), lengths[size_t(i)]);
     };
 
-    if (!AsciiOrder::printableAscii(QByteArrayView(text.data(), qsizetype(text.size())))) {
+    bool ascii = true;
+    for (qsizetype i = 0; i < count && ascii; ++i)
+        ascii = AsciiOrder::printableAscii(path(i));
+    if (!ascii) {
         // Other characters take the list's own sort.
         QStringList paths;
         paths.reserve(count);
         for (qsizetype i = 0; i < count; ++i)
             paths.append(QString::fromUtf8(path(i)));
-        std::string().swap(text);
+        text.clear();
         return std::make_shared<webpage::ListedPaths>(VerifiedPaths(paths).paths());
     }
 
@@ -116,19 +123,16 @@ std::shared_ptr<const webpage::NvPaths> RequestedPaths::takeSorted() {
     for (qsizetype i = 0; i < count; ++i)
         sorted[size_t(i)] = qint32(i);
     std::sort(sorted.begin(), sorted.end(), [&](qint32 a, qint32 b) { return order.less(path(a), path(b)); });
-    std::string packed;
-    packed.reserve(text.size());
-    std::vector<qint64> packedStarts;
-    packedStarts.reserve(size_t(count) + 1);
-    QByteArrayView previous;
-    for (const qint32 i : sorted) {
-        const QByteArrayView p = path(i);
-        if (!packedStarts.empty() && p == previous)
+    // Equal paths are neighbours now; the first of each stays.
+    std::vector<quint64> sortedStarts;
+    std::vector<qint32> sortedLengths;
+    sortedStarts.reserve(size_t(count));
+    sortedLengths.reserve(size_t(count));
+    for (size_t k = 0; k < sorted.size(); ++k) {
+        if (k > 0 && path(sorted[k]) == path(sorted[k - 1]))
             continue;
-        packedStarts.push_back(qint64(packed.size()));
-        packed.append(p.data(), size_t(p.size()));
-        previous = p;
+        sortedStarts.push_back(starts[size_t(sorted[k])]);
+        sortedLengths.push_back(lengths[size_t(sorted[k])]);
     }
-    packedStarts.push_back(qint64(packed.size()));
-    return std::make_shared<PackedPaths>(std::move(packed), std::move(packedStarts));
+    return std::make_shared<PackedPaths>(std::move(text), std::move(sortedStarts), std::move(sortedLengths));
 }

@@ -6,10 +6,10 @@
 #include <QString>
 
 #include <memory>
-#include <string>
 #include <vector>
 
 #include "pagegenerator.h"
+#include "textblocks.h"
 
 class RequestedPaths {
 public:
@@ -22,6 +22,7 @@ public:
     std::shared_ptr<const webpage::NvPaths> takeSorted();
 
 private:
-    std::string m_text;
-    std::vector<qint64> m_starts;
+    TextBlocks<char> m_text;
+    std::vector<quint64> m_starts;
+    std::vector<qint32> m_lengths;
 };

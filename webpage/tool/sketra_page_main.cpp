@@ -79,28 +79,27 @@ bool readNvFile(const QString& path, RequestedPaths& paths, qint64& kept) {
         printError(QStringLiteral("cannot read %1: %2").arg(name, file.errorString()));
         return false;
     }
-    // One byte for the line's end and one for the terminating zero readLine() adds.
-    QByteArray line(nvLineBound + 2, Qt::Uninitialized);
-    for (qint64 number = 1;; ++number) {
-        qint64 length = file.readLine(line.data(), line.size());
-        if (length <= 0)
-            break;
-        if (line.at(length - 1) == '\n')
-            --length;
-        else if (length > nvLineBound) {
-            printError(QStringLiteral("line %1 of %2 is longer than %3 KiB, the most read for an NV path")
-                           .arg(number)
-                           .arg(name)
-                           .arg(nvLineBound / 1024));
-            return false;
-        }
+    qint64 number = 0; // of the line being read
+    const auto tooLong = [&] {
+        printError(QStringLiteral("line %1 of %2 is longer than %3 KiB, the most read for an NV path")
+                       .arg(number)
+                       .arg(name)
+                       .arg(nvLineBound / 1024));
+        return false;
+    };
+    const auto take = [&](QByteArrayView line) {
+        ++number;
+        if (line.size() > nvLineBound)
+            return tooLong();
         // Carriage returns go as a text-mode read drops them: a list written on Windows reads the same.
-        QByteArray bytes = QByteArray::fromRawData(line.constData(), length);
-        if (bytes.contains('\r'))
-            bytes = QByteArray(bytes).replace('\r', QByteArray());
-        if (bytes.isEmpty())
-            continue;
-        kept += bytes.size();
+        QByteArray stripped;
+        if (line.contains('\r')) {
+            stripped = line.toByteArray().replace('\r', QByteArray());
+            line = stripped;
+        }
+        if (line.isEmpty())
+            return true;
+        kept += line.size();
         if (kept > nvPathsBound) {
             printError(
                 QStringLiteral("the NV paths reach past %1 MiB at line %2 of %3, the most kept for a page")
@@ -109,8 +108,32 @@ bool readNvFile(const QString& path, RequestedPaths& paths, qint64& kept) {
                     .arg(name));
             return false;
         }
-        paths.add(QByteArrayView(bytes));
+        paths.add(line);
+        return true;
+    };
+    // Read in large pieces: a line at a time costs system calls per line on two million lines.
+    constexpr qint64 piece = 1 << 20;
+    QByteArray buffer;
+    for (;;) {
+        const qsizetype held = buffer.size();
+        buffer.resize(held + piece);
+        const qint64 read = file.read(buffer.data() + held, piece);
+        buffer.resize(held + std::max<qint64>(read, 0));
+        if (read <= 0)
+            break;
+        qsizetype start = 0;
+        for (qsizetype end; (end = buffer.indexOf('\n', start)) >= 0; start = end + 1) {
+            if (!take(QByteArrayView(buffer.constData() + start, end - start)))
+                return false;
+        }
+        buffer.remove(0, start);
+        if (buffer.size() > nvLineBound) {
+            ++number;
+            return tooLong();
+        }
     }
+    if (!buffer.isEmpty() && !take(buffer))
+        return false;
     if (file.error() != QFileDevice::NoError) {
         printError(QStringLiteral("cannot read %1: %2").arg(name, file.errorString()));
         return false;
