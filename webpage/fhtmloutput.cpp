@@ -216,6 +216,7 @@ void fHTMLOutput::generateHTML() {
     m_page = std::make_shared<const webpage::CompactPage>();
     try {
         services::SlicedWork work;
+        work.yield(); // the bars show their start before the first slice
         m_page = std::make_shared<const webpage::CompactPage>(
             webpage::generateFromHost(m_host, [&work] { work.step(); }));
     } catch (const webpage::GenerationFailure& failure) {
@@ -250,6 +251,7 @@ void fHTMLOutput::cmdSaveAs_Click() {
         const QString saving = QStringLiteral("Saving \"%1\"").arg(QFileInfo(chosen).fileName());
         services::SlicedWork work([&](int percent) { showProgress(saving, percent); });
         showProgress(saving, 0);
+        work.yield(); // the status bar shows before the first slice
         outcome = webpage::savePage(*m_page, chosen, [&work](qint64 written, qint64 total) {
             work.step(written, total);
         });

@@ -223,7 +223,7 @@ SaveOutcome savePage(const CompactPage& page, const QString& path,
             progress(done, total);
     };
     return writePageFile(
-        [&](const PageWrite& write) { return page.writeBytes(write, &fileTitle, written, 1 << 18); }, path);
+        [&](const PageWrite& write) { return page.writeBytes(write, &fileTitle, written); }, path);
 }
 
 } // namespace webpage

@@ -575,7 +575,7 @@ CompactPage CompactPage::generate(std::shared_ptr<const NvPaths> paths, const Pa
     const auto measure = [&](qsizetype line, qsizetype columns) {
         if (widest.size() < longest)
             widest.emplace(columns, line);
-        else if (Measured(columns, line) > widest.top() && columns > widest.top().first) {
+        else if (columns > widest.top().first) {
             widest.pop();
             widest.emplace(columns, line);
         }
@@ -595,12 +595,21 @@ CompactPage CompactPage::generate(std::shared_ptr<const NvPaths> paths, const Pa
         for (qsizetype i = 0; i < n; ++i) {
             stepped();
             if (records->inInput[size_t(i)] == input) {
-                for (int row = 0; row < perRow; ++row) {
-                    CountOut count;
-                    writeRowLine(page, records->isWide, count, i, row, input);
-                    length += count.size + 2;
-                    measure(lineIndex++, count.size + count.tabs * (tabColumns - 1));
-                }
+                const auto rowMeasures = [&](auto unit) {
+                    using Unit = decltype(unit);
+                    std::array<TextView<Unit>, 16> texts{};
+                    records->texts<Unit>(i, texts.data());
+                    for (int row = 0; row < perRow; ++row) {
+                        CountOut count;
+                        rowLine<Unit>(count, texts.data(), row, !input, options);
+                        length += count.size + 2;
+                        measure(lineIndex++, count.size + count.tabs * (tabColumns - 1));
+                    }
+                };
+                if (records->isWide)
+                    rowMeasures(char16_t());
+                else
+                    rowMeasures(char());
             }
             setBar(Bar::BuildingStrings, n == 1 ? from + 50 : from + roundedHalfEven(share(i, 50)));
         }
@@ -738,8 +747,6 @@ bool CompactPage::writeBytes(const PageWrite& write, const QString* fileTitle,
             return false;
         written += buffer.size();
         buffer.clear();
-        if (step)
-            step(written);
         return true;
     };
     bool first = true;
@@ -773,6 +780,8 @@ bool CompactPage::writeBytes(const PageWrite& write, const QString* fileTitle,
             first = false;
             if (!flush(false))
                 return false;
+            if (step)
+                step(written + buffer.size());
         }
         return true;
     };

@@ -88,7 +88,7 @@ public:
 
     // The page's ISO-8859-1 bytes (only for an isLatin1() page), with every form target replaced by
     // fileTitle when one is given, in pieces of about pieceSize. step (may be empty) hears the
-    // bytes written so far after each piece. False when write refused a piece.
+    // bytes made so far after each row. False when write refused a piece.
     bool writeBytes(const PageWrite& write, const QString* fileTitle = nullptr,
                     const std::function<void(qint64 written)>& step = {}, qsizetype pieceSize = 1 << 20) const;
 
