@@ -28,6 +28,7 @@
 #include <QTimer>
 
 #include <fhtmloutput.h>
+#include <nvtaginfo.h>
 #include <networkgenerator.h>
 #include <objectserver.h>
 #include <outputwindowhost.h>
@@ -35,6 +36,7 @@
 #include <verifiedpaths.h>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <memory>
@@ -45,7 +47,8 @@ struct Setup {
     QTemporaryDir dir;
     QString databasePath;
     QString networkName;
-    QStringList verified; // every path of the network, in the verified list's order
+    QString pathsFile;    // every path of the network, in the verified list's order, one a line
+    qsizetype pathCount = 0;
     QString savedPage;    // the window's Save As of the whole page
 };
 Setup* g_setup = nullptr;
@@ -100,6 +103,16 @@ private:
     qint64 m_longest = 0;
 };
 
+// The first count paths of the list (every one for count 0), as the wizard's verified list holds them.
+QStringList readPaths(qsizetype count) {
+    QFile file(g_setup->pathsFile);
+    file.open(QIODevice::ReadOnly);
+    QStringList paths;
+    while (!file.atEnd() && (count <= 0 || paths.size() < count))
+        paths << QString::fromUtf8(file.readLine()).chopped(1);
+    return paths;
+}
+
 class BenchHost : public OutputWindowHost {
 public:
     objectserver::ObjectServer& objectServer() override { return *server; }
@@ -123,12 +136,15 @@ std::unique_ptr<BenchHost> openHost(qsizetype paths) {
     network.open();
     objectserver::System system = network.systems().item(1);
     system.open();
-    host->verified = g_setup->verified.mid(0, std::min(paths, g_setup->verified.size()));
+    host->verified = readPaths(paths);
+    // The wizard's object server has read the network for its tree before any page is made.
+    const objectserver::Subsystem all = system.subsystems().item(QStringLiteral("ALL"));
+    webpage::getNvInfo(true, host->verified.first(), all);
     return host;
 }
 
 qsizetype pathsOf(const benchmark::State& state) {
-    return state.range(0) > 0 ? qsizetype(state.range(0)) : g_setup->verified.size();
+    return state.range(0) > 0 ? std::min(qsizetype(state.range(0)), g_setup->pathCount) : g_setup->pathCount;
 }
 
 void WizardPage(benchmark::State& state) {
@@ -210,9 +226,13 @@ void PlainWrite(benchmark::State& state) {
         constexpr qsizetype piece = 1 << 20;
         for (qsizetype at = 0; at < bytes.size(); at += piece)
             file.write(bytes.constData() + at, std::min(piece, bytes.size() - at));
-        file.close();
+        file.flush();
         state.counters["cpu_s"] = cpuSeconds() - before;
         state.counters["wall_s"] = double(wall.nsecsElapsed()) / 1e9;
+        // Save As puts the page on the disk before it replaces the old one: the same here.
+        ::fsync(file.handle());
+        file.close();
+        state.counters["wall_synced_s"] = double(wall.nsecsElapsed()) / 1e9;
         state.counters["bytes"] = double(bytes.size());
     }
 }
@@ -225,10 +245,8 @@ void SketraPage(benchmark::State& state) {
     {
         QFile file(list);
         file.open(QIODevice::WriteOnly);
-        QByteArray text;
-        for (qsizetype i = 0; i < count; ++i)
-            text += g_setup->verified.at(i).toUtf8() + '\n';
-        file.write(text);
+        for (const QString& path : readPaths(count))
+            file.write(path.toUtf8() + '\n');
     }
     for (auto _ : state) {
         QProcess process;
@@ -332,9 +350,15 @@ int main(int argc, char** argv) {
                     setup.networkName, QStringLiteral("--list-paths")});
         list.waitForFinished(-1);
         QStringList paths = QString::fromUtf8(list.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
-        setup.verified = VerifiedPaths(paths).paths();
+        paths = VerifiedPaths(paths).paths();
+        setup.pathCount = paths.size();
+        setup.pathsFile = setup.dir.filePath(QStringLiteral("verified.txt"));
+        QFile file(setup.pathsFile);
+        file.open(QIODevice::WriteOnly);
+        for (const QString& path : std::as_const(paths))
+            file.write(path.toUtf8() + '\n');
     }
-    std::fprintf(stderr, "%lld paths\n", qint64(setup.verified.size()));
+    std::fprintf(stderr, "%lld paths\n", qint64(setup.pathCount));
 
     const auto one = [](benchmark::internal::Benchmark* b) {
         b->Unit(benchmark::kSecond)->Iterations(1)->UseManualTime();

@@ -57,6 +57,8 @@ SaveOutcome failure(const QString& path, const QString& reason, const QString& c
 
 const QString unchanged = QStringLiteral("Any earlier file of that name is unchanged.");
 
+constexpr qint64 writeBehind = qint64(8) << 20;
+
 bool writeAll(int fd, const PageBytes& bytes) {
     return bytes([fd](QByteArrayView piece) { return writeAll(fd, piece); });
 }
@@ -199,7 +201,21 @@ SaveOutcome writePageFile(const PageBytes& bytes, const QString& path) {
         ::umask(mode);
         mode = 0666 & ~mode;
     }
-    const bool written = ::fchmod(fd, mode) == 0 && writeAll(fd, bytes) && ::fsync(fd) == 0;
+    // The disk takes the page as it comes: the final fsync then waits for the last pieces only,
+    // not for the whole of a large page at once.
+    qint64 done = 0;
+    qint64 started = 0;
+    const auto writeAndStart = [fd, &done, &started](QByteArrayView piece) {
+        if (!writeAll(fd, piece))
+            return false;
+        done += piece.size();
+        if (done - started >= writeBehind) {
+            ::sync_file_range(fd, started, done - started, SYNC_FILE_RANGE_WRITE);
+            started = done;
+        }
+        return true;
+    };
+    const bool written = ::fchmod(fd, mode) == 0 && bytes(writeAndStart) && ::fsync(fd) == 0;
     const int cause = errno;
     const bool closed = ::close(fd) == 0;
     if (!written || !closed ||

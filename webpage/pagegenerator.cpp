@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <limits>
 #include <type_traits>
 #include <queue>
@@ -287,6 +288,18 @@ struct ByteOut {
     void literal(QLatin1StringView text) { bytes.append(text.data(), text.size()); }
     void text(TextView<char> view) { bytes.append(view.data, view.size); }
     void text(TextView<char16_t>) { Q_UNREACHABLE(); }
+};
+
+struct PointerOut {
+    char* at;
+    void literal(QLatin1StringView text) {
+        std::memcpy(at, text.data(), size_t(text.size()));
+        at += text.size();
+    }
+    void text(TextView<char> view) {
+        std::memcpy(at, view.data, size_t(view.size));
+        at += view.size;
+    }
 };
 
 struct CountOut {
@@ -766,7 +779,7 @@ bool CompactPage::writeBytes(const PageWrite& write, const QString* fileTitle,
     // and replaced whole, since the target may lie anywhere in a text.
     const bool replaceInRows = fileTitle && m_records->textsHoldFormTarget;
     const auto rows = [&](qsizetype from, qsizetype to, bool input) {
-        ByteOut out{buffer};
+        const int perRow = rowLines(m_options);
         for (qsizetype at = from; at < to; ++at) {
             const qsizetype nv = m_records->order[size_t(at)];
             if (replaceInRows) {
@@ -775,7 +788,23 @@ bool CompactPage::writeBytes(const PageWrite& write, const QString* fileTitle,
                 RowWriter<char>::rows(*this, rowOut, nv, input, !first);
                 buffer += rowBytes.replace(target, title);
             } else {
-                RowWriter<char>::rows(*this, out, nv, input, !first);
+                // Written straight into the buffer, with room made once for the longest the row
+                // can be: its page characters and each text at most twice (a local tag repeats
+                // the name).
+                std::array<TextView<char>, 16> texts{};
+                m_records->texts<char>(nv, texts.data());
+                qsizetype room = 1024;
+                for (qsizetype k = 0; k < m_records->fieldsPerRecord; ++k)
+                    room += 2 * texts[size_t(k)].size;
+                const qsizetype held = buffer.size();
+                buffer.resize(held + room);
+                PointerOut direct{buffer.data() + held};
+                for (int row = 0; row < perRow; ++row) {
+                    if (row > 0 || !first)
+                        direct.literal(literal("\r\n"));
+                    rowLine<char>(direct, texts.data(), row, !input, m_options);
+                }
+                buffer.resize(direct.at - buffer.constData());
             }
             first = false;
             if (!flush(false))

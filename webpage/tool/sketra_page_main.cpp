@@ -277,14 +277,16 @@ int main(int argc, char* argv[]) {
             ? std::make_unique<objectserver::ObjectServer>(parser.value(database))
             : std::make_unique<objectserver::ObjectServer>(objectserver::ServerAddress{serverName});
     objectserver::ObjectServer& objectServer = *opened;
-    CompactOpeningView view;
-    view.tavikLocation = !elsewhere;
-    if (!openNetworkHeadless(objectServer, networkName, view))
+    auto view = std::make_unique<CompactOpeningView>();
+    view->tavikLocation = !elsewhere;
+    if (!openNetworkHeadless(objectServer, networkName, *view))
         return Failed;
 
     // Written in pieces, so that the whole list is never held as text.
     if (listing)
-        return view.paths.write(writeStdout) ? Success : Failed;
+        return view->paths.write(writeStdout) ? Success : Failed;
+    // The page goes by the requested paths; the tree's own list is done with.
+    view.reset();
 
     HeadlessHost host(objectServer, networkName, elsewhere, kindValue == u"formatted");
     // Every NV is looked up before a byte is written, so that a failure still writes nothing.
