@@ -163,6 +163,7 @@ void WizardPage(benchmark::State& state) {
             Heartbeat heartbeat;
             const double before = cpuSeconds();
             window->generateHTML();
+            state.counters["generate_block_ms"] = heartbeat.longestMs();
             window->show();
             QCoreApplication::processEvents(); // the list's first rows are drawn
             generation = cpuSeconds() - before;

@@ -161,6 +161,10 @@ fHTMLOutput::fHTMLOutput(OutputWindowHost& host, QWidget* parent)
     m_txtHTMLOutput->setModel(m_lines);
     m_txtHTMLOutput->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_txtHTMLOutput->setUniformItemSizes(true);
+    // Millions of lines are laid out a batch at a time between events, not all before the first
+    // paint.
+    m_txtHTMLOutput->setLayoutMode(QListView::Batched);
+    m_txtHTMLOutput->setBatchSize(100000);
     // Lines run on past the edge as page text does; an ellipsis would read as part of the page.
     m_txtHTMLOutput->setTextElideMode(Qt::ElideNone);
     m_txtHTMLOutput->setItemDelegate(new PageLineDelegate(m_txtHTMLOutput));
