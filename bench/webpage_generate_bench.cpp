@@ -36,7 +36,6 @@ public:
     bool formattedSelected() const override { return true; }
     QStringList verifiedNVs() const override { return verified; }
     void setGenerationBar(GenerationBar, int) override {}
-    void processEvents() override { QCoreApplication::processEvents(); }
     void returnToVerification() override {}
     void requestExit() override {}
 
@@ -112,8 +111,8 @@ void GeneratePage(benchmark::State& state) {
     host.server = g_bench->server.get();
     host.verified = g_bench->verified.at(int(state.range(0)));
     for (auto _ : state) {
-        const webpage::GeneratedPage page = webpage::generateFromHost(host);
-        benchmark::DoNotOptimize(page.pageText().size());
+        const webpage::CompactPage page = webpage::generateFromHost(host);
+        benchmark::DoNotOptimize(page.text().size());
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }

@@ -12,6 +12,7 @@
 #include <optional>
 #include <vector>
 
+class QMimeData;
 class QWidget;
 
 namespace services {
@@ -49,6 +50,8 @@ std::optional<QString> saveFileName(QWidget* parent, const SaveDialogRequest& re
 
 // ---- clipboard -----------------------------------------------------------------------------
 void setClipboardText(const QString& text);
+// Takes data over: a program that pastes asks it for its text, which may be made only then.
+void setClipboardData(QMimeData* data);
 QString clipboardText();
 
 // ---- the end of the process ----------------------------------------------------------------

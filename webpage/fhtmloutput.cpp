@@ -7,7 +7,8 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QStatusBar>
-#include <QStringListModel>
+#include <QAbstractListModel>
+#include <QMimeData>
 #include <QStyledItemDelegate>
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include <services.h>
+#include <slicedwork.h>
 #include <twips.h>
 
 #include "browserpreview.h"
@@ -63,22 +65,12 @@ public:
         return expandTabs(value.toString());
     }
 
-    // Measures the longest lines by their shown columns; in a proportional font the widest one is
-    // among them.
-    void measure(const QStringList& lines, const QFontMetrics& metrics) {
-        constexpr qsizetype measured = 32;
-        std::vector<std::pair<qsizetype, qsizetype>> lengths; // (columns, line)
-        lengths.reserve(size_t(lines.size()));
-        for (qsizetype i = 0; i < lines.size(); ++i) {
-            const QString& line = lines.at(i);
-            const qsizetype tabs = line.count(u'\t');
-            lengths.emplace_back(line.size() + tabs * (tabColumns - 1), i);
-        }
-        const auto end = lengths.begin() + std::min<qsizetype>(measured, qsizetype(lengths.size()));
-        std::partial_sort(lengths.begin(), end, lengths.end(), std::greater<>());
+    // Measures the page's longest lines by their shown columns; in a proportional font the widest
+    // one is among them.
+    void measure(const webpage::CompactPage& page, const QFontMetrics& metrics) {
         m_widest = 0;
-        for (auto it = lengths.begin(); it != end; ++it)
-            m_widest = std::max(m_widest, metrics.horizontalAdvance(expandTabs(lines.at(it->second))));
+        for (const qsizetype line : page.longestLines())
+            m_widest = std::max(m_widest, metrics.horizontalAdvance(expandTabs(page.line(line))));
     }
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
@@ -91,6 +83,34 @@ private:
     int m_widest = 0;
 };
 
+// The clipboard's copy of a page: its text is made when a program asks for it, not at the click.
+class PageMimeData : public QMimeData {
+public:
+    explicit PageMimeData(std::shared_ptr<const webpage::CompactPage> page)
+        : m_page(std::move(page)) {}
+
+    bool hasFormat(const QString& mimeType) const override { return isText(mimeType); }
+    QStringList formats() const override {
+        return {QStringLiteral("text/plain"), QStringLiteral("text/plain;charset=utf-8")};
+    }
+
+protected:
+    QVariant retrieveData(const QString& mimeType, QMetaType type) const override {
+        if (!isText(mimeType))
+            return {};
+        if (type.id() == QMetaType::QByteArray)
+            return m_page->text().toUtf8();
+        return m_page->text();
+    }
+
+private:
+    static bool isText(const QString& mimeType) {
+        return mimeType == u"text/plain" || mimeType == u"text/plain;charset=utf-8";
+    }
+
+    std::shared_ptr<const webpage::CompactPage> m_page;
+};
+
 QListWidget* hiddenList(QWidget* parent, const char* name, const QStringList& lines) {
     auto* list = new QListWidget(parent);
     list->setObjectName(QLatin1String(name));
@@ -101,6 +121,31 @@ QListWidget* hiddenList(QWidget* parent, const char* name, const QStringList& li
 
 } // namespace
 
+// The page's lines for the list, each made when the list draws it.
+class fHTMLOutput::PageLinesModel : public QAbstractListModel {
+public:
+    using QAbstractListModel::QAbstractListModel;
+
+    void setPage(std::shared_ptr<const webpage::CompactPage> page) {
+        beginResetModel();
+        m_page = std::move(page);
+        endResetModel();
+    }
+    int rowCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() || !m_page ? 0 : int(m_page->lineCount());
+    }
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (!m_page || !index.isValid() || index.row() >= m_page->lineCount())
+            return {};
+        if (role != Qt::DisplayRole && role != Qt::ToolTipRole)
+            return {};
+        return m_page->line(index.row());
+    }
+
+private:
+    std::shared_ptr<const webpage::CompactPage> m_page;
+};
+
 fHTMLOutput::fHTMLOutput(OutputWindowHost& host, QWidget* parent)
     : QWidget(parent, Qt::Window)
     , m_host(host)
@@ -108,14 +153,18 @@ fHTMLOutput::fHTMLOutput(OutputWindowHost& host, QWidget* parent)
     setObjectName(QStringLiteral("fHTMLOutput"));
     setWindowTitle(QStringLiteral("Orvane Sketra Utility - HTML WebPage Output"));
 
-    // A view over the page's own lines: a list row per line would cost more than the line itself
-    // for a page of a million NVs.
+    // A view that makes each line from the page's records as it is drawn: a page of a whole domain
+    // is far larger as text than as records.
     m_txtHTMLOutput = new QListView(this);
     m_txtHTMLOutput->setObjectName(QStringLiteral("txtHTMLOutput"));
-    m_lines = new QStringListModel(m_txtHTMLOutput);
+    m_lines = new PageLinesModel(m_txtHTMLOutput);
     m_txtHTMLOutput->setModel(m_lines);
     m_txtHTMLOutput->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_txtHTMLOutput->setUniformItemSizes(true);
+    // Millions of lines are laid out a batch at a time between events, not all before the first
+    // paint.
+    m_txtHTMLOutput->setLayoutMode(QListView::Batched);
+    m_txtHTMLOutput->setBatchSize(100000);
     // Lines run on past the edge as page text does; an ellipsis would read as part of the page.
     m_txtHTMLOutput->setTextElideMode(Qt::ElideNone);
     m_txtHTMLOutput->setItemDelegate(new PageLineDelegate(m_txtHTMLOutput));
@@ -124,7 +173,7 @@ fHTMLOutput::fHTMLOutput(OutputWindowHost& host, QWidget* parent)
     m_txtHTMLOutput->setGeometry(twips::toPixels(listLeft, listTop, 10215, 7860));
     m_listHeight = 7860;
     // A context menu, so that the window's designed layout stays as it is.
-    m_preview = new webpage::BrowserPreview(m_txtHTMLOutput, [this] { return m_page.pageText(); });
+    m_preview = new webpage::BrowserPreview(m_txtHTMLOutput, [this] { return m_page->text(); });
     m_barPreview = new QStatusBar(this);
     m_barPreview->setObjectName(QStringLiteral("barPreview"));
     m_barPreview->setSizeGripEnabled(false);
@@ -166,15 +215,20 @@ fHTMLOutput::fHTMLOutput(OutputWindowHost& host, QWidget* parent)
 }
 
 void fHTMLOutput::generateHTML() {
+    // The list lets go of the page before the next one is made: only one is held at a time.
+    m_lines->setPage(nullptr);
+    m_page = std::make_shared<const webpage::CompactPage>();
     try {
-        m_page = webpage::generateFromHost(m_host);
+        services::SlicedWork work;
+        work.yield(); // the bars show their start before the first slice
+        m_page = std::make_shared<const webpage::CompactPage>(
+            webpage::generateFromHost(m_host, [&work] { work.step(); }));
     } catch (const webpage::GenerationFailure& failure) {
         services::message(this, failure.message, services::Icon::Error, QLatin1String(messageTitle));
         services::exitProcess(1);
     }
-    static_cast<PageLineDelegate*>(m_txtHTMLOutput->itemDelegate())
-        ->measure(m_page.lines, m_txtHTMLOutput->fontMetrics());
-    m_lines->setStringList(m_page.lines); // shares the lines, copies none
+    static_cast<PageLineDelegate*>(m_txtHTMLOutput->itemDelegate())->measure(*m_page, m_txtHTMLOutput->fontMetrics());
+    m_lines->setPage(m_page);
 }
 
 void fHTMLOutput::cmdBack_Click() {
@@ -183,7 +237,7 @@ void fHTMLOutput::cmdBack_Click() {
 }
 
 void fHTMLOutput::cmdCopyToClipboard_Click() {
-    services::setClipboardText(m_page.pageText());
+    services::setClipboardData(new PageMimeData(m_page));
 }
 
 void fHTMLOutput::cmdSaveAs_Click() {
@@ -196,7 +250,17 @@ void fHTMLOutput::cmdSaveAs_Click() {
     if (!QFileInfo(chosen).fileName().contains(u'.'))
         chosen += QStringLiteral(".html");
     m_dialogFileName = chosen;
-    const webpage::SaveOutcome outcome = webpage::savePage(m_page, chosen);
+    webpage::SaveOutcome outcome;
+    {
+        const QString saving = QStringLiteral("Saving \"%1\"").arg(QFileInfo(chosen).fileName());
+        services::SlicedWork work([&](int percent) { showProgress(saving, percent); });
+        showProgress(saving, 0);
+        work.yield(); // the status bar shows before the first slice
+        outcome = webpage::savePage(*m_page, chosen, [&work](qint64 written, qint64 total) {
+            work.step(written, total);
+        });
+        clearProgress();
+    }
     if (!outcome.ok)
         services::message(this, outcome.message, services::Icon::Error, QLatin1String(messageTitle));
 }
@@ -207,6 +271,24 @@ void fHTMLOutput::cmdExit_Click() {
 
 void fHTMLOutput::cmdCopyPreviewAddress_Click() {
     services::setClipboardText(m_preview->url().toString());
+}
+
+void fHTMLOutput::showProgress(const QString& what, int percent) {
+    if (m_barPreview->isHidden()) {
+        m_barPreview->show();
+        layoutControls();
+    }
+    m_barPreview->showMessage(QStringLiteral("%1: %2%").arg(what).arg(percent));
+    m_barPreview->repaint();
+}
+
+void fHTMLOutput::clearProgress() {
+    m_barPreview->clearMessage();
+    // The bar stays for the preview's address once there is one.
+    if (m_lblPreview->text().isEmpty()) {
+        m_barPreview->hide();
+        layoutControls();
+    }
 }
 
 void fHTMLOutput::resizeEvent(QResizeEvent* event) {

@@ -6,12 +6,13 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <memory>
+
 #include "pagegenerator.h"
 
 class QLabel;
 class QListView;
 class QStatusBar;
-class QStringListModel;
 class QPushButton;
 class OutputWindowHost;
 
@@ -28,8 +29,8 @@ public:
     // is shown in an error box and ends the process.
     void generateHTML();
 
-    QString pageText() const { return m_page.pageText(); }
-    const webpage::GeneratedPage& page() const { return m_page; }
+    QString pageText() const { return m_page->text(); }
+    const webpage::CompactPage& page() const { return *m_page; }
     // The file name the Save dialog proposes next: "webpage.html", then the last chosen path.
     const QString& saveDialogFileName() const { return m_dialogFileName; }
 
@@ -48,13 +49,18 @@ protected:
 
 private:
     void layoutControls();
+    // What long work shows while it runs (a share done), in the status bar below the buttons.
+    void showProgress(const QString& what, int percent);
+    void clearProgress();
 
     OutputWindowHost& m_host;
-    webpage::GeneratedPage m_page;
+    // Shared with the clipboard, which makes the text from it only when a program pastes.
+    std::shared_ptr<const webpage::CompactPage> m_page = std::make_shared<const webpage::CompactPage>();
     QString m_dialogFileName;
     int m_listHeight = 0; // twips; kept when the window is too low to give the list a height
     QListView* m_txtHTMLOutput = nullptr;
-    QStringListModel* m_lines = nullptr;
+    class PageLinesModel;
+    PageLinesModel* m_lines = nullptr;
     QPushButton* m_cmdBack = nullptr;
     QPushButton* m_cmdCopyToClipboard = nullptr;
     QPushButton* m_cmdSaveAs = nullptr;

@@ -47,16 +47,13 @@ HostGeneration fromHost(OutputWindowHost& host) {
 
 } // namespace
 
-GeneratedPage generateFromHost(OutputWindowHost& host) {
+CompactPage generateFromHost(OutputWindowHost& host, const WorkStep& step, std::shared_ptr<const NvPaths> paths) {
     const HostGeneration generation = fromHost(host);
-    return generatePage(
-        host.verifiedNVs(), generation.options, generation.lookup,
-        [&](Bar bar, int value) { host.setGenerationBar(bar, value); }, [&] { host.processEvents(); });
-}
-
-PageStream streamFromHost(OutputWindowHost& host) {
-    HostGeneration generation = fromHost(host);
-    return PageStream(host.verifiedNVs(), generation.options, std::move(generation.lookup));
+    if (!paths)
+        paths = std::make_shared<ListedPaths>(host.verifiedNVs());
+    return CompactPage::generate(
+        std::move(paths), generation.options, generation.lookup,
+        [&](Bar bar, int value) { host.setGenerationBar(bar, value); }, step);
 }
 
 } // namespace webpage

@@ -179,9 +179,9 @@ NvTagInfo getNvInfo(ObjectServer& server, const QString& networkName, bool elsew
 
 NvTagInfo getNvInfo(bool elsewhere, const QString& nvPath, const Subsystem& allSubsystem) {
     NvTagInfo info;
-    // The page's "ALL" subsystem serves the subsystem probes and the device reads too: the lookup
-    // pass lets no event run, so the network cannot change under it, and each walk from the server
-    // would cost a database round trip.
+    // The page's "ALL" subsystem serves the subsystem probes and the device reads too: the user's
+    // input waits while the lookup pass lets events run, so the network stays as it was opened, and
+    // each walk from the server would cost a database round trip.
     const AllSubsystem fromPage = [&] { return allSubsystem; };
     const int position = splitNames(fromPage, elsewhere, nvPath, info);
     // The names lead to the same device every time, so it is walked to once.

@@ -21,7 +21,6 @@ public:
     virtual bool formattedSelected() const = 0;  // optWebPageType(1), read anew at every call
     virtual QStringList verifiedNVs() const = 0; // lstVerifiedNVs, in list order
     virtual void setGenerationBar(GenerationBar bar, int value) = 0;
-    virtual void processEvents() = 0; // let pending window events run
 
     // The output window's Back: page 4, Next enabled, Finish disabled, wizardStep 4, wizard shown.
     virtual void returnToVerification() = 0;

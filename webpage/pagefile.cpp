@@ -57,6 +57,8 @@ SaveOutcome failure(const QString& path, const QString& reason, const QString& c
 
 const QString unchanged = QStringLiteral("Any earlier file of that name is unchanged.");
 
+constexpr qint64 writeBehind = qint64(8) << 20;
+
 bool writeAll(int fd, const PageBytes& bytes) {
     return bytes([fd](QByteArrayView piece) { return writeAll(fd, piece); });
 }
@@ -117,20 +119,20 @@ namespace {
 // The check of unencodableReason, fed one line at a time in page order.
 class EncodingCheck {
 public:
-    EncodingCheck(const QStringList& nvPaths, const QString& fileTitle)
-        : m_nvPaths(nvPaths)
+    EncodingCheck(const CompactPage& page, const QString& fileTitle)
+        : m_page(page)
         , m_fileTitle(fileTitle) {}
 
     // The first character that cannot be written is blamed on the NV whose row holds it, or on the
     // file name that the saved copy puts into the form.
-    void line(const QString& text, int owner) {
+    void line(const QString& text, qsizetype owner) {
         if (m_reason)
             return;
         const QString tail = QStringLiteral(", which the page's character set (ISO-8859-1) cannot hold. "
                                             "Nothing was written."); // no allocation: a literal
         const qsizetype at = firstUnencodable(text);
         if (at >= 0) {
-            const QString who = owner >= 0 ? QStringLiteral("The NV \"%1\"").arg(m_nvPaths.value(owner))
+            const QString who = owner >= 0 ? QStringLiteral("The NV \"%1\"").arg(m_page.nvPath(owner))
                                            : QStringLiteral("The page");
             m_reason = who + QStringLiteral(" holds the character ") + describeCharacter(text, at) + tail;
         } else if (!m_fileTitle.isEmpty() && text.contains(QLatin1String(formTarget))) {
@@ -142,29 +144,21 @@ public:
     const std::optional<QString>& reason() const { return m_reason; }
 
 private:
-    const QStringList& m_nvPaths;
+    const CompactPage& m_page;
     const QString& m_fileTitle;
     std::optional<QString> m_reason;
 };
 
 } // namespace
 
-std::optional<QString> unencodableReason(const GeneratedPage& page, const QString& fileTitle) {
-    EncodingCheck check(page.nvPaths, fileTitle);
-    for (qsizetype line = 0; line < page.lines.size() && !check.reason(); ++line) {
-        const int owner = size_t(line) < page.lineOwners.size() ? page.lineOwners[size_t(line)] : -1;
-        check.line(page.lines.at(line), owner);
-    }
-    return check.reason();
-}
-
-std::optional<QString> unencodableReason(const PageStream& stream, const QString& fileTitle) {
+std::optional<QString> unencodableReason(const CompactPage& page, const QString& fileTitle) {
     // Only a record or a file name outside the character set can put a character there that it
-    // cannot hold; then the lines are made once more to find the first.
-    if (stream.isLatin1() && firstUnencodable(fileTitle) < 0)
+    // cannot hold; then the lines are made until the first.
+    if (page.isLatin1() && firstUnencodable(fileTitle) < 0)
         return std::nullopt;
-    EncodingCheck check(stream.nvPaths(), fileTitle);
-    stream.writeLines([&check](const QString& line, int owner) { check.line(line, owner); });
+    EncodingCheck check(page, fileTitle);
+    for (qsizetype line = 0; line < page.lineCount() && !check.reason(); ++line)
+        check.line(page.line(line), page.lineOwner(line));
     return check.reason();
 }
 
@@ -207,7 +201,21 @@ SaveOutcome writePageFile(const PageBytes& bytes, const QString& path) {
         ::umask(mode);
         mode = 0666 & ~mode;
     }
-    const bool written = ::fchmod(fd, mode) == 0 && writeAll(fd, bytes) && ::fsync(fd) == 0;
+    // The disk takes the page as it comes: the final fsync then waits for the last pieces only,
+    // not for the whole of a large page at once.
+    qint64 done = 0;
+    qint64 started = 0;
+    const auto writeAndStart = [fd, &done, &started](QByteArrayView piece) {
+        if (!writeAll(fd, piece))
+            return false;
+        done += piece.size();
+        if (done - started >= writeBehind) {
+            ::sync_file_range(fd, started, done - started, SYNC_FILE_RANGE_WRITE);
+            started = done;
+        }
+        return true;
+    };
+    const bool written = ::fchmod(fd, mode) == 0 && bytes(writeAndStart) && ::fsync(fd) == 0;
     const int cause = errno;
     const bool closed = ::close(fd) == 0;
     if (!written || !closed ||
@@ -219,59 +227,19 @@ SaveOutcome writePageFile(const PageBytes& bytes, const QString& path) {
     return {true, {}};
 }
 
-SaveOutcome savePage(const GeneratedPage& page, const QString& path) {
+SaveOutcome savePage(const CompactPage& page, const QString& path,
+                     const std::function<void(qint64, qint64)>& progress) {
     const QString fileTitle = QFileInfo(path).fileName();
     if (const auto reason = unencodableReason(page, fileTitle))
         return {false, QStringLiteral("The page was not saved to \"%1\".\n\n").arg(path) + *reason};
-    return writePageFile(savedPageText(page.pageText(), fileTitle).toLatin1(), path);
-}
-
-PageBytes pageBytes(const PageStream& stream, const std::optional<QString>& fileTitle) {
-    return [&stream, fileTitle](const PageWrite& write) {
-        constexpr qsizetype piece = 1 << 20;
-        QByteArray buffer;
-        buffer.reserve(piece + 4096);
-        bool written = true;
-        bool first = true;
-        const auto append = [&](const QString& text) {
-            const qsizetype at = buffer.size();
-            buffer.resize(at + text.size());
-            char* out = buffer.data() + at;
-            for (const QChar c : text)
-                *out++ = char(c.unicode()); // the stream holds ISO-8859-1 characters only
-        };
-        stream.writeLines([&](const QString& line, int) {
-            if (!written)
-                return;
-            if (!first)
-                buffer += "\r\n";
-            first = false;
-            // The form target never spans a line end, so replacing it line by line is replacing it
-            // in the whole text.
-            if (fileTitle && line.contains(QLatin1String(formTarget)))
-                append(QString(line).replace(QLatin1String(formTarget), *fileTitle));
-            else
-                append(line);
-            if (buffer.size() >= piece) {
-                written = write(buffer);
-                buffer.clear();
-            }
-        });
-        if (!written)
-            return false;
-        if (stream.options().formatted)
-            buffer += "\r\n";
-        if (fileTitle)
-            buffer += "\r\n";
-        return write(buffer);
+    // The saved copy names itself instead of the target: each target grows or shrinks by as much.
+    const qint64 total = page.textLength() + 2;
+    const auto written = [&](qint64 done) {
+        if (progress)
+            progress(done, total);
     };
-}
-
-SaveOutcome saveStream(const PageStream& stream, const QString& path) {
-    const QString fileTitle = QFileInfo(path).fileName();
-    if (const auto reason = unencodableReason(stream, fileTitle))
-        return {false, QStringLiteral("The page was not saved to \"%1\".\n\n").arg(path) + *reason};
-    return writePageFile(pageBytes(stream, fileTitle), path);
+    return writePageFile(
+        [&](const PageWrite& write) { return page.writeBytes(write, &fileTitle, written); }, path);
 }
 
 } // namespace webpage

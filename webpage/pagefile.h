@@ -19,10 +19,8 @@ QString savedPageText(const QString& pageText, const QString& fileTitle);
 // The failure text for a page that ISO-8859-1 cannot carry, naming the NV whose row holds the
 // first such character of the page (or the file name when it came from there); nothing when the
 // page can be written. fileTitle is empty for the page as generated (no form target replaced).
-std::optional<QString> unencodableReason(const GeneratedPage& page, const QString& fileTitle);
-// The same for a page made as a stream; its lines are made again only when a record holds such a
-// character (or the file name does).
-std::optional<QString> unencodableReason(const PageStream& stream, const QString& fileTitle);
+// The lines are made only when a record or the file name holds such a character.
+std::optional<QString> unencodableReason(const CompactPage& page, const QString& fileTitle);
 
 struct SaveOutcome {
     bool ok = false;
@@ -33,25 +31,19 @@ struct SaveOutcome {
 // temporary file beside it, so a failure leaves an earlier file as it was; when the folder does
 // not allow that temporary file, an existing file the user may write is written in place. A target
 // that is no regular file (a pipe, a device) is written in place and never replaced. The message
-// of a failure says whether an earlier file survived.
-SaveOutcome savePage(const GeneratedPage& page, const QString& path);
+// of a failure says whether an earlier file survived. progress (may be empty) hears the bytes
+// written so far of the total, piece by piece.
+SaveOutcome savePage(const CompactPage& page, const QString& path,
+                     const std::function<void(qint64 written, qint64 total)>& progress = {});
 
 // Writes bytes to path by the rules of savePage.
 SaveOutcome writePageFile(const QByteArray& bytes, const QString& path);
 
-// A page's bytes handed over in pieces, in order: each piece goes to write, and a write that fails
-// (returns false) ends the handing over, which then returns false too.
-using PageWrite = std::function<bool(QByteArrayView piece)>;
+// A page's bytes handed over in pieces, in order: each piece goes to the PageWrite, and a write
+// that fails (returns false) ends the handing over, which then returns false too.
 using PageBytes = std::function<bool(const PageWrite& write)>;
 
 // The same for bytes that come in pieces: a page too large to hold at once is written as it is made.
 SaveOutcome writePageFile(const PageBytes& bytes, const QString& path);
-
-// The ISO-8859-1 bytes of a stream whose isLatin1() holds: with a fileTitle as savedPageText makes
-// them, without one as the page is generated.
-PageBytes pageBytes(const PageStream& stream, const std::optional<QString>& fileTitle);
-
-// Saves the stream's page to path as savePage saves a generated page, with the same messages.
-SaveOutcome saveStream(const PageStream& stream, const QString& path);
 
 } // namespace webpage

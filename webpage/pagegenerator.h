@@ -1,11 +1,15 @@
 #pragma once
-// The HTML page for the verified NVs, without any window: the lookup pass, the input and output
-// passes and the assembly, reporting the four progress bars through callbacks.
+// The HTML page for the verified NVs, without any window: one lookup per NV, kept as compact
+// records from which the page's lines and bytes are made when asked for. A page of a whole field-bus
+// domain is gigabytes as text but a few hundred megabytes as records, so the text never exists whole
+// unless a caller asks for it.
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "nvtaginfo.h"
@@ -18,52 +22,88 @@ struct PageOptions {
     bool elsewhere = true; // optNVLocation(1)
 };
 
-struct GeneratedPage {
-    QStringList lines; // every line of the page in order, with its leading tabs, without line end
-    bool endsWithLineEnd = true; // a raw page has no line end after its last line
-    QStringList nvPaths;         // the verified NVs the page was made from, in list order
-    std::vector<int> lineOwners; // per line: the index of the NV whose row holds it, -1 for fixed lines
+// The NV paths a page is made of, by index in list order.
+class NvPaths {
+public:
+    virtual ~NvPaths() = default;
+    virtual qsizetype size() const = 0;
+    virtual QString at(qsizetype index) const = 0;
+};
 
-    // The lines joined by CR LF. Made when asked for, not kept: for a whole domain it is gigabytes.
-    QString pageText() const;
+// The paths of a list held as it is (the wizard's verified list shares its strings).
+class ListedPaths : public NvPaths {
+public:
+    explicit ListedPaths(QStringList paths)
+        : m_paths(std::move(paths)) {}
+    qsizetype size() const override { return m_paths.size(); }
+    QString at(qsizetype index) const override { return m_paths.at(index); }
+
+private:
+    QStringList m_paths;
 };
 
 using NvLookup = std::function<NvTagInfo(const QString& nvPath)>;
 using BarSetter = std::function<void(OutputWindowHost::GenerationBar bar, int value)>;
-using EventPump = std::function<void()>;
+// Called once per NV in every pass; the wizard lets its event loop run from it now and then.
+using WorkStep = std::function<void()>;
 
-// Builds the page from the verified list (at least one entry). lookup is called once per entry in
-// list order; any exception it throws passes through. pump runs once per NV in each of the input
-// and output passes. bars and pump may be empty.
-GeneratedPage generatePage(const QStringList& verifiedNVs, const PageOptions& options, const NvLookup& lookup,
-                           const BarSetter& bars = {}, const EventPump& pump = {});
+// Receives a page's bytes in pieces, in order; false ends the writing.
+using PageWrite = std::function<bool(QByteArrayView piece)>;
 
-// Receives a page's lines in order, without line ends; owner is the index of the NV whose row holds
-// the line, -1 for the page's fixed lines.
-using LineSink = std::function<void(const QString& line, int owner)>;
-
-// The page of generatePage, made for writing out as it goes: a page of a whole network's NVs is
-// far larger than its records, so neither its lines nor its records are kept. The constructor
-// looks every NV up once in list order (any exception of lookup passes through, before any line is
-// made); writeLines looks each one up again as its row is made, so lookup must give the same answer
-// every time for the same path.
-class PageStream {
+class CompactPage {
 public:
-    PageStream(QStringList verifiedNVs, const PageOptions& options, NvLookup lookup);
+    CompactPage() = default; // a page of no lines
 
-    // Whether every text of every record fits ISO-8859-1, the character set the page is written in:
-    // the page's own lines always do, so then no line needs to be checked.
-    bool isLatin1() const { return m_latin1; }
+    // Makes the page of paths (at least one). lookup is called exactly once per path, in list
+    // order; any exception it throws passes through. bars hears the four progress bars as each NV
+    // passes; step is called once per NV in each pass. bars and step may be empty.
+    static CompactPage generate(std::shared_ptr<const NvPaths> paths, const PageOptions& options,
+                                const NvLookup& lookup, const BarSetter& bars = {}, const WorkStep& step = {});
+    static CompactPage generate(const QStringList& paths, const PageOptions& options, const NvLookup& lookup,
+                                const BarSetter& bars = {}, const WorkStep& step = {});
+
     const PageOptions& options() const { return m_options; }
-    const QStringList& nvPaths() const { return m_paths; }
-    void writeLines(const LineSink& sink) const;
+    qsizetype nvCount() const { return m_paths ? m_paths->size() : 0; }
+    QString nvPath(qsizetype index) const { return m_paths->at(index); }
+
+    qsizetype lineCount() const;
+    // The line with its leading tabs, without line end.
+    QString line(qsizetype index) const;
+    // The NV whose row holds the line, -1 for the page's fixed lines.
+    qsizetype lineOwner(qsizetype index) const;
+    // The line's length with every tab counted as tabColumns characters, without making it.
+    qsizetype lineColumns(qsizetype index, int tabColumns) const;
+    // The lines of most columns at 4 columns a tab, most first (at most 32): in a proportional font
+    // the widest line on screen is among them.
+    const std::vector<qsizetype>& longestLines() const { return m_longest; }
+
+    // A raw page has no line end after its last line.
+    bool endsWithLineEnd() const { return m_options.formatted; }
+    // Whether every text of the page fits ISO-8859-1, the character set it is written in.
+    bool isLatin1() const { return m_latin1; }
+    // The length of text() in characters.
+    qsizetype textLength() const { return m_textLength; }
+    // The lines joined by CR LF (and one after the last on a formatted page).
+    QString text() const;
+
+    // The page's ISO-8859-1 bytes (only for an isLatin1() page), with every form target replaced by
+    // fileTitle when one is given, in pieces of about pieceSize. step (may be empty) hears the
+    // bytes made so far after each row. False when write refused a piece.
+    bool writeBytes(const PageWrite& write, const QString* fileTitle = nullptr,
+                    const std::function<void(qint64 written)>& step = {}, qsizetype pieceSize = 1 << 20) const;
 
 private:
-    QStringList m_paths;
+    struct Records;
+    template <typename Unit>
+    friend struct RowWriter;
+
+    std::shared_ptr<const NvPaths> m_paths;
     PageOptions m_options;
-    NvLookup m_lookup;
-    std::vector<bool> m_inInput;
+    // Shared: a page handed to the clipboard outlives the window's next page.
+    std::shared_ptr<const Records> m_records;
     bool m_latin1 = true;
+    qsizetype m_textLength = 0;
+    std::vector<qsizetype> m_longest;
 };
 
 // A failure that ends the program: its message is shown as it stands.
@@ -73,10 +113,10 @@ struct GenerationFailure {
 
 // The whole generation against the object server, as the wizard runs it: reads the options and the
 // verified list from host anew, fetches the "ALL" subsystem of the network in use, looks every NV
-// up with the generator's lookup. Throws GenerationFailure.
-GeneratedPage generateFromHost(OutputWindowHost& host);
-// The same generation, made as a stream. Throws GenerationFailure.
-PageStream streamFromHost(OutputWindowHost& host);
+// up with the generator's lookup, setting the host's bars. paths (when given) replaces the host's
+// verified list. Throws GenerationFailure.
+CompactPage generateFromHost(OutputWindowHost& host, const WorkStep& step = {},
+                             std::shared_ptr<const NvPaths> paths = {});
 
 // The three fixed blocks of the formatted page.
 const QStringList& htmlHeader1();

@@ -29,7 +29,6 @@ public:
     bool formattedSelected() const override { return true; }
     QStringList verifiedNVs() const override { return verified; }
     void setGenerationBar(GenerationBar, int) override {}
-    void processEvents() override {}
     void returnToVerification() override {}
     void requestExit() override {}
 

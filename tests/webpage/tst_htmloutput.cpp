@@ -4,15 +4,18 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QStyledItemDelegate>
 #include <QtTest>
 
+#include <networkgenerator.h>
 #include <services.h>
 #include <twips.h>
 
 #include "fhtmloutput.h"
 #include "fixturenetwork.h"
 #include "outputwindowhost.h"
+#include "pagefile.h"
 
 using Bar = OutputWindowHost::GenerationBar;
 
@@ -30,7 +33,6 @@ public:
     bool formattedSelected() const override { return formatted; }
     QStringList verifiedNVs() const override { return verified; }
     void setGenerationBar(GenerationBar bar, int value) override { bars[bar] = value; }
-    void processEvents() override { ++eventRuns; }
     void returnToVerification() override { ++returns; }
     void requestExit() override { ++exitRequests; }
 
@@ -43,7 +45,6 @@ public:
                          QStringLiteral("Site\\Wing\\Controller\\[All Network Variables]\\nvoTemp"),
                          QStringLiteral("Site\\Wing\\Controller\\Thermostat\\nviSetpoint")};
     QHash<Bar, int> bars;
-    int eventRuns = 0;
     int returns = 0;
     int exitRequests = 0;
 
@@ -91,6 +92,7 @@ private slots:
     void fatalFailuresEndTheProgram();
     void layoutFollowsTheWindow();
     void longLinesScrollSideways();
+    void longWorkLetsEventsRunUnderTheBusyPointer();
 
 private:
     std::unique_ptr<FixtureNetwork> m_fixture;
@@ -135,7 +137,6 @@ void TestHtmlOutput::generatesAndSavesPages() {
     QCOMPARE(joined, window.pageText());
     for (Bar bar : {Bar::GetNvInfo, Bar::InputNVs, Bar::OutputNVs, Bar::BuildingStrings})
         QCOMPARE(host.bars.value(bar), 100);
-    QCOMPARE(host.eventRuns, 2 * host.verified.size());
 
     const QString path = m_dir.filePath(QStringLiteral("floor.html"));
     m_hooks->fileNames.push_back(path);
@@ -299,8 +300,20 @@ void TestHtmlOutput::copyBackExitAndClose() {
     window.show();
 
     click(window, "cmdCopyToClipboard");
-    QCOMPARE(services::clipboardText(), window.pageText());
+    const QString copied = window.pageText();
+    QCOMPARE(services::clipboardText(), copied);
     QVERIFY(services::clipboardText().contains(u"your_webpage_here.html"));
+
+    // The clipboard keeps the page copied, whatever page the window makes next; a page beyond
+    // ISO-8859-1 is shown and copied as it is.
+    host.verified << QStringLiteral("Site\\Plain\\nvoČas");
+    window.generateHTML();
+    QCOMPARE(services::clipboardText(), copied);
+    QVERIFY(listLines(window).contains(u"<BR>nvoČas<BR>") ||
+            listLines(window).contains(u"\t\t\t\t<TD width=33% align=center>Site\\Plain\\nvoČas</TD>"));
+    click(window, "cmdCopyToClipboard");
+    QCOMPARE(services::clipboardText(), window.pageText());
+    QVERIFY(services::clipboardText().contains(u"nvoČas"));
 
     click(window, "cmdExit");
     QCOMPARE(host.exitRequests, 1);
@@ -420,6 +433,98 @@ void TestHtmlOutput::longLinesScrollSideways() {
     const QRect row = list->visualRect(item(widest));
     QVERIFY2(row.left() + list->fontMetrics().horizontalAdvance(shown(widest)) <= list->viewport()->width(),
              qPrintable(shown(widest)));
+}
+
+namespace {
+
+// A generated network of some thousands of NVs, for work long enough to be cut into slices.
+class GeneratedHost : public OutputWindowHost {
+public:
+    explicit GeneratedHost(const QString& folder) {
+        const QString path = folder + QStringLiteral("/generated.db");
+        objectserver::GenerateOptions options;
+        options.name = QStringLiteral("Generated");
+        options.subsystems = 4;
+        options.devices = 25;
+        options.objects = 2;
+        options.nvs = 16;
+        options.tavikEvery = 5;
+        if (!objectserver::generateNetwork(path, options).ok)
+            qFatal("generating the network failed");
+        server = std::make_unique<objectserver::ObjectServer>(path);
+        server->open();
+        objectserver::Network net = server->networks().item(options.name);
+        net.open();
+        objectserver::System system = net.systems().item(1);
+        system.open();
+        const objectserver::Subsystem all = system.subsystems().item(QStringLiteral("ALL"));
+        for (int s = 1; s <= options.subsystems; ++s) {
+            for (int d = 1; d <= options.devices; ++d) {
+                for (int v = 1; v <= options.nvs; ++v)
+                    verified << QStringLiteral("Area %1\\Controller %2\\[All Network Variables]\\%3")
+                                    .arg(s, 3, 10, QLatin1Char('0'))
+                                    .arg((s - 1) * options.devices + d, 5, 10, QLatin1Char('0'))
+                                    .arg((v % 2 ? QStringLiteral("nviValue%1") : QStringLiteral("nvoValue%1"))
+                                             .arg(v, 2, 10, QLatin1Char('0')));
+            }
+        }
+    }
+
+    objectserver::ObjectServer& objectServer() override { return *server; }
+    QString currentNetworkName() const override { return QStringLiteral("Generated"); }
+    bool elsewhereSelected() const override { return true; }
+    bool formattedSelected() const override { return true; }
+    QStringList verifiedNVs() const override { return verified; }
+    void setGenerationBar(GenerationBar, int) override {}
+    void returnToVerification() override {}
+    void requestExit() override {}
+
+    std::unique_ptr<objectserver::ObjectServer> server;
+    QStringList verified;
+};
+
+// Arms a zero-timer that notes whether it ran while the work was under way, under the busy pointer.
+struct EventProbe {
+    bool ran = false;
+    bool busy = false;
+    void arm() {
+        ran = busy = false;
+        QTimer::singleShot(0, [this] {
+            ran = true;
+            busy = services::busyPointerShown();
+        });
+    }
+};
+
+} // namespace
+
+// Generation and Save As let the event loop run (timers fire, windows repaint) while they work,
+// with the busy pointer up; it is down again afterwards, and the page is the same.
+void TestHtmlOutput::longWorkLetsEventsRunUnderTheBusyPointer() {
+    GeneratedHost host(m_dir.path());
+    fHTMLOutput window(host);
+    window.show();
+    EventProbe probe;
+    probe.arm();
+    window.generateHTML();
+    QVERIFY(probe.ran);
+    QVERIFY(probe.busy);
+    QVERIFY(!services::busyPointerShown());
+    QVERIFY2(window.pageText().contains(u"Area 004\\Controller 00100\\nvoValue16"),
+             qPrintable(window.pageText().right(2000)));
+    QCOMPARE(window.page().lineCount(), 55 + 5 * host.verified.size());
+
+    const QString file = m_dir.filePath(QStringLiteral("generated.html"));
+    m_hooks->fileNames.push_back(file);
+    probe.arm();
+    click(window, "cmdSaveAs");
+    QVERIFY(probe.ran);
+    QVERIFY(probe.busy);
+    QVERIFY(!services::busyPointerShown());
+    QCOMPARE(m_hooks->messages.size(), size_t(0));
+    QCOMPARE(readFile(file), webpage::savedPageText(window.pageText(), QStringLiteral("generated.html")).toLatin1());
+    // The progress shown while saving is gone, and the status bar with it (no preview yet).
+    QVERIFY(window.findChild<QStatusBar*>(QStringLiteral("barPreview"))->isHidden());
 }
 
 QTEST_MAIN(TestHtmlOutput)

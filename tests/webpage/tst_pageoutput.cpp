@@ -274,7 +274,7 @@ void TestPageOutput::unencodableCharacters_data() {
         << "The NV \"Zone\\Dev\\nvo\u0101\" holds the character \"\u0101\" (U+0101)";
 }
 
-// The page written as a stream is refused, or written, exactly as the page generated whole.
+// A page is refused when ISO-8859-1 cannot carry a character it shows, naming where it is.
 void TestPageOutput::unencodableCharacters() {
     QFETCH(bool, formatted);
     QFETCH(QString, subsystem);
@@ -295,22 +295,18 @@ void TestPageOutput::unencodableCharacters() {
     };
     webpage::PageOptions options;
     options.formatted = formatted;
-    const webpage::GeneratedPage generated = webpage::generatePage(paths, options, lookup);
-    const webpage::PageStream stream(paths, options, lookup);
+    const webpage::CompactPage page = webpage::CompactPage::generate(paths, options, lookup);
     const QString path = m_dir.filePath(fileName);
-    for (const bool whole : {true, false}) {
-        QFile::remove(path);
-        const webpage::SaveOutcome outcome =
-            whole ? webpage::savePage(generated, path) : webpage::saveStream(stream, path);
-        if (refusal.isEmpty()) {
-            QVERIFY2(outcome.ok, qPrintable(outcome.message));
-            QCOMPARE(fileBytes(path), webpage::savedPageText(generated.pageText(), fileName).toLatin1());
-            QCOMPARE(fileBytes(path).contains('\xff'), secondNv.contains(u'\u00ff'));
-        } else {
-            QVERIFY(!outcome.ok);
-            QVERIFY2(outcome.message.contains(refusal), qPrintable(outcome.message));
-            QVERIFY(!QFile::exists(path));
-        }
+    QFile::remove(path);
+    const webpage::SaveOutcome outcome = webpage::savePage(page, path);
+    if (refusal.isEmpty()) {
+        QVERIFY2(outcome.ok, qPrintable(outcome.message));
+        QCOMPARE(fileBytes(path), webpage::savedPageText(page.text(), fileName).toLatin1());
+        QCOMPARE(fileBytes(path).contains('\xff'), secondNv.contains(u'\u00ff'));
+    } else {
+        QVERIFY(!outcome.ok);
+        QVERIFY2(outcome.message.contains(refusal), qPrintable(outcome.message));
+        QVERIFY(!QFile::exists(path));
     }
 }
 

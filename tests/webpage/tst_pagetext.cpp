@@ -59,7 +59,9 @@ private slots:
     void allInInputSectionKeepsOutputHeads();
     void barsFollowTheirRounding_data();
     void barsFollowTheirRounding();
-    void eventsPumpedOncePerNvInEachPassAndFailuresPassThrough();
+    void stepsInEveryPassAndFailuresPassThrough();
+    void longestLinesAreTheWidest();
+    void textsBeyondLatin1();
 };
 
 void TestPageText::parseBackwardsCases_data() {
@@ -239,35 +241,78 @@ void TestPageText::workedExample() {
         {verified[0], tavikRecord(QStringLiteral("Setpoint"), true)},
         {verified[1], tavikRecord(QStringLiteral("SpaceTemp"), false)},
     };
-    const GeneratedPage page = generatePage(verified, {formatted, false}, tableLookup(records));
+    int lookups = 0;
+    const NvLookup counting = [&](const QString& path) {
+        ++lookups;
+        return tableLookup(records)(path);
+    };
+    const CompactPage page = CompactPage::generate(verified, {formatted, false}, counting);
+    QCOMPARE(lookups, 2);
 
-    QCOMPARE(page.pageText().toLatin1(), readData(golden));
-    QCOMPARE(page.lines.size(), lineCount);
-    QString joined = page.lines.join(QStringLiteral("\r\n"));
+    QCOMPARE(page.text().toLatin1(), readData(golden));
+    QCOMPARE(page.textLength(), page.text().size());
+    QCOMPARE(page.lineCount(), lineCount);
+    QStringList lines;
+    QList<qsizetype> owners;
+    for (qsizetype i = 0; i < page.lineCount(); ++i) {
+        lines << page.line(i);
+        owners << page.lineOwner(i);
+        QCOMPARE(page.lineColumns(i, 4), lines.last().size() + 3 * lines.last().count(u'\t'));
+    }
+    QString joined = lines.join(QStringLiteral("\r\n"));
     if (formatted)
         joined += QStringLiteral("\r\n");
-    QCOMPARE(joined, page.pageText());
+    QCOMPARE(joined, page.text());
+    // Each row's lines belong to its NV, in the section of its direction: SpaceTemp's input row first.
+    const int perRow = formatted ? 5 : 2;
+    const qsizetype firstRow = formatted ? 32 : 4;
+    QCOMPARE(owners.count(1), perRow);
+    QCOMPARE(owners.count(0), perRow);
+    QCOMPARE(owners.at(firstRow), 1);
+    QCOMPARE(owners.count(-1), lineCount - 2 * perRow);
 
-    // Made as a stream: the same lines with the same owners, the same bytes as generated and as saved.
-    const PageStream stream(verified, {formatted, false}, tableLookup(records));
-    QStringList lines;
-    std::vector<int> owners;
-    stream.writeLines([&](const QString& line, int owner) {
-        lines.append(line);
-        owners.push_back(owner);
-    });
-    QCOMPARE(lines, page.lines);
-    QCOMPARE(owners, page.lineOwners);
-    const auto bytesOf = [&](const std::optional<QString>& fileTitle) {
+    // Written as bytes, in pieces of any size: the golden page, and as saved the form names the file.
+    const auto bytesOf = [&](const QString* fileTitle, qsizetype piece) {
         QByteArray bytes;
-        const bool written = pageBytes(stream, fileTitle)([&](QByteArrayView piece) {
-            bytes += piece;
-            return true;
-        });
+        const bool written = page.writeBytes(
+            [&](QByteArrayView part) {
+                bytes += part;
+                return true;
+            },
+            fileTitle, {}, piece);
         return written ? bytes : QByteArray("<failed>");
     };
-    QCOMPARE(bytesOf(std::nullopt), readData(golden));
-    QCOMPARE(bytesOf(QStringLiteral("lobby.html")), savedPageText(page.pageText(), "lobby.html").toLatin1());
+    const QString lobby = QStringLiteral("lobby.html");
+    for (const qsizetype piece : {qsizetype(1), qsizetype(100), qsizetype(1) << 20}) {
+        QCOMPARE(bytesOf(nullptr, piece), readData(golden));
+        QCOMPARE(bytesOf(&lobby, piece), savedPageText(page.text(), lobby).toLatin1());
+    }
+}
+
+// The widest lines are found without making them; the measure holds the widest of all.
+void TestPageText::longestLinesAreTheWidest() {
+    QStringList verified;
+    QHash<QString, NvTagInfo> records;
+    for (int i = 0; i < 60; ++i) {
+        const QString path = QStringLiteral("S\\D\\nv%1").arg(i, 2, 10, QLatin1Char('0'));
+        verified << path;
+        NvTagInfo info = tavikRecord(path.mid(4) + QString(i == 41 ? 300 : i % 7, u'x'), i % 2 == 0);
+        if (i == 13)
+            info.formatType = QStringLiteral("\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t");
+        records.insert(path, info);
+    }
+    const CompactPage page = CompactPage::generate(verified, {true, true}, tableLookup(records));
+    QList<qsizetype> columns;
+    for (qsizetype i = 0; i < page.lineCount(); ++i)
+        columns << page.lineColumns(i, 4);
+    QList<qsizetype> sorted = columns;
+    std::sort(sorted.begin(), sorted.end(), std::greater<>());
+    QCOMPARE(page.longestLines().size(), size_t(32));
+    QList<qsizetype> found;
+    for (const qsizetype line : page.longestLines())
+        found << columns.at(line);
+    QCOMPARE(found, sorted.mid(0, 32));
+    QCOMPARE(page.lineOwner(page.longestLines().front()), 41);
 }
 
 void TestPageText::allInInputSectionKeepsOutputHeads_data() {
@@ -292,12 +337,15 @@ void TestPageText::allInInputSectionKeepsOutputHeads() {
     info.isElsewhere = true;
     info.formatType = QStringLiteral("SNVT_temp");
     const QString path = QStringLiteral("Floor1\\Gateway\\nvoTemp");
-    const GeneratedPage page = generatePage({path}, {formatted, true}, tableLookup({{path, info}}));
+    const CompactPage page = CompactPage::generate({path}, {formatted, true}, tableLookup({{path, info}}));
 
     const int rowEnd = formatted ? 32 + 5 : 4 + 2;
-    QCOMPARE(page.lines.mid(rowEnd, afterRow.size()), afterRow);
+    QStringList lines;
+    for (qsizetype i = 0; i < page.lineCount(); ++i)
+        lines << page.line(i);
+    QCOMPARE(lines.mid(rowEnd, afterRow.size()), afterRow);
     if (formatted)
-        QCOMPARE(page.lines.at(34), QStringLiteral("\t\t\t\t<TD width=33% align=center>SNVT_temp</TD>"));
+        QCOMPARE(lines.at(34), QStringLiteral("\t\t\t\t<TD width=33% align=center>SNVT_temp</TD>"));
 }
 
 void TestPageText::barsFollowTheirRounding_data() {
@@ -343,8 +391,8 @@ void TestPageText::barsFollowTheirRounding() {
         records.insert(path, tavikRecord(path.mid(4), i % 2 == 1));
     }
     QHash<Bar, QList<int>> seen;
-    generatePage(verified, {true, false}, tableLookup(records),
-                 [&](Bar bar, int value) { seen[bar].append(value); });
+    CompactPage::generate(verified, {true, false}, tableLookup(records),
+                          [&](Bar bar, int value) { seen[bar].append(value); });
 
     QCOMPARE(seen.value(Bar::GetNvInfo), lookup);
     QCOMPARE(seen.value(Bar::InputNVs), input);
@@ -353,29 +401,61 @@ void TestPageText::barsFollowTheirRounding() {
         QCOMPARE(seen.value(Bar::BuildingStrings), building);
 }
 
-void TestPageText::eventsPumpedOncePerNvInEachPassAndFailuresPassThrough() {
+void TestPageText::stepsInEveryPassAndFailuresPassThrough() {
     const QStringList verified{QStringLiteral("S\\D\\a"), QStringLiteral("S\\D\\b"),
                                QStringLiteral("S\\D\\c")};
     QHash<QString, NvTagInfo> records;
     for (const QString& path : verified)
         records.insert(path, tavikRecord(path.mid(4), false));
-    int pumped = 0;
-    QList<int> lookupsBeforePump;
+    int steps = 0;
+    QList<int> lookupsBeforeStep;
     int lookups = 0;
     const NvLookup counting = [&](const QString& path) {
         ++lookups;
         return tableLookup(records)(path);
     };
-    generatePage(verified, {false, false}, counting, {}, [&] {
-        ++pumped;
-        lookupsBeforePump << lookups;
+    CompactPage::generate(verified, {false, false}, counting, {}, [&] {
+        ++steps;
+        lookupsBeforeStep << lookups;
     });
-    QCOMPARE(pumped, 6);
-    QCOMPARE(lookupsBeforePump.first(), 3); // the lookup pass runs without events
+    // The lookup pass, the two section passes and the two halves of the measuring pass.
+    QCOMPARE(steps, 5 * 3);
+    QCOMPARE(lookupsBeforeStep.mid(0, 4), (QList<int>{0, 1, 2, 3}));
+    QCOMPARE(lookups, 3);
 
     records.remove(verified[1]);
     QVERIFY_THROWS_EXCEPTION(std::runtime_error,
-                             generatePage(verified, {false, false}, tableLookup(records)));
+                             CompactPage::generate(verified, {false, false}, tableLookup(records)));
+}
+
+// Texts beyond ISO-8859-1 are kept as they are: the lines show them and the text holds them, and the
+// page says it cannot be written; records made before the first such text read the same as before.
+void TestPageText::textsBeyondLatin1() {
+    QStringList verified;
+    QHash<QString, NvTagInfo> records;
+    for (const QString& name : {QStringLiteral("nviA\u00e9"), QStringLiteral("nviB\u010d"), QStringLiteral("nviC")}) {
+        const QString path = QStringLiteral("S\\D\\") + name;
+        verified << path;
+        NvTagInfo info = tavikRecord(name, false);
+        if (name == u"nviC")
+            info.nvName += QString(300, u'c'); // a text longer than one length unit
+        records.insert(path, info);
+    }
+    for (const bool formatted : {false, true}) {
+        const CompactPage page = CompactPage::generate(verified, {formatted, false}, tableLookup(records));
+        QVERIFY(!page.isLatin1());
+        QStringList lines;
+        for (qsizetype i = 0; i < page.lineCount(); ++i)
+            lines << page.line(i);
+        QVERIFY(lines.join(u'\n').contains(u"L_nviA\u00e9></OrvaneWeb>"));
+        QVERIFY(lines.join(u'\n').contains(u"L_nviB\u010d></OrvaneWeb>"));
+        QVERIFY(page.text().contains(u"nviC"));
+        QCOMPARE(page.textLength(), page.text().size());
+        const std::optional<QString> reason = unencodableReason(page, QString());
+        QVERIFY(reason);
+        QVERIFY2(reason->contains(u"The NV \"S\\D\\nviB\u010d\" holds the character \"\u010d\" (U+010D)"),
+                 qPrintable(*reason));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestPageText)

@@ -20,30 +20,28 @@
 #include "pagefile.h"
 #include "pagegenerator.h"
 #include "plainopeningview.h"
-#include "verifiedpaths.h"
+#include "requestedpaths.h"
 
 namespace {
 
 enum ExitCode { Success = 0, Failed = 1, Usage = 2 };
 
-// The generator's view of the wizard: the options and the verified list come from the command line.
+// The generator's view of the wizard: the options come from the command line, the paths are
+// handed to the generator apart.
 class HeadlessHost : public OutputWindowHost {
 public:
-    HeadlessHost(objectserver::ObjectServer& server, QString network, bool elsewhere, bool formatted,
-                 QStringList verified)
+    HeadlessHost(objectserver::ObjectServer& server, QString network, bool elsewhere, bool formatted)
         : m_server(server)
         , m_network(std::move(network))
         , m_elsewhere(elsewhere)
-        , m_formatted(formatted)
-        , m_verified(std::move(verified)) {}
+        , m_formatted(formatted) {}
 
     objectserver::ObjectServer& objectServer() override { return m_server; }
     QString currentNetworkName() const override { return m_network; }
     bool elsewhereSelected() const override { return m_elsewhere; }
     bool formattedSelected() const override { return m_formatted; }
-    QStringList verifiedNVs() const override { return m_verified; }
+    QStringList verifiedNVs() const override { return {}; }
     void setGenerationBar(GenerationBar, int) override {}
-    void processEvents() override {}
     void returnToVerification() override {}
     void requestExit() override {}
 
@@ -52,7 +50,6 @@ private:
     QString m_network;
     bool m_elsewhere;
     bool m_formatted;
-    QStringList m_verified;
 };
 
 // The opening's view with the tree held compactly: a whole field-bus domain is two million nodes,
@@ -74,7 +71,7 @@ constexpr qint64 nvLineBound = 64 * 1024;
 constexpr qint64 nvPathsBound = qint64(1024) * 1024 * 1024;
 
 // "-" is standard input. kept counts the bytes of the paths kept so far, over every file.
-bool readNvFile(const QString& path, QStringList& paths, qint64& kept) {
+bool readNvFile(const QString& path, RequestedPaths& paths, qint64& kept) {
     const bool standardInput = path == u"-";
     const QString name = standardInput ? QStringLiteral("standard input") : u'"' + path + u'"';
     QFile file(path);
@@ -82,28 +79,27 @@ bool readNvFile(const QString& path, QStringList& paths, qint64& kept) {
         printError(QStringLiteral("cannot read %1: %2").arg(name, file.errorString()));
         return false;
     }
-    // One byte for the line's end and one for the terminating zero readLine() adds.
-    QByteArray line(nvLineBound + 2, Qt::Uninitialized);
-    for (qint64 number = 1;; ++number) {
-        qint64 length = file.readLine(line.data(), line.size());
-        if (length <= 0)
-            break;
-        if (line.at(length - 1) == '\n')
-            --length;
-        else if (length > nvLineBound) {
-            printError(QStringLiteral("line %1 of %2 is longer than %3 KiB, the most read for an NV path")
-                           .arg(number)
-                           .arg(name)
-                           .arg(nvLineBound / 1024));
-            return false;
-        }
+    qint64 number = 0; // of the line being read
+    const auto tooLong = [&] {
+        printError(QStringLiteral("line %1 of %2 is longer than %3 KiB, the most read for an NV path")
+                       .arg(number)
+                       .arg(name)
+                       .arg(nvLineBound / 1024));
+        return false;
+    };
+    const auto take = [&](QByteArrayView line) {
+        ++number;
+        if (line.size() > nvLineBound)
+            return tooLong();
         // Carriage returns go as a text-mode read drops them: a list written on Windows reads the same.
-        QByteArray bytes = QByteArray::fromRawData(line.constData(), length);
-        if (bytes.contains('\r'))
-            bytes = QByteArray(bytes).replace('\r', QByteArray());
-        if (bytes.isEmpty())
-            continue;
-        kept += bytes.size();
+        QByteArray stripped;
+        if (line.contains('\r')) {
+            stripped = line.toByteArray().replace('\r', QByteArray());
+            line = stripped;
+        }
+        if (line.isEmpty())
+            return true;
+        kept += line.size();
         if (kept > nvPathsBound) {
             printError(
                 QStringLiteral("the NV paths reach past %1 MiB at line %2 of %3, the most kept for a page")
@@ -112,8 +108,32 @@ bool readNvFile(const QString& path, QStringList& paths, qint64& kept) {
                     .arg(name));
             return false;
         }
-        paths.append(QString::fromUtf8(bytes));
+        paths.add(line);
+        return true;
+    };
+    // Read in large pieces: a line at a time costs system calls per line on two million lines.
+    constexpr qint64 piece = 1 << 20;
+    QByteArray buffer;
+    for (;;) {
+        const qsizetype held = buffer.size();
+        buffer.resize(held + piece);
+        const qint64 read = file.read(buffer.data() + held, piece);
+        buffer.resize(held + std::max<qint64>(read, 0));
+        if (read <= 0)
+            break;
+        qsizetype start = 0;
+        for (qsizetype end; (end = buffer.indexOf('\n', start)) >= 0; start = end + 1) {
+            if (!take(QByteArrayView(buffer.constData() + start, end - start)))
+                return false;
+        }
+        buffer.remove(0, start);
+        if (buffer.size() > nvLineBound) {
+            ++number;
+            return tooLong();
+        }
     }
+    if (!buffer.isEmpty() && !take(buffer))
+        return false;
     if (file.error() != QFileDevice::NoError) {
         printError(QStringLiteral("cannot read %1: %2").arg(name, file.errorString()));
         return false;
@@ -240,14 +260,15 @@ int main(int argc, char* argv[]) {
     if (listing && (parser.isSet(nv) || parser.isSet(nvFile) || parser.isSet(output) || parser.isSet(kind)))
         return usageError(QStringLiteral("--list-paths takes no --nv, --nv-file, --kind or --output"));
 
-    QStringList requested = parser.values(nv);
+    RequestedPaths requested;
+    for (const QString& path : parser.values(nv))
+        requested.add(path);
     qint64 kept = 0;
     for (const QString& file : parser.values(nvFile)) {
         if (!readNvFile(file, requested, kept))
             return Failed;
     }
-    const VerifiedPaths verified(requested);
-    if (!listing && verified.isEmpty())
+    if (!listing && requested.isEmpty())
         return usageError(QStringLiteral("no NV path given (--nv or --nv-file)"));
 
     const QString networkName = parser.value(network);
@@ -255,37 +276,38 @@ int main(int argc, char* argv[]) {
     const std::unique_ptr<objectserver::ObjectServer> opened =
         namedObjectServer(parser.isSet(server), parser.value(server), parser.isSet(database), parser.value(database));
     objectserver::ObjectServer& objectServer = *opened;
-    CompactOpeningView view;
-    view.tavikLocation = !elsewhere;
-    if (!openNetworkHeadless(objectServer, networkName, view))
+    auto view = std::make_unique<CompactOpeningView>();
+    view->tavikLocation = !elsewhere;
+    if (!openNetworkHeadless(objectServer, networkName, *view))
         return Failed;
 
     // Written in pieces, so that the whole list is never held as text.
     if (listing)
-        return view.paths.write(writeStdout) ? Success : Failed;
+        return view->paths.write(writeStdout) ? Success : Failed;
+    // The page goes by the requested paths; the tree's own list is done with.
+    view.reset();
 
-    HeadlessHost host(objectServer, networkName, elsewhere, kindValue == u"formatted", verified.paths());
-    // A page of a whole network is written as it is made: every NV is looked up first, so that a
-    // failure still writes nothing, and its rows never all exist at once.
-    std::optional<webpage::PageStream> page;
+    HeadlessHost host(objectServer, networkName, elsewhere, kindValue == u"formatted");
+    // Every NV is looked up before a byte is written, so that a failure still writes nothing.
+    webpage::CompactPage page;
     try {
-        page.emplace(webpage::streamFromHost(host));
+        page = webpage::generateFromHost(host, {}, requested.takeSorted());
     } catch (const webpage::GenerationFailure& failure) {
         printError(failure.message);
         return Failed;
     }
 
     if (parser.isSet(output) && parser.value(output) != u"-") {
-        const webpage::SaveOutcome saved = webpage::saveStream(*page, parser.value(output));
+        const webpage::SaveOutcome saved = webpage::savePage(page, parser.value(output));
         if (!saved.ok) {
             printError(saved.message);
             return Failed;
         }
         return Success;
     }
-    if (const auto reason = webpage::unencodableReason(*page, QString())) {
+    if (const auto reason = webpage::unencodableReason(page, QString())) {
         printError(*reason);
         return Failed;
     }
-    return webpage::pageBytes(*page, std::nullopt)(writeStdout) ? Success : Failed;
+    return page.writeBytes(writeStdout) ? Success : Failed;
 }

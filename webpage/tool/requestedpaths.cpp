@@ -1,0 +1,138 @@
+#include "requestedpaths.h"
+
+#include <QCollator>
+#include <QLocale>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "verifiedpaths.h"
+
+namespace {
+
+// Sorted paths in blocks of UTF-8, each made a string only when the page asks for it.
+class PackedPaths : public webpage::NvPaths {
+public:
+    PackedPaths(TextBlocks<char> text, std::vector<quint64> starts, std::vector<qint32> lengths)
+        : m_text(std::move(text))
+        , m_starts(std::move(starts))
+        , m_lengths(std::move(lengths)) {}
+    qsizetype size() const override { return qsizetype(m_starts.size()); }
+    QString at(qsizetype index) const override {
+        return QString::fromUtf8(m_text.at(m_starts[size_t(index)]), m_lengths[size_t(index)]);
+    }
+
+private:
+    TextBlocks<char> m_text;
+    std::vector<quint64> m_starts;
+    std::vector<qint32> m_lengths;
+};
+
+// The verified order for paths of printable ASCII characters, made fast: each such character has
+// one weight of its own in the collation the list sorts by (letters of either case the same one),
+// so two such paths compare by their characters' weights in turn, a path before its longer
+// extensions, and equal weights by the exact characters. The weights are the collation's own,
+// ranked once.
+class AsciiOrder {
+public:
+    AsciiOrder() {
+        QCollator collator{QLocale(QLocale::English)};
+        collator.setCaseSensitivity(Qt::CaseInsensitive);
+        collator.setNumericMode(false);
+        collator.setIgnorePunctuation(false);
+        std::vector<char> printable;
+        for (int c = 0x20; c < 0x7F; ++c)
+            printable.push_back(char(c));
+        const auto text = [](char c) { return QString(QLatin1Char(c)); };
+        std::stable_sort(printable.begin(), printable.end(),
+                         [&](char a, char b) { return collator.compare(text(a), text(b)) < 0; });
+        m_rank.fill(0);
+        quint8 rank = 0;
+        for (size_t i = 0; i < printable.size(); ++i) {
+            if (i == 0 || collator.compare(text(printable[i - 1]), text(printable[i])) != 0)
+                ++rank;
+            m_rank[quint8(printable[i])] = rank;
+        }
+    }
+
+    static bool printableAscii(QByteArrayView text) {
+        return std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c < 0x7F; });
+    }
+
+    bool less(QByteArrayView a, QByteArrayView b) const {
+        const qsizetype common = std::min(a.size(), b.size());
+        int exact = 0; // the first difference of the characters themselves
+        for (qsizetype i = 0; i < common;) {
+            const auto [pa, pb] = std::mismatch(a.begin() + i, a.begin() + common, b.begin() + i);
+            if (pa == a.begin() + common)
+                break;
+            const quint8 ra = m_rank[quint8(*pa)];
+            const quint8 rb = m_rank[quint8(*pb)];
+            if (ra != rb)
+                return ra < rb;
+            if (exact == 0)
+                exact = quint8(*pa) < quint8(*pb) ? -1 : 1;
+            i = (pa - a.begin()) + 1;
+        }
+        if (a.size() != b.size())
+            return a.size() < b.size();
+        return exact < 0;
+    }
+
+private:
+    std::array<quint8, 256> m_rank{};
+};
+
+} // namespace
+
+void RequestedPaths::add(QByteArrayView utf8) {
+    const quint64 start = m_text.reserve(utf8.size());
+    std::copy(utf8.begin(), utf8.end(), m_text.at(start));
+    m_starts.push_back(start);
+    m_lengths.push_back(qint32(utf8.size()));
+}
+
+std::shared_ptr<const webpage::NvPaths> RequestedPaths::takeSorted() {
+    TextBlocks<char> text = std::move(m_text);
+    std::vector<quint64> starts = std::move(m_starts);
+    std::vector<qint32> lengths = std::move(m_lengths);
+    m_text.clear();
+    m_starts.clear();
+    m_lengths.clear();
+    const qsizetype count = qsizetype(starts.size());
+    const auto path = [&](qsizetype i) {
+        return QByteArrayView(text.at(starts[size_t(i)]), lengths[size_t(i)]);
+    };
+
+    bool ascii = true;
+    for (qsizetype i = 0; i < count && ascii; ++i)
+        ascii = AsciiOrder::printableAscii(path(i));
+    if (!ascii) {
+        // Other characters take the list's own sort.
+        QStringList paths;
+        paths.reserve(count);
+        for (qsizetype i = 0; i < count; ++i)
+            paths.append(QString::fromUtf8(path(i)));
+        text.clear();
+        return std::make_shared<webpage::ListedPaths>(VerifiedPaths(paths).paths());
+    }
+
+    static const AsciiOrder order;
+    std::vector<qint32> sorted(static_cast<size_t>(count));
+    for (qsizetype i = 0; i < count; ++i)
+        sorted[size_t(i)] = qint32(i);
+    std::sort(sorted.begin(), sorted.end(), [&](qint32 a, qint32 b) { return order.less(path(a), path(b)); });
+    // Equal paths are neighbours now; the first of each stays.
+    std::vector<quint64> sortedStarts;
+    std::vector<qint32> sortedLengths;
+    sortedStarts.reserve(size_t(count));
+    sortedLengths.reserve(size_t(count));
+    for (size_t k = 0; k < sorted.size(); ++k) {
+        if (k > 0 && path(sorted[k]) == path(sorted[k - 1]))
+            continue;
+        sortedStarts.push_back(starts[size_t(sorted[k])]);
+        sortedLengths.push_back(lengths[size_t(sorted[k])]);
+    }
+    return std::make_shared<PackedPaths>(std::move(text), std::move(sortedStarts), std::move(sortedLengths));
+}
