@@ -152,7 +152,6 @@ std::vector<QString> sortedByCollator(std::vector<QString> paths, services::Slic
 // as bytes.
 std::vector<QString> sortedByRanks(std::vector<QString> paths, services::SlicedWork* work) {
     const auto& rank = asciiRanks().rank;
-    std::vector<quint8> ranks;
     struct Entry {
         qsizetype at = 0;
         qsizetype size = 0;
@@ -160,11 +159,16 @@ std::vector<QString> sortedByRanks(std::vector<QString> paths, services::SlicedW
     };
     std::vector<Entry> entries;
     entries.reserve(paths.size());
+    qsizetype length = 0;
+    for (const QString& path : paths)
+        length += path.size();
+    std::vector<quint8> ranks(static_cast<size_t>(length));
+    quint8* out = ranks.data();
     for (size_t i = 0; i < paths.size(); ++i) {
         const QString& path = paths[i];
-        entries.push_back({qsizetype(ranks.size()), path.size(), qsizetype(i)});
+        entries.push_back({qsizetype(out - ranks.data()), path.size(), qsizetype(i)});
         for (QChar c : path)
-            ranks.push_back(rank[c.unicode()]);
+            *out++ = rank[c.unicode()];
         step(work);
     }
     const quint8* base = ranks.data();
