@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "slicedwork.h"
+#include "slicing.h"
 #include "treefindbar.h"
 
 namespace {
@@ -385,10 +386,12 @@ void CheckTreeView::tickAllMatches() {
     if (m_findBar)
         m_findBar->showTicking(true);
     {
-        services::SlicedWork work([this](int percent) {
-            viewport()->update();
-            emit nodeChecksProgress(percent);
-        });
+        services::SlicedWork work(
+            [this](int percent) {
+                viewport()->update();
+                emit nodeChecksProgress(percent);
+            },
+            selection::sliceMilliseconds());
         const CheckBatch quiet(*this);
         emit nodeChecksStarting();
         const auto total = qint64(ticked.size());

@@ -4,6 +4,7 @@
 #include "verifiedpaths.h"
 
 #include "slicedwork.h"
+#include "slicing.h"
 
 #include <QPointer>
 
@@ -25,7 +26,7 @@ public:
             return m_tree && m_tree->nodesGeneration() == m_generation;
         }
         if (++m_items == startAfter)
-            m_work.emplace();
+            m_work.emplace(std::function<void(int)>(), selection::sliceMilliseconds());
         return true;
     }
 

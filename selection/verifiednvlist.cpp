@@ -9,6 +9,7 @@
 
 #include "plaintext.h"
 #include "slicedwork.h"
+#include "slicing.h"
 
 #include <algorithm>
 #include <optional>
@@ -148,7 +149,7 @@ void VerifiedNvList::applyBatch(const QStringList& paths, bool adding) {
         return;
     std::optional<services::SlicedWork> slices;
     if (paths.size() >= slicedBatch) {
-        slices.emplace();
+        slices.emplace(std::function<void(int)>(), selection::sliceMilliseconds());
         emit batchStarted(paths.size(), adding);
     }
     services::SlicedWork* work = slices ? &*slices : nullptr;
