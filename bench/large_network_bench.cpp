@@ -412,6 +412,11 @@ void WizardTickAll(benchmark::State& state) {
         // Every match is ticked already: the second press finds nothing to add.
         const ActionFigures again = measureAction([&] { button->click(); });
         report(state, "tick all matches again (nothing new)", again);
+        tree->closeFindBar();
+        const ActionFigures floating = measureAction([&] { window->cmdFloat_Click(); });
+        report(state, "float the tree after the tick (every check copied)", floating);
+        const ActionFigures docking = measureAction([&] { window->unfloatTree(); });
+        report(state, "dock it again (every check copied back)", docking);
         window.reset();
         state.ResumeTiming();
     }

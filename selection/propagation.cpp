@@ -99,6 +99,7 @@ QMetaObject::Connection connectNodeCheck(CheckTreeView& tree, VerifiedNvTarget& 
 }
 
 void copyNodeChecks(const CheckTreeView& source, CheckTreeView& target) {
+    const CheckTreeView::CheckBatch quiet(target);
     const int count = std::min(source.nodeCount(), target.nodeCount());
     for (int i = 1; i <= count; ++i)
         target.setChecked(i, source.isChecked(i));

@@ -7,6 +7,7 @@
 #include <array>
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <numeric>
 #include <vector>
 
@@ -85,7 +86,7 @@ void step(services::SlicedWork* work) {
 // Sorts in blocks, then merges the blocks pairwise, so that the work can let events run between any
 // two items; the order of equal items is kept.
 template <class T, class Less> void slicedSort(std::vector<T>& items, Less less, services::SlicedWork* work) {
-    constexpr size_t block = 1024;
+    constexpr size_t block = 256;
     const size_t n = items.size();
     for (size_t from = 0; from < n; from += block) {
         std::stable_sort(items.begin() + qsizetype(from), items.begin() + qsizetype(std::min(n, from + block)), less);
@@ -93,21 +94,25 @@ template <class T, class Less> void slicedSort(std::vector<T>& items, Less less,
     }
     if (n <= block)
         return;
-    std::vector<T> merged(n);
+    // Filled in order, item by item: the memory is first touched between the steps, not all at once
+    // (a whole domain's batch is tens of megabytes).
+    std::vector<T> merged;
+    merged.reserve(n);
     for (size_t width = block; width < n; width *= 2) {
+        merged.clear();
         for (size_t low = 0; low < n; low += 2 * width) {
             const size_t mid = std::min(n, low + width);
             const size_t high = std::min(n, low + 2 * width);
             size_t i = low;
             size_t j = mid;
-            size_t k = low;
             while (i < mid && j < high) {
-                merged[k++] = less(items[j], items[i]) ? std::move(items[j++]) : std::move(items[i++]);
+                merged.push_back(less(items[j], items[i]) ? std::move(items[j++]) : std::move(items[i++]));
                 step(work);
             }
-            std::move(items.begin() + qsizetype(i), items.begin() + qsizetype(mid), merged.begin() + qsizetype(k));
-            k += mid - i;
-            std::move(items.begin() + qsizetype(j), items.begin() + qsizetype(high), merged.begin() + qsizetype(k));
+            for (; i < mid; ++i)
+                merged.push_back(std::move(items[i]));
+            for (; j < high; ++j)
+                merged.push_back(std::move(items[j]));
         }
         items.swap(merged);
     }
@@ -143,8 +148,10 @@ std::vector<QString> sortedByCollator(std::vector<QString> paths, services::Slic
         work);
     std::vector<QString> sorted;
     sorted.reserve(paths.size());
-    for (qsizetype at : order)
+    for (qsizetype at : order) {
         sorted.push_back(std::move(paths[size_t(at)]));
+        step(work);
+    }
     return sorted;
 }
 
@@ -160,18 +167,20 @@ std::vector<QString> sortedByRanks(std::vector<QString> paths, services::SlicedW
     std::vector<Entry> entries;
     entries.reserve(paths.size());
     qsizetype length = 0;
-    for (const QString& path : paths)
+    for (const QString& path : paths) {
         length += path.size();
-    std::vector<quint8> ranks(static_cast<size_t>(length));
-    quint8* out = ranks.data();
+        step(work);
+    }
+    const std::unique_ptr<quint8[]> ranks(new quint8[size_t(length)]); // touched as it is filled
+    quint8* out = ranks.get();
     for (size_t i = 0; i < paths.size(); ++i) {
         const QString& path = paths[i];
-        entries.push_back({qsizetype(out - ranks.data()), path.size(), qsizetype(i)});
+        entries.push_back({qsizetype(out - ranks.get()), path.size(), qsizetype(i)});
         for (QChar c : path)
             *out++ = rank[c.unicode()];
         step(work);
     }
-    const quint8* base = ranks.data();
+    const quint8* base = ranks.get();
     slicedSort(
         entries,
         [base, &paths](const Entry& a, const Entry& b) {
@@ -185,8 +194,10 @@ std::vector<QString> sortedByRanks(std::vector<QString> paths, services::SlicedW
         work);
     std::vector<QString> sorted;
     sorted.reserve(paths.size());
-    for (const Entry& entry : entries)
+    for (const Entry& entry : entries) {
         sorted.push_back(std::move(paths[size_t(entry.path)]));
+        step(work);
+    }
     return sorted;
 }
 
@@ -209,8 +220,10 @@ QStringList VerifiedPaths::sortedBatch(const QStringList& paths, services::Slice
     std::vector<QString> plain;
     std::vector<QString> other;
     plain.reserve(size_t(paths.size()));
-    for (const QString& path : paths)
+    for (const QString& path : paths) {
         (isPlainAscii(path) ? plain : other).push_back(path);
+        step(work);
+    }
     plain = sortedByRanks(std::move(plain), work);
     if (!other.empty())
         other = sortedByCollator(std::move(other), work);
