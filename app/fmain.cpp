@@ -20,6 +20,8 @@
 #include <QTimer>
 #include <QToolTip>
 
+#include <utility>
+
 #include "appresources.h"
 #include "checktreeview.h"
 #include "fhtmloutput.h"
@@ -317,6 +319,7 @@ QWidget* fMain::buildTreePage() {
     m_tvwZervoNetwork = placed(new CheckTreeView(frame), "tvwZervoNetwork", 120, 300, 4815, 2355);
     connectNodeCheck(*m_tvwZervoNetwork, *this);
     connect(m_tvwZervoNetwork, &CheckTreeView::nodeChecksProgress, this, &fMain::showTickProgress);
+    connect(m_tvwZervoNetwork, &CheckTreeView::nodeChecksFinished, this, &fMain::endTickProgress);
     m_cmdFloat = placed(new QPushButton(QStringLiteral("Float"), page), "cmdFloat", 4540, 100, 495, 230);
     m_cmdFloat->hide();
     connect(m_cmdFloat, &QPushButton::clicked, this, &fMain::cmdFloat_Click);
@@ -617,6 +620,7 @@ FrmTreeFloat& fMain::treeFloat() {
         CheckTreeView* floating = m_treeFloat->tree();
         connectNodeCheck(*floating, *this);
         connect(floating, &CheckTreeView::nodeChecksProgress, this, &fMain::showTickProgress);
+        connect(floating, &CheckTreeView::nodeChecksFinished, this, &fMain::endTickProgress);
         m_floater = std::make_unique<TreeFloater>(*m_tvwZervoNetwork, *m_cmdDummyFocus, *this, *m_treeFloat);
         m_sink = std::make_unique<TreeViewsSink>(*m_tvwZervoNetwork, *floating);
     }
@@ -703,7 +707,16 @@ QString fMain::currentNetworkName() const {
 }
 
 void fMain::showTickProgress(int percent) {
+    m_tickProgressShown = true;
     setStatus(QStringLiteral("Ticking the matches: %1%").arg(percent));
+}
+
+// Connected after the list's own handler: the list has taken the ticks. The progress gives way to
+// the list's count even when the count did not change.
+void fMain::endTickProgress() {
+    if (!std::exchange(m_tickProgressShown, false))
+        return;
+    setStatus(verifiedCountText(m_lstVerifiedNVs->count()));
 }
 
 QString fMain::statusText() const {

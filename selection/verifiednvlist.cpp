@@ -195,7 +195,10 @@ void VerifiedNvList::applyBatch(const QStringList& paths, bool adding) {
         }
     }
     ++m_changes;
-    announceCount(before);
+    if (slices)
+        emit countChanged(count()); // also when unchanged: batchStarted was told
+    else
+        announceCount(before);
 }
 
 // The current row stays on its path (or where it was, when the path went).

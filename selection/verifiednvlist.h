@@ -40,7 +40,7 @@ signals:
     void currentRowChanged(int row);
     void rowClicked(int row);
     // Once a change is over (a whole tick's batch, not each run of it), when the number of
-    // entries differs from before.
+    // entries differs from before, and at the end of every batch announced by batchStarted.
     void countChanged(int count);
     // A batch large enough to be worked in slices begins (paths: its size, duplicates included).
     void batchStarted(qsizetype paths, bool adding);

@@ -325,6 +325,10 @@ void TestWizard::tickAllMatchesShowsProgress() {
     QVERIFY2(shown.contains(QStringLiteral("Verified list: adding 25,600 NVs...")), qPrintable(shown.join(QLatin1Char('|'))));
     QCOMPARE(f.window->verifiedNVs().size(), 25600);
     QCOMPARE(f.window->statusText(), QStringLiteral("Verified list: 25,600 NVs"));
+
+    // Again, with nothing new to list: the progress still gives way to the count.
+    QTest::mouseClick(tree->findBar()->findChild<QPushButton*>(QStringLiteral("cmdTickAllMatches")), Qt::LeftButton);
+    QCOMPARE(f.window->statusText(), QStringLiteral("Verified list: 25,600 NVs"));
 }
 
 void TestWizard::clickAndKeysInListPreview() {
