@@ -401,6 +401,8 @@ void CheckTreeView::tickAllMatches() {
             const int node = ticked[size_t(i)];
             setChecked(node, true);
             emit nodeCheck(node);
+            if (!alive)
+                break;
             work.step(i + 1, total);
         }
         if (alive)
