@@ -13,6 +13,7 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QShortcut>
 #include <QTimer>
@@ -331,6 +332,22 @@ private slots:
         QTest::mouseClick(tickAllButton(tree), Qt::LeftButton);
         QCOMPARE(list.paths(), (QStringList{"Building\\Dev A\\[All Network Variables]\\nvoTemp",
                                             "Building\\Dev A\\Thermostat\\nvoTemp"}));
+    }
+
+    // The tree's window going away while its ticks let events run ends the work without touching
+    // what is gone, and the busy pointer goes with it.
+    void treeGoneDuringTickAllMatches() {
+        auto* tree = new CheckTreeView;
+        buildLargeNetwork(*tree);
+        VerifiedNvList list;
+        connectNodeCheck(*tree, list);
+        tree->openFindBar();
+        tree->find(QStringLiteral("Device"));
+        const QPointer<CheckTreeView> watched(tree);
+        const DuringWork during([&] { delete watched.data(); });
+        tree->tickAllMatches();
+        QVERIFY(watched.isNull());
+        QVERIFY(!services::busyPointerShown());
     }
 
     void escapeGivesTheTreeBack() {
