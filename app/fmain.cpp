@@ -20,6 +20,8 @@
 #include <QTimer>
 #include <QToolTip>
 
+#include <utility>
+
 #include "appresources.h"
 #include "checktreeview.h"
 #include "fhtmloutput.h"
@@ -316,6 +318,8 @@ QWidget* fMain::buildTreePage() {
         pageFrame(page, "Frame3", QStringLiteral("Network variables to include in HTML webpage creation"));
     m_tvwZervoNetwork = placed(new CheckTreeView(frame), "tvwZervoNetwork", 120, 300, 4815, 2355);
     connectNodeCheck(*m_tvwZervoNetwork, *this);
+    connect(m_tvwZervoNetwork, &CheckTreeView::nodeChecksProgress, this, &fMain::showTickProgress);
+    connect(m_tvwZervoNetwork, &CheckTreeView::nodeChecksFinished, this, &fMain::endTickProgress);
     m_cmdFloat = placed(new QPushButton(QStringLiteral("Float"), page), "cmdFloat", 4540, 100, 495, 230);
     m_cmdFloat->hide();
     connect(m_cmdFloat, &QPushButton::clicked, this, &fMain::cmdFloat_Click);
@@ -330,6 +334,11 @@ QWidget* fMain::buildVerificationPage() {
     m_txtCurrentWebTag->setReadOnly(true);
     m_txtCurrentWebTag->installEventFilter(this); // its tooltip goes above it
     connect(m_lstVerifiedNVs, &VerifiedNvList::rowClicked, this, &fMain::lstVerifiedNVs_Click);
+    connect(m_lstVerifiedNVs, &VerifiedNvList::batchStarted, this, [this](qsizetype paths, bool adding) {
+        setStatus((adding ? QStringLiteral("Verified list: adding %L1 NVs...")
+                          : QStringLiteral("Verified list: removing %L1 NVs..."))
+                      .arg(paths));
+    });
     connect(m_lstVerifiedNVs, &VerifiedNvList::countChanged, this,
             [this](int count) { setStatus(verifiedCountText(count)); });
     // A selection the user moves with the keyboard previews too; one that moves because ticks
@@ -610,6 +619,8 @@ FrmTreeFloat& fMain::treeFloat() {
         m_treeFloat->setFont(compactFont());
         CheckTreeView* floating = m_treeFloat->tree();
         connectNodeCheck(*floating, *this);
+        connect(floating, &CheckTreeView::nodeChecksProgress, this, &fMain::showTickProgress);
+        connect(floating, &CheckTreeView::nodeChecksFinished, this, &fMain::endTickProgress);
         m_floater = std::make_unique<TreeFloater>(*m_tvwZervoNetwork, *m_cmdDummyFocus, *this, *m_treeFloat);
         m_sink = std::make_unique<TreeViewsSink>(*m_tvwZervoNetwork, *floating);
     }
@@ -693,6 +704,19 @@ QString fMain::currentNetworkName() const {
         return m_state.networkName;
     const QListWidgetItem* item = m_lstNetworks->item(m_state.chosenNetworkIndex);
     return item ? item->text() : QString();
+}
+
+void fMain::showTickProgress(int percent) {
+    m_tickProgressShown = true;
+    setStatus(QStringLiteral("Ticking the matches: %1%").arg(percent));
+}
+
+// Connected after the list's own handler: the list has taken the ticks. The progress gives way to
+// the list's count even when the count did not change.
+void fMain::endTickProgress() {
+    if (!std::exchange(m_tickProgressShown, false))
+        return;
+    setStatus(verifiedCountText(m_lstVerifiedNVs->count()));
 }
 
 QString fMain::statusText() const {

@@ -169,6 +169,10 @@ private:
     QWidget* buildCreationPage();
     void unload();
     void showTagToolTip(const QPoint& pointer);
+    // "Tick all matches" under way, in either tree.
+    void showTickProgress(int percent);
+    void endTickProgress();
+    bool m_tickProgressShown = false;
     // The controls Tab visits, in order: those of the page shown, then the buttons.
     QList<QWidget*> tabChain() const;
     // Opening and generation let events run; an unload that arrives meanwhile hides the other

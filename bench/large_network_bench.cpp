@@ -10,6 +10,10 @@
 // With SKETRA_BENCH_SERVER=CONNINFO (a site server's database, empty or initialised) the network is
 // pushed there too, and the wizard's opening and scan and --list-paths also run on the server
 // (bench/server_bench.sh starts a server on the loopback address for that).
+// WizardTickAll and WizardUntickWide tick and untick through the wizard's find bar and check boxes
+// with a heartbeat timer running, whose largest gap is the longest the window went unserved; the
+// generated database also holds "Wide", one subsystem of 5,000 devices (SKETRA_BENCH_WIDE_NETWORK
+// names such a network in a database of your own).
 // With SKETRA_BENCH_WIZARD_PAGE=1 the wizard also ticks every NV and makes their page in its own
 // output window (slow and large on the full domain: see the README).
 // Peak memory of the wizard is this process's (run it alone with --benchmark_filter for a clean
@@ -23,12 +27,17 @@
 #include <QListWidget>
 #include <QProcess>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <checktreeview.h>
 #include <fmain.h>
+#include <treefindbar.h>
+#include <treefindbar.h>
+#include <verifiedpaths.h>
 #include <networkgenerator.h>
 #include <objectserver.h>
 #include <programstate.h>
@@ -37,10 +46,14 @@
 
 #include <sys/resource.h>
 
+#include <QCollator>
+#include <QCollatorSortKey>
+
 #include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <random>
 #include <vector>
 
 namespace {
@@ -49,6 +62,7 @@ struct Setup {
     QTemporaryDir dir;
     QString databasePath;
     QString networkName;
+    QString wideName; // one subsystem of many devices; empty when the database is the user's
     QStringList allNvFiles; // one path per NV (the all-NV branch of every device), in pieces
     qint64 nvRows = 0;
     std::vector<std::pair<std::string, std::string>> figures; // printed at the end
@@ -250,6 +264,214 @@ void WizardOpenAndScan(benchmark::State& state, bool onServer) {
     }
 }
 
+// ---- ticking on the whole domain ----
+
+// The wizard on the tree page of network, scanned into both trees; null (and the benchmark skipped)
+// when the network is not listed.
+std::unique_ptr<fMain> openWizard(benchmark::State& state, ProgramState& programState, const QString& network) {
+    auto window = std::make_unique<fMain>(programState, g_setup->databasePath);
+    window->load();
+    window->show();
+    window->cmdNext_Click();
+    auto* networks = window->findChild<QListWidget*>(QStringLiteral("lstNetworks"));
+    const QList<QListWidgetItem*> found = networks->findItems(network, Qt::MatchExactly);
+    if (found.isEmpty()) {
+        state.SkipWithError("network not listed");
+        return nullptr;
+    }
+    networks->setCurrentItem(found.first());
+    QCoreApplication::processEvents();
+    window->cmdNext_Click(); // opens and scans
+    if (window->currentPage() == 2)
+        window->cmdNext_Click(); // on to the tree
+    QCoreApplication::processEvents();
+    return window;
+}
+
+long currentRssKib() {
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toLong() * 4 : 0;
+}
+
+// One user action on the wizard as the event loop sees it: CPU, wall, the memory it added, and the
+// longest time the loop did not come round (a 5 ms heartbeat's largest gap, the action's own start
+// and end included).
+struct ActionFigures {
+    double cpu = 0;
+    double wall = 0;
+    double longestBlock = 0;
+    long rssGrowthKib = 0;
+    long peakKib = 0;
+};
+
+ActionFigures measureAction(const std::function<void()>& action) {
+    QElapsedTimer beat;
+    double longest = 0;
+    QTimer heartbeat;
+    heartbeat.setInterval(5);
+    QObject::connect(&heartbeat, &QTimer::timeout, [&] {
+        longest = std::max(longest, double(beat.nsecsElapsed()) / 1e9);
+        beat.restart();
+    });
+    heartbeat.start();
+    beat.start();
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 30)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    longest = 0;
+    const long rssBefore = currentRssKib();
+    ActionFigures figures;
+    QElapsedTimer wall;
+    wall.start();
+    rusage before{};
+    getrusage(RUSAGE_SELF, &before);
+    action();
+    rusage after{};
+    getrusage(RUSAGE_SELF, &after);
+    figures.wall = double(wall.nsecsElapsed()) / 1e9;
+    settle.restart();
+    while (settle.elapsed() < 30)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    figures.cpu = cpuSeconds(after) - cpuSeconds(before);
+    figures.longestBlock = longest;
+    figures.rssGrowthKib = currentRssKib() - rssBefore;
+    figures.peakKib = after.ru_maxrss;
+    return figures;
+}
+
+void report(benchmark::State& state, const std::string& what, const ActionFigures& f) {
+    state.counters[what + " CPU s"] = f.cpu;
+    state.counters[what + " longest block s"] = f.longestBlock;
+    note(what + ": CPU / wall", QStringLiteral("%1 s / %2 s").arg(f.cpu, 0, 'f', 2).arg(f.wall, 0, 'f', 2));
+    note(what + ": longest event-loop block", QString::number(f.longestBlock, 'f', 3) + " s");
+    note(what + ": memory kept / peak RSS", mib(f.rssGrowthKib) + " / " + mib(f.peakKib));
+}
+
+// The plain way to the same order: the paths (in a scrambled order, as ticks deliver them) given
+// collation keys and sorted once into a vector.
+double sortedVectorBaseline(QStringList paths) {
+    std::shuffle(paths.begin(), paths.end(), std::mt19937(7));
+    rusage before{};
+    getrusage(RUSAGE_SELF, &before);
+    {
+        QCollator collator{QLocale(QLocale::English)};
+        collator.setCaseSensitivity(Qt::CaseInsensitive);
+        std::vector<std::pair<QCollatorSortKey, qsizetype>> keyed;
+        keyed.reserve(size_t(paths.size()));
+        for (qsizetype i = 0; i < paths.size(); ++i)
+            keyed.emplace_back(collator.sortKey(paths.at(i)), i);
+        std::sort(keyed.begin(), keyed.end(),
+                  [](const auto& a, const auto& b) { return a.first.compare(b.first) < 0; });
+        std::vector<QString> sorted;
+        sorted.reserve(keyed.size());
+        for (const auto& entry : keyed)
+            sorted.push_back(paths.at(entry.second));
+        benchmark::DoNotOptimize(sorted.data());
+    }
+    rusage after{};
+    getrusage(RUSAGE_SELF, &after);
+    return cpuSeconds(after) - cpuSeconds(before);
+}
+
+QPushButton* tickAllButton(CheckTreeView& tree) {
+    tree.openFindBar();
+    return tree.findBar()->findChild<QPushButton*>(QStringLiteral("cmdTickAllMatches"));
+}
+
+// "Tick all matches" of "Controller 1" on the whole domain through the wizard's own find bar.
+void WizardTickAll(benchmark::State& state) {
+    services::TestHooks hooks;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ProgramState programState(QStringList{QStringLiteral("sketra")});
+        std::unique_ptr<fMain> window = openWizard(state, programState, g_setup->networkName);
+        if (!window)
+            return;
+        auto* tree = window->findChild<CheckTreeView*>(QStringLiteral("tvwZervoNetwork"));
+        const auto* list = window->findChild<VerifiedNvList*>(QStringLiteral("lstVerifiedNVs"));
+        QPushButton* button = tickAllButton(*tree);
+        tree->find(QStringLiteral("Controller 1"));
+        const qsizetype matches = qsizetype(tree->matches().size());
+        state.ResumeTiming();
+        const ActionFigures ticking = measureAction([&] { button->click(); });
+        state.PauseTiming();
+        const std::string what = QStringLiteral("tick all %1 matches (%2 paths)")
+                                     .arg(matches)
+                                     .arg(list->count())
+                                     .toStdString();
+        report(state, what, ticking);
+        note(what + ": status", window->statusText());
+        const double baseline = sortedVectorBaseline(list->paths());
+        state.counters["baseline CPU s"] = baseline;
+        note("baseline: the same paths sorted into a vector, CPU", QString::number(baseline, 'f', 2) + " s");
+
+        // Every match is ticked already: the second press finds nothing to add.
+        const ActionFigures again = measureAction([&] { button->click(); });
+        report(state, "tick all matches again (nothing new)", again);
+        tree->closeFindBar();
+        const ActionFigures floating = measureAction([&] { window->cmdFloat_Click(); });
+        report(state, "float the tree after the tick (every check copied)", floating);
+        const ActionFigures docking = measureAction([&] { window->unfloatTree(); });
+        report(state, "dock it again (every check copied back)", docking);
+        window.reset();
+        state.ResumeTiming();
+    }
+}
+
+// A subsystem of 5,000 devices (320,000 paths below it) ticked and unticked by a click on its
+// check box, then "Tick all matches" of its devices after the untick.
+void WizardUntickWide(benchmark::State& state) {
+    services::TestHooks hooks;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (g_setup->wideName.isEmpty()) {
+            state.SkipWithError("no wide network in this database");
+            return;
+        }
+        ProgramState programState(QStringList{QStringLiteral("sketra")});
+        std::unique_ptr<fMain> window = openWizard(state, programState, g_setup->wideName);
+        if (!window)
+            return;
+        auto* tree = window->findChild<CheckTreeView*>(QStringLiteral("tvwZervoNetwork"));
+        const auto* list = window->findChild<VerifiedNvList*>(QStringLiteral("lstVerifiedNVs"));
+        const int top = tree->child(0, 0);
+        // What a click on the check box ends in: the state set, then nodeCheck.
+        const auto click = [&](bool checked) {
+            tree->setChecked(top, checked);
+            emit tree->nodeCheck(top);
+        };
+        state.ResumeTiming();
+        const ActionFigures ticking = measureAction([&] { click(true); });
+        state.PauseTiming();
+        report(state, QStringLiteral("tick the top node (%1 paths)").arg(list->count()).toStdString(), ticking);
+        const QStringList paths = list->paths();
+        state.ResumeTiming();
+        const ActionFigures unticking = measureAction([&] { click(false); });
+        state.PauseTiming();
+        report(state, QStringLiteral("untick the top node (list then %1)").arg(list->count()).toStdString(),
+               unticking);
+        const double baseline = sortedVectorBaseline(paths);
+        note("baseline: the top node's paths sorted into a vector, CPU", QString::number(baseline, 'f', 2) + " s");
+
+        QPushButton* button = tickAllButton(*tree);
+        tree->find(QStringLiteral("Controller"));
+        const qsizetype matches = qsizetype(tree->matches().size());
+        const ActionFigures tickAll = measureAction([&] { button->click(); });
+        report(state,
+               QStringLiteral("tick all %1 matches after the untick (%2 paths)")
+                   .arg(matches)
+                   .arg(list->count())
+                   .toStdString(),
+               tickAll);
+        window.reset();
+        state.ResumeTiming();
+    }
+}
+
 void SqlScanBaseline(benchmark::State& state) {
     for (auto _ : state) {
         qint64 chars = 0;
@@ -439,6 +661,7 @@ int main(int argc, char** argv) {
     g_setup = &setup;
     setup.databasePath = qEnvironmentVariable("SKETRA_BENCH_DATABASE");
     setup.networkName = qEnvironmentVariable("SKETRA_BENCH_NETWORK", QStringLiteral("Big"));
+    setup.wideName = qEnvironmentVariable("SKETRA_BENCH_WIDE_NETWORK");
     if (setup.databasePath.isEmpty()) {
         setup.databasePath = setup.dir.filePath(QStringLiteral("big.db"));
         objectserver::GenerateOptions options;
@@ -448,8 +671,14 @@ int main(int argc, char** argv) {
         options.objects = 4;
         options.nvs = 32;
         options.tavikEvery = 10;
-        const objectserver::ImportResult generated =
-            objectserver::generateNetwork(setup.databasePath, options);
+        objectserver::ImportResult generated = objectserver::generateNetwork(setup.databasePath, options);
+        if (generated.ok) {
+            // One subsystem of 5,000 devices: a single node holding 320,000 paths.
+            options.name = setup.wideName = QStringLiteral("Wide");
+            options.subsystems = 1;
+            options.devices = envInt("SKETRA_BENCH_WIDE_DEVICES", 5000);
+            generated = objectserver::generateNetwork(setup.databasePath, options);
+        }
         if (!generated.ok) {
             std::fprintf(stderr, "generate failed: %s\n", qPrintable(generated.error));
             return 1;
@@ -487,6 +716,8 @@ int main(int argc, char** argv) {
                                      [](benchmark::State& state) { WizardOpenAndScan(state, true); })
             ->Unit(benchmark::kSecond)
             ->Iterations(1);
+    benchmark::RegisterBenchmark("WizardTickAll", WizardTickAll)->Unit(benchmark::kSecond)->Iterations(1);
+    benchmark::RegisterBenchmark("WizardUntickWide", WizardUntickWide)->Unit(benchmark::kSecond)->Iterations(1);
     benchmark::RegisterBenchmark("SqlScanBaseline", SqlScanBaseline)->Unit(benchmark::kSecond)->Iterations(1);
     benchmark::RegisterBenchmark("ListPaths", [](benchmark::State& state) { ListPaths(state, false); })
         ->Unit(benchmark::kSecond)

@@ -15,6 +15,7 @@ void NodeStore::clear() {
     std::vector<std::vector<qint32>>().swap(m_childLists);
     std::vector<qint32>().swap(m_roots);
     std::vector<QString>().swap(m_texts);
+    std::vector<bool>().swap(m_keyed);
     m_byKey.clear();
     m_keys.clear();
 }
@@ -43,6 +44,7 @@ void NodeStore::addNode(const QString& relativeKey, const QString& key, const QS
     m_childList.push_back(-1);
     siblings->push_back(node);
     m_texts.push_back(text);
+    m_keyed.push_back(!key.isEmpty());
     if (!key.isEmpty()) {
         m_byKey.insert(key, node);
         m_keys.insert(node, key);

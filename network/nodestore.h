@@ -32,7 +32,7 @@ public:
 
     const QString& text(qsizetype node) const { return m_texts[size_t(node)]; }
     QString key(qsizetype node) const { return m_keys.value(qint32(node)); }
-    bool isNv(qsizetype node) const { return !m_keys.contains(qint32(node)); } // the nodes without a key
+    bool isNv(qsizetype node) const { return !m_keyed[size_t(node)]; } // the nodes without a key
     qsizetype indexOfKey(const QString& key) const { return m_byKey.value(key, -1); }
     // The texts from the root down to the node, joined by "\".
     QString fullPath(qsizetype node) const;
@@ -54,4 +54,5 @@ private:
     std::vector<QString> m_texts; // shared with the object server's names, not copied
     QHash<QString, qint32> m_byKey;
     QHash<qint32, QString> m_keys;
+    std::vector<bool> m_keyed; // per node: a tick asks it of every node it sets
 };

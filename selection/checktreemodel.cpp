@@ -31,6 +31,7 @@ CheckTreeModel::CheckTreeModel(TreeNodes& nodes, QObject* parent)
     connect(&nodes, &TreeNodes::cleared, this, [this] {
         m_published = 0;
         m_announcing.clear();
+        m_quietRows.clear();
         std::vector<quint8>().swap(m_checks);
         endResetModel();
     });
@@ -106,11 +107,32 @@ bool CheckTreeModel::setChecked(qsizetype node, bool checked) {
     if (bool(m_checks[size_t(node)]) == checked)
         return false;
     m_checks[size_t(node)] = checked;
-    if (node < m_published) {
+    if (node < m_published && m_quietChecks > 0) {
+        const auto parent = qint32(store().parent(node));
+        const auto row = qint32(store().row(node));
+        if (!m_quietRows.empty() && m_quietRows.back().parent == parent && m_quietRows.back().last + 1 == row)
+            m_quietRows.back().last = row;
+        else
+            m_quietRows.push_back({parent, row, row});
+    } else if (node < m_published) {
         const QModelIndex at = createIndex(int(store().row(node)), 0, quintptr(node));
         emit dataChanged(at, at, {Qt::CheckStateRole});
     }
     return true;
+}
+
+void CheckTreeModel::endQuietChecks() {
+    if (--m_quietChecks > 0)
+        return;
+    std::vector<Rows> changed;
+    changed.swap(m_quietRows);
+    const NodeStore& s = store();
+    for (const Rows& rows : changed) {
+        const qsizetype first = s.child(rows.parent, rows.first);
+        const qsizetype last = s.child(rows.parent, rows.last);
+        emit dataChanged(createIndex(rows.first, 0, quintptr(first)), createIndex(rows.last, 0, quintptr(last)),
+                         {Qt::CheckStateRole});
+    }
 }
 
 QModelIndex CheckTreeModel::index(int row, int column, const QModelIndex& parent) const {

@@ -60,6 +60,11 @@ public:
     bool isChecked(qsizetype node) const { return size_t(node) < m_checks.size() && m_checks[size_t(node)]; }
     // The program's change: the view does not take it for the user's. False when nothing changed.
     bool setChecked(qsizetype node, bool checked);
+    // Between these (nested pairs count), setChecked gathers the rows it changes and the end
+    // announces them, neighbours in one go: a tick that sets a hundred thousand nodes would
+    // otherwise have the view place each one.
+    void beginQuietChecks() { ++m_quietChecks; }
+    void endQuietChecks();
     // Raised for a check state changed through setData, that is by a view's delegate.
     Q_SIGNAL void checkedThroughView(qsizetype node);
 
@@ -81,4 +86,11 @@ private:
     QHash<qint32, qint32> m_announcing;
     std::vector<quint8> m_checks; // per node; grows with the store
     bool m_publishQueued = false;
+    int m_quietChecks = 0;
+    struct Rows {
+        qint32 parent;
+        qint32 first;
+        qint32 last;
+    };
+    std::vector<Rows> m_quietRows; // changed while quiet, in the order they changed
 };

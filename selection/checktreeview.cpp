@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "slicedwork.h"
+#include "slicing.h"
 #include "treefindbar.h"
 
 namespace {
@@ -192,6 +194,16 @@ QRect CheckTreeView::nodeRect(int node) const {
     return visualRect(indexOfNode(node));
 }
 
+// Rows inside a closed branch are not on the screen, and the base class would look for each of them
+// among all the rows shown: a tick of thousands of nodes in closed branches would take seconds.
+void CheckTreeView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles) {
+    for (QModelIndex parent = topLeft.parent(); parent.isValid(); parent = parent.parent()) {
+        if (!isExpanded(parent))
+            return;
+    }
+    QTreeView::dataChanged(topLeft, bottomRight, roles);
+}
+
 // The check box changes through the item delegate inside these events; changes seen there are the
 // user's. nodeCheck is raised once the event is done, so that what its handlers set is not taken
 // for the user's.
@@ -362,15 +374,57 @@ void CheckTreeView::showCurrentMatch() {
 }
 
 void CheckTreeView::tickAllMatches() {
-    // The handlers may empty the tree (a new opening); what is left then is not ticked.
+    if (m_tickingMatches)
+        return;
+    // The handlers, or what runs between the slices, may empty the tree (a new opening); what is
+    // left then is not ticked.
     const std::vector<int> ticked = m_matches;
     const quint64 generation = m_generation;
-    emit nodeChecksStarting();
-    for (int node : ticked) {
-        if (m_generation != generation)
-            break;
-        setChecked(node, true);
-        emit nodeCheck(node);
+    const QPointer<CheckTreeView> alive(this);
+    m_tickingMatches = true;
+    // The button stays down while the ticks run, so the press is seen to have been taken.
+    if (m_findBar)
+        m_findBar->showTicking(true);
+    {
+        services::SlicedWork work(
+            [this](int percent) {
+                viewport()->update();
+                emit nodeChecksProgress(percent);
+            },
+            selection::sliceMilliseconds());
+        const CheckBatch quiet(*this);
+        emit nodeChecksStarting();
+        const auto total = qint64(ticked.size());
+        for (qint64 i = 0; i < total; ++i) {
+            if (!alive || m_generation != generation)
+                break;
+            const int node = ticked[size_t(i)];
+            setChecked(node, true);
+            emit nodeCheck(node);
+            if (!alive)
+                break;
+            work.step(i + 1, total);
+        }
+        if (alive)
+            emit nodeChecksFinished();
     }
-    emit nodeChecksFinished();
+    if (!alive)
+        return;
+    m_tickingMatches = false;
+    if (m_findBar)
+        m_findBar->showTicking(false);
+}
+
+CheckTreeView::CheckBatch::CheckBatch(CheckTreeView& view)
+    : m_view(&view)
+    , m_model(view.m_model) {
+    m_model->beginQuietChecks();
+}
+
+CheckTreeView::CheckBatch::~CheckBatch() {
+    // The model goes with a new set of nodes; its successor was never quiet.
+    if (m_model)
+        m_model->endQuietChecks();
+    if (m_view)
+        m_view->viewport()->update();
 }

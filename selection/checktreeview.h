@@ -9,6 +9,7 @@
 // Only what is on the screen is ever a widget-side object: a whole field-bus domain is two
 // million nodes, held once in a NodeStore however many views show it.
 
+#include <QPointer>
 #include <QString>
 #include <QTreeView>
 
@@ -51,6 +52,22 @@ public:
     bool isChecked(int node) const;
     // Program-set state: never raises nodeCheck.
     void setChecked(int node, bool checked);
+    // While one lives, check states set here repaint nothing node by node; the view repaints once
+    // when the last one goes. For work that sets many nodes at once.
+    class CheckBatch {
+    public:
+        explicit CheckBatch(CheckTreeView& view);
+        ~CheckBatch();
+        CheckBatch(const CheckBatch&) = delete;
+        CheckBatch& operator=(const CheckBatch&) = delete;
+
+    private:
+        QPointer<CheckTreeView> m_view;
+        QPointer<CheckTreeModel> m_model;
+    };
+    // Grows whenever the nodes are emptied: work that lets events run checks it is still on the
+    // nodes it began with.
+    quint64 nodesGeneration() const { return m_generation; }
 
     QModelIndex indexOfNode(int node) const;
     int nodeAt(const QModelIndex& index) const;
@@ -74,16 +91,22 @@ public:
     bool isMatch(int node) const;
     // Makes the next (or previous) match current, wrapping around, with its ancestors expanded.
     void goToMatch(bool forward);
-    // Ticks every match as the user would: each one raises nodeCheck.
+    // Ticks every match as the user would: each one raises nodeCheck. Many matches are ticked in
+    // slices, letting events (but not the user's input) run in between, under the busy pointer.
     void tickAllMatches();
+    bool isTickingMatches() const { return m_tickingMatches; }
 
 signals:
     void nodeCheck(int node);
     // Around the node checks of "Tick all matches", so that a list can take them as one batch.
     void nodeChecksStarting();
     void nodeChecksFinished();
+    // How far "Tick all matches" is, 0-100, while it lets events run.
+    void nodeChecksProgress(int percent);
 
 protected:
+    void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                     const QList<int>& roles = QList<int>()) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
@@ -115,4 +138,5 @@ private:
     std::vector<bool> m_isMatch; // per node, from 0
     qsizetype m_currentMatch = -1;
     bool m_searched = false;
+    bool m_tickingMatches = false;
 };

@@ -111,3 +111,8 @@ void TreeFindBar::keyPressEvent(QKeyEvent* event) {
     }
     QFrame::keyPressEvent(event);
 }
+
+void TreeFindBar::showTicking(bool ticking) {
+    m_cmdTickAllMatches->setDown(ticking);
+    m_cmdTickAllMatches->repaint();
+}

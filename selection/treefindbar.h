@@ -18,6 +18,8 @@ public:
     QLineEdit* textField() const { return m_txtFind; }
     // "3 of 120", "No matches", or empty when there is nothing to find.
     void showCount(qsizetype current, qsizetype total, bool searched);
+    // "Tick all matches" shown held down while its ticks run.
+    void showTicking(bool ticking);
 
 signals:
     void textChanged(const QString& text);

@@ -1,14 +1,18 @@
 #include "verifiednvlist.h"
 
 #include <QAbstractListModel>
+#include <QPointer>
 #include <QHelpEvent>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QToolTip>
 
 #include "plaintext.h"
+#include "slicedwork.h"
+#include "slicing.h"
 
 #include <algorithm>
+#include <optional>
 
 // The rows are the sorted paths; changes arrive as runs, each announced on its own.
 class VerifiedPathsModel : public QAbstractListModel {
@@ -28,19 +32,25 @@ public:
         return {};
     }
 
-    void insert(const QStringList& batch) {
-        for (const VerifiedPaths::InsertRun& run : m_paths.insertionRuns(batch)) {
+    void insert(const std::vector<VerifiedPaths::InsertRun>& runs) {
+        for (const VerifiedPaths::InsertRun& run : runs) {
             beginInsertRows({}, int(run.row), int(run.row + run.paths.size() - 1));
             m_paths.insertRun(run);
             endInsertRows();
         }
     }
-    void remove(const QStringList& batch) {
-        for (const VerifiedPaths::RemoveRun& run : m_paths.removalRuns(batch)) {
+    void remove(const std::vector<VerifiedPaths::RemoveRun>& runs) {
+        for (const VerifiedPaths::RemoveRun& run : runs) {
             beginRemoveRows({}, int(run.row), int(run.row + run.count - 1));
             m_paths.removeRun(run);
             endRemoveRows();
         }
+    }
+    // The whole list at once, for a batch of many runs.
+    void replace(QStringList sorted) {
+        beginResetModel();
+        m_paths.assignSorted(std::move(sorted));
+        endResetModel();
     }
     void clear() {
         beginResetModel();
@@ -122,17 +132,85 @@ void VerifiedNvList::addVerifiedNVs(const QStringList& paths) {
         m_heldAdditions.append(paths);
         return;
     }
-    const int before = count();
-    m_model->insert(paths);
-    announceCount(before);
+    applyBatch(paths, true);
 }
 
 void VerifiedNvList::removeVerifiedNVs(const QStringList& paths) {
     // What was added before goes in first, so that a removal after it finds it.
     flushAdditions();
+    applyBatch(paths, false);
+}
+
+// A large batch is sorted and placed in slices, under the busy pointer, while the window repaints;
+// the rows change only at the end, at once. Should the list change meanwhile (a new opening
+// empties it), a cleared list drops the batch and any other change has it placed again at once.
+void VerifiedNvList::applyBatch(const QStringList& paths, bool adding) {
+    if (paths.isEmpty())
+        return;
+    std::optional<services::SlicedWork> slices;
+    if (paths.size() >= slicedBatch) {
+        slices.emplace(std::function<void(int)>(), selection::sliceMilliseconds());
+        emit batchStarted(paths.size(), adding);
+    }
+    services::SlicedWork* work = slices ? &*slices : nullptr;
+    const QPointer<VerifiedNvList> alive(this);
+    const quint64 generation = m_generation;
+    const quint64 changes = m_changes;
+    const QStringList sorted = VerifiedPaths::sortedBatch(paths, work);
+    if (!alive || m_generation != generation)
+        return;
+    const VerifiedPaths& list = m_model->paths();
     const int before = count();
-    m_model->remove(paths);
-    announceCount(before);
+    if (adding) {
+        std::vector<VerifiedPaths::InsertRun> runs = list.insertionRunsOfSorted(sorted, work);
+        if (!alive || m_generation != generation)
+            return;
+        if (m_changes != changes)
+            runs = list.insertionRunsOfSorted(sorted);
+        if (runs.size() > 1 && list.size() > manyRunsRows) {
+            QStringList merged = list.withRuns(runs, work);
+            if (!alive || m_generation != generation)
+                return;
+            if (m_changes != changes)
+                merged = list.withRuns(list.insertionRunsOfSorted(sorted));
+            replaceRows(std::move(merged));
+        } else {
+            m_model->insert(runs);
+        }
+    } else {
+        std::vector<VerifiedPaths::RemoveRun> runs = list.removalRunsOfSorted(sorted, work);
+        if (!alive || m_generation != generation)
+            return;
+        if (m_changes != changes)
+            runs = list.removalRunsOfSorted(sorted);
+        if (runs.size() > 1 && list.size() > manyRunsRows) {
+            QStringList kept = list.withoutRuns(runs, work);
+            if (!alive || m_generation != generation)
+                return;
+            if (m_changes != changes)
+                kept = list.withoutRuns(list.removalRunsOfSorted(sorted));
+            replaceRows(std::move(kept));
+        } else {
+            m_model->remove(runs);
+        }
+    }
+    ++m_changes;
+    if (slices)
+        emit countChanged(count()); // also when unchanged: batchStarted was told
+    else
+        announceCount(before);
+}
+
+// The current row stays on its path (or where it was, when the path went).
+void VerifiedNvList::replaceRows(QStringList sorted) {
+    const int row = currentRow();
+    const QString current = text(row);
+    m_model->replace(std::move(sorted));
+    if (row < 0)
+        return;
+    const qsizetype at = m_model->paths().indexOf(current);
+    const QSignalBlocker quiet(this);
+    setCurrentIndex(m_model->index(int(at >= 0 ? at : std::min<qsizetype>(row, count() - 1))));
 }
 
 void VerifiedNvList::holdAdditions() {
@@ -149,13 +227,12 @@ void VerifiedNvList::flushAdditions() {
         return;
     QStringList held;
     held.swap(m_heldAdditions);
-    const int before = count();
-    m_model->insert(held);
-    announceCount(before);
+    applyBatch(held, true);
 }
 
 void VerifiedNvList::clear() {
     m_heldAdditions.clear();
+    ++m_generation;
     const int before = count();
     m_model->clear();
     announceCount(before);

@@ -40,8 +40,10 @@ signals:
     void currentRowChanged(int row);
     void rowClicked(int row);
     // Once a change is over (a whole tick's batch, not each run of it), when the number of
-    // entries differs from before.
+    // entries differs from before, and at the end of every batch announced by batchStarted.
     void countChanged(int count);
+    // A batch large enough to be worked in slices begins (paths: its size, duplicates included).
+    void batchStarted(qsizetype paths, bool adding);
 
 protected:
     // The whole path of the entry under the pointer, also when the row shows it elided.
@@ -49,9 +51,18 @@ protected:
 
 private:
     void flushAdditions();
+    void applyBatch(const QStringList& paths, bool adding);
+    void replaceRows(QStringList sorted);
     void announceCount(int before);
+
+    // From this many paths a batch lets events run while it is sorted and placed.
+    static constexpr qsizetype slicedBatch = 20000;
+    // A batch of several runs into a list longer than this makes the list anew in one copy.
+    static constexpr qsizetype manyRunsRows = 10000;
 
     VerifiedPathsModel* m_model;
     int m_holding = 0;
     QStringList m_heldAdditions;
+    quint64 m_generation = 0; // grows when the list is emptied
+    quint64 m_changes = 0;    // grows with every batch placed
 };

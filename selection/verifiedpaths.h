@@ -14,7 +14,12 @@
 
 #include <vector>
 
+namespace services {
+class SlicedWork;
+}
+
 bool verifiedOrderLess(const QString& a, const QString& b);
+int verifiedOrderCompare(const QString& a, const QString& b); // <0, 0 (the same text), >0
 
 // Receives the NV paths that tick propagation adds and removes (fMain's addVerifiedNV and
 // removeVerifiedNV). One tick adds or removes all its paths at once through the plural forms; a
@@ -60,13 +65,28 @@ public:
         qsizetype row; // where the run starts, with the runs after it still in place
         qsizetype count;
     };
+    // Long work takes work (may be null) and steps it once an item, so that a window lets events
+    // run in between.
+    //
+    // A batch in the list's order, each path once.
+    static QStringList sortedBatch(const QStringList& paths, services::SlicedWork* work = nullptr);
     // The new paths of a batch (in any order, duplicates allowed) by where they go, ascending;
     // apply them in that order.
-    std::vector<InsertRun> insertionRuns(const QStringList& paths) const;
+    std::vector<InsertRun> insertionRuns(const QStringList& paths, services::SlicedWork* work = nullptr) const;
+    std::vector<InsertRun> insertionRunsOfSorted(const QStringList& sorted, services::SlicedWork* work = nullptr) const;
     void insertRun(const InsertRun& run);
+    // All the runs of a batch at once: many runs are merged in with one copy of the list.
+    void insertRuns(const std::vector<InsertRun>& runs);
+    // The whole list as it would be with the runs applied.
+    QStringList withRuns(const std::vector<InsertRun>& runs, services::SlicedWork* work = nullptr) const;
     // The listed paths of a batch by where they are, descending; remove them in that order.
-    std::vector<RemoveRun> removalRuns(const QStringList& paths) const;
+    std::vector<RemoveRun> removalRuns(const QStringList& paths, services::SlicedWork* work = nullptr) const;
+    std::vector<RemoveRun> removalRunsOfSorted(const QStringList& sorted, services::SlicedWork* work = nullptr) const;
     void removeRun(const RemoveRun& run);
+    void removeRuns(const std::vector<RemoveRun>& runs);
+    QStringList withoutRuns(const std::vector<RemoveRun>& runs, services::SlicedWork* work = nullptr) const;
+    // Takes paths that are already in the list's order, each once (withRuns and withoutRuns).
+    void assignSorted(QStringList sorted) { m_paths = std::move(sorted); }
 
     void addVerifiedNV(const QString& path) override { insert(path); }
     void removeVerifiedNV(const QString& path) override { remove(path); }

@@ -8,6 +8,7 @@
 #include <QListWidget>
 #include <QProcess>
 #include <QProgressBar>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
@@ -21,6 +22,10 @@
 #include "fregisterplugin.h"
 #include "frmabout.h"
 #include "frmtreefloat.h"
+#include "networkgenerator.h"
+#include "slicing.h"
+#include "slicedwork.h"
+#include "treefindbar.h"
 #include "twips.h"
 #include "verifiednvlist.h"
 #include "webtag.h"
@@ -85,6 +90,7 @@ private slots:
     void backFromOpeningHidesEngineeredMark();
     void verifiedListEmptiedOnlyEnteringTreePage();
     void verifiedCountInStatusBar();
+    void tickAllMatchesShowsProgress();
     void clickAndKeysInListPreview();
     void nextWithEmptyListStays();
     void floatedTreeComesBackOnNextAndBack();
@@ -270,6 +276,59 @@ void TestWizard::verifiedCountInStatusBar() {
     EXPECT(3, true, true, false, true);
     QVERIFY(f.window->verifiedNVs().isEmpty());
     QCOMPARE(f.window->statusText(), QStringLiteral("Verified list: 0 NVs"));
+}
+
+// "Tick all matches" of many devices: the status bar tells how far the ticks are and what the list
+// is doing, under the busy pointer, and ends with the list's count.
+void TestWizard::tickAllMatchesShowsProgress() {
+    WizardFixture f;
+    objectserver::GenerateOptions options;
+    options.name = QStringLiteral("Generated");
+    options.subsystems = 10;
+    options.devices = 40;
+    options.objects = 4;
+    options.nvs = 32;
+    options.tavikEvery = 10;
+    QVERIFY(objectserver::generateNetwork(f.databasePath, options).ok);
+    loadAndShow(f);
+    f.window->cmdNext_Click();
+    auto* networks = f.child<QListWidget>("lstNetworks");
+    const QList<QListWidgetItem*> found = networks->findItems(options.name, Qt::MatchExactly);
+    QCOMPARE(found.size(), 1);
+    networks->setCurrentItem(found.first());
+    f.window->cmdNext_Click();
+    f.window->cmdNext_Click();
+    QCOMPARE(f.window->currentPage(), 3);
+    auto* tree = f.child<CheckTreeView>("tvwZervoNetwork");
+    tree->openFindBar();
+    tree->find(QStringLiteral("Controller"));
+    QCOMPARE(tree->matches().size(), size_t(400));
+
+    selection::setSliceMilliseconds(0);
+    const auto restore = qScopeGuard([] { selection::setSliceMilliseconds(services::SlicedWork::defaultSliceMs); });
+    QStringList shown;
+    bool busy = false;
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, [&] {
+        busy = busy || services::busyPointerShown();
+        if (shown.isEmpty() || shown.constLast() != f.window->statusText())
+            shown.append(f.window->statusText());
+    });
+    watch.start(0);
+    QTest::mouseClick(tree->findBar()->findChild<QPushButton*>(QStringLiteral("cmdTickAllMatches")), Qt::LeftButton);
+    watch.stop();
+
+    QVERIFY(busy);
+    QVERIFY(!services::busyPointerShown());
+    QVERIFY2(shown.filter(QRegularExpression(QStringLiteral("^Ticking the matches: \\d+%$"))).size() > 1,
+             qPrintable(shown.join(QLatin1Char('|'))));
+    QVERIFY2(shown.contains(QStringLiteral("Verified list: adding 25,600 NVs...")), qPrintable(shown.join(QLatin1Char('|'))));
+    QCOMPARE(f.window->verifiedNVs().size(), 25600);
+    QCOMPARE(f.window->statusText(), QStringLiteral("Verified list: 25,600 NVs"));
+
+    // Again, with nothing new to list: the progress still gives way to the count.
+    QTest::mouseClick(tree->findBar()->findChild<QPushButton*>(QStringLiteral("cmdTickAllMatches")), Qt::LeftButton);
+    QCOMPARE(f.window->statusText(), QStringLiteral("Verified list: 25,600 NVs"));
 }
 
 void TestWizard::clickAndKeysInListPreview() {

@@ -4,11 +4,15 @@
 #include "verifiednvlist.h"
 
 #include <QAbstractItemModelTester>
+#include <QCollator>
 #include <QLocale>
 #include <QRandomGenerator>
 #include <QSet>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <algorithm>
+#include <random>
 
 Q_DECLARE_METATYPE(std::vector<bool>)
 
@@ -30,6 +34,8 @@ private slots:
     void verifiedOrder_data();
     void verifiedOrder();
     void listRowsFollowPaths();
+    void plainTextsOrderAsTheCollatorDoes();
+    void manyRunsIntoALongList();
     void batchesMatchOneByOne_data();
     void batchesMatchOneByOne();
     void heldAdditionsGoInOnce();
@@ -235,6 +241,78 @@ void TestPropagation::batchesMatchOneByOne() {
         QCOMPARE(rows, oneByOne.paths());
     }
     QVERIFY(oneByOne.size() > 10);
+}
+
+// Printable ASCII texts are ordered without the collator: the order must be the collator's all the
+// same, for every pair of characters, for longer texts, and for texts mixed with others.
+void TestPropagation::plainTextsOrderAsTheCollatorDoes() {
+    QCollator collator{QLocale(QLocale::English)};
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    collator.setNumericMode(false);
+    collator.setIgnorePunctuation(false);
+    const auto reference = [&collator](const QString& a, const QString& b) {
+        const int collated = collator.compare(a, b);
+        return collated != 0 ? collated < 0 : QString::compare(a, b, Qt::CaseSensitive) < 0;
+    };
+    QStringList texts;
+    for (char16_t a = 0x20; a < 0x7f; ++a) {
+        texts.append(QString(QChar(a)));
+        for (char16_t b = 0x20; b < 0x7f; ++b)
+            texts.append(QString(QChar(a)) + QChar(b));
+    }
+    // Longer texts, a few with letters beyond ASCII, a combining accent or a control character.
+    QRandomGenerator random(21);
+    const QString alphabet = QStringLiteral("aAbBzZ09 -_\\[]'.~éÉßøÖ\u0301\u0007");
+    for (int i = 0; i < 4000; ++i) {
+        QString text;
+        const int length = 1 + int(random.bounded(7));
+        for (int c = 0; c < length; ++c)
+            text += alphabet[int(random.bounded(i % 4 == 0 ? alphabet.size() : alphabet.size() - 9))];
+        texts.append(text);
+    }
+    QStringList expected = texts;
+    std::sort(expected.begin(), expected.end(), reference);
+    expected.erase(std::unique(expected.begin(), expected.end()), expected.end());
+
+    QStringList shuffled = texts;
+    std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(5));
+    QCOMPARE(VerifiedPaths::sortedBatch(shuffled), expected);
+    for (qsizetype i = 1; i < expected.size(); ++i) {
+        QVERIFY2(verifiedOrderLess(expected.at(i - 1), expected.at(i)),
+                 qPrintable(expected.at(i - 1) + " / " + expected.at(i)));
+        QVERIFY(!verifiedOrderLess(expected.at(i), expected.at(i - 1)));
+    }
+}
+
+// A batch of many runs into a long list makes the list anew: the rows are the same as when each
+// path goes in on its own, and the current row stays on its path.
+void TestPropagation::manyRunsIntoALongList() {
+    const auto path = [](int n) { return QStringLiteral("Site\\Dev %1\\nvo").arg(n, 5, 10, QChar(u'0')); };
+    QStringList even;
+    QStringList odd;
+    QStringList all;
+    for (int n = 0; n < 24000; ++n) {
+        (n % 2 == 0 ? even : odd).append(path(n));
+        all.append(path(n));
+    }
+    VerifiedNvList list;
+    QAbstractItemModelTester tester(list.model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    list.addVerifiedNVs(even);
+    list.setCurrentRow(5000);
+    QCOMPARE(list.text(list.currentRow()), path(10000));
+    std::reverse(odd.begin(), odd.end());
+    list.addVerifiedNVs(odd);
+    QCOMPARE(list.paths(), all);
+    QCOMPARE(list.text(list.currentRow()), path(10000));
+
+    QStringList thirds;
+    QStringList kept;
+    for (int n = 0; n < 24000; ++n)
+        (n % 3 == 0 ? thirds : kept).append(path(n));
+    list.setCurrentRow(9999);
+    list.removeVerifiedNVs(thirds);
+    QCOMPARE(list.paths(), kept);
+    QCOMPARE(list.currentRow(), 9999); // its own path went: the row it had
 }
 
 // "Tick all matches" holds the list's additions and sorts them in once at the end; a removal in

@@ -5,14 +5,21 @@
 #include "propagation.h"
 #include "treefindbar.h"
 #include "treefixture.h"
+#include "services.h"
+#include "slicing.h"
 #include "verifiednvlist.h"
+#include "verifiedpaths.h"
 
 #include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QShortcut>
+#include <QTimer>
 #include <QtTest>
+
+#include <functional>
 
 using fixture::byPath;
 
@@ -46,11 +53,62 @@ struct ShownTree {
     CheckTreeView tree;
 };
 
+// A network of the scan's shape, large enough that ticking all its devices takes a while: 60
+// subsystems of 40 devices, each with 4 objects sharing 32 NVs and the all-NV node.
+void buildLargeNetwork(CheckTreeView& t, int subsystems = 60, int devices = 40) {
+    int device = 0;
+    int object = 0;
+    for (int s = 0; s < subsystems; ++s) {
+        const QString subsystem = QStringLiteral("Subsystem %1").arg(s + 1);
+        t.addNode({}, subsystem, subsystem);
+        for (int d = 0; d < devices; ++d) {
+            const QString deviceKey = QStringLiteral(" %1x").arg(device++);
+            t.addNode(subsystem, deviceKey, QStringLiteral("Device %1").arg(d + 1));
+            for (int o = 0; o < 4; ++o) {
+                const QString objectKey = QStringLiteral(" %1y").arg(object++);
+                t.addNode(deviceKey, objectKey, QStringLiteral("Object %1").arg(o + 1));
+                for (int n = o; n < 32; n += 4)
+                    t.addNode(objectKey, {}, QStringLiteral("nvoValue%1").arg(n + 1));
+            }
+            const QString allKey = QStringLiteral(" %1z").arg(object++);
+            t.addNode(deviceKey, allKey, QStringLiteral("[All Network Variables]"));
+            for (int n = 0; n < 32; ++n)
+                t.addNode(allKey, {}, QStringLiteral("nvoValue%1").arg(n + 1));
+        }
+    }
+}
+
+QPushButton* tickAllButton(const CheckTreeView& tree) {
+    return tree.findBar()->findChild<QPushButton*>(QStringLiteral("cmdTickAllMatches"));
+}
+
+// What a zero timer saw while it ran during some work.
+struct DuringWork {
+    explicit DuringWork(std::function<void()> each = {})
+        : m_each(std::move(each)) {
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            ++fired;
+            busy = busy || services::busyPointerShown();
+            if (m_each)
+                m_each();
+        });
+        timer.start(0);
+    }
+    QTimer timer;
+    int fired = 0;
+    bool busy = false;
+
+private:
+    std::function<void()> m_each;
+};
+
 } // namespace
 
 class TestTreeFind : public QObject {
     Q_OBJECT
 private slots:
+    // Slices short enough that the networks here are worked in many of them.
+    void initTestCase() { selection::setSliceMilliseconds(1); }
     void findsByNameOrPath_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QStringList>("found");
@@ -145,6 +203,151 @@ private slots:
         QVERIFY(!t.tree.isChecked(byPath(t.tree, QStringLiteral("Building\\Dev A"))));
         QVERIFY(!t.tree.isChecked(
             byPath(t.tree, QStringLiteral("Building\\Dev A\\Thermostat\\nviSetpoint"))));
+    }
+
+    // On a network where it takes a while, "Tick all matches" lets events run (not the user's
+    // input) under the busy pointer, and ends with every node, the list and the nodeChecks just as
+    // ticking each match on its own does.
+    void slicedTickAllMatchesEqualsEachTick_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("tickedFirst"); // subsystems the user ticked before
+        QTest::addColumn<QStringList>("untickedFirst");
+        QTest::newRow("every device") << QStringLiteral("Device") << QStringList{} << QStringList{};
+        QTest::newRow("into a long list") << QStringLiteral("Device 1")
+                                          << QStringList{"Subsystem 2", "Subsystem 5", "Subsystem 33"}
+                                          << QStringList{};
+        QTest::newRow("again after an untick") << QStringLiteral("Device 2")
+                                               << QStringList{"Subsystem 7", "Subsystem 8"}
+                                               << QStringList{"Subsystem 7"};
+        QTest::newRow("NVs") << QStringLiteral("nvoValue3") << QStringList{"Subsystem 60"} << QStringList{};
+    }
+    void slicedTickAllMatchesEqualsEachTick() {
+        QFETCH(QString, text);
+        QFETCH(QStringList, tickedFirst);
+        QFETCH(QStringList, untickedFirst);
+        CheckTreeView tree;
+        buildLargeNetwork(tree);
+        CheckTreeView reference;
+        buildLargeNetwork(reference);
+        VerifiedNvList list;
+        connectNodeCheck(tree, list);
+        VerifiedPaths expected;
+        const auto click = [&](CheckTreeView& t, VerifiedNvTarget& target, const QString& key, bool checked) {
+            const int node = t.nodeByKey(key);
+            t.setChecked(node, checked);
+            propagateNodeCheck(t, node, target);
+        };
+        for (const QString& key : tickedFirst) {
+            click(tree, list, key, true);
+            click(reference, expected, key, true);
+        }
+        for (const QString& key : untickedFirst) {
+            click(tree, list, key, false);
+            click(reference, expected, key, false);
+        }
+        tree.resize(400, 300);
+        tree.show();
+        tree.openFindBar();
+        tree.find(text);
+        reference.find(text);
+        QVERIFY(!tree.matches().empty());
+        for (int node : reference.matches()) {
+            reference.setChecked(node, true);
+            propagateNodeCheck(reference, node, expected);
+        }
+
+        QSignalSpy checks(&tree, &CheckTreeView::nodeCheck);
+        bool shownDown = false;
+        const DuringWork during([&] { shownDown = shownDown || tickAllButton(tree)->isDown(); });
+        QTest::mouseClick(tickAllButton(tree), Qt::LeftButton);
+
+        QVERIFY(during.fired > 0);
+        QVERIFY(during.busy);
+        QVERIFY(shownDown);
+        QVERIFY(!services::busyPointerShown());
+        QVERIFY(!tickAllButton(tree)->isDown());
+        QCOMPARE(checks.count(), int(tree.matches().size()));
+        QCOMPARE(list.paths(), expected.paths());
+        for (int node = 1; node <= tree.nodeCount(); ++node)
+            QVERIFY2(tree.isChecked(node) == reference.isChecked(node), qPrintable(tree.fullPath(node)));
+    }
+
+    // A click that ticks or unticks a node holding many paths lets events run too, and the untick
+    // leaves nothing listed or ticked below it.
+    void largeTickAndUntickAreSliced() {
+        CheckTreeView tree;
+        buildLargeNetwork(tree, 1, 600);
+        VerifiedNvList list;
+        connectNodeCheck(tree, list);
+        const int top = tree.nodeByKey(QStringLiteral("Subsystem 1"));
+        for (const bool checked : {true, false}) {
+            const DuringWork during;
+            tree.setChecked(top, checked);
+            emit tree.nodeCheck(top);
+            QVERIFY(during.fired > 0);
+            QVERIFY(during.busy);
+            QVERIFY(!services::busyPointerShown());
+            QCOMPARE(list.count(), checked ? 600 * 64 : 0);
+        }
+        for (int node = 1; node <= tree.nodeCount(); ++node)
+            QVERIFY(!tree.isChecked(node));
+    }
+
+    // A new opening while "Tick all matches" runs (the nodes and the list emptied from the events it
+    // lets run) ends the work: nothing of the old network is ticked or listed afterwards, and the
+    // tree and its bar work as before.
+    void newOpeningEndsTickAllMatches_data() {
+        QTest::addColumn<bool>("whileSorting"); // after the nodes, while the list takes the paths
+        QTest::newRow("while ticking") << false;
+        QTest::newRow("while the list sorts") << true;
+    }
+    void newOpeningEndsTickAllMatches() {
+        QFETCH(bool, whileSorting);
+        CheckTreeView tree;
+        buildLargeNetwork(tree);
+        VerifiedNvList list;
+        bool nodesDone = false;
+        connect(&tree, &CheckTreeView::nodeChecksFinished, [&] { nodesDone = true; });
+        connectNodeCheck(tree, list);
+        tree.openFindBar();
+        tree.find(QStringLiteral("Device"));
+        bool opened = false;
+        const DuringWork during([&] {
+            if (opened || nodesDone != whileSorting)
+                return;
+            opened = true;
+            tree.clearNodes();
+            list.clear();
+        });
+        QTest::mouseClick(tickAllButton(tree), Qt::LeftButton);
+        QVERIFY(opened);
+        QCOMPARE(tree.nodeCount(), 0);
+        QCOMPARE(list.count(), 0);
+        QVERIFY(!tree.isTickingMatches());
+        QVERIFY(!services::busyPointerShown());
+        QVERIFY(!tickAllButton(tree)->isDown());
+
+        fixture::buildTree(tree);
+        tree.find(QStringLiteral("nvoTemp"));
+        QTest::mouseClick(tickAllButton(tree), Qt::LeftButton);
+        QCOMPARE(list.paths(), (QStringList{"Building\\Dev A\\[All Network Variables]\\nvoTemp",
+                                            "Building\\Dev A\\Thermostat\\nvoTemp"}));
+    }
+
+    // The tree's window going away while its ticks let events run ends the work without touching
+    // what is gone, and the busy pointer goes with it.
+    void treeGoneDuringTickAllMatches() {
+        auto* tree = new CheckTreeView;
+        buildLargeNetwork(*tree);
+        VerifiedNvList list;
+        connectNodeCheck(*tree, list);
+        tree->openFindBar();
+        tree->find(QStringLiteral("Device"));
+        const QPointer<CheckTreeView> watched(tree);
+        const DuringWork during([&] { delete watched.data(); });
+        tree->tickAllMatches();
+        QVERIFY(watched.isNull());
+        QVERIFY(!services::busyPointerShown());
     }
 
     void escapeGivesTheTreeBack() {
