@@ -203,6 +203,10 @@ std::vector<QString> sortedByRanks(std::vector<QString> paths, services::SlicedW
 
 } // namespace
 
+const std::array<quint8, 128>& verifiedAsciiRanks() {
+    return asciiRanks().rank;
+}
+
 int verifiedOrderCompare(const QString& a, const QString& b) {
     if (isPlainAscii(a) && isPlainAscii(b))
         return compareAscii(a, b);

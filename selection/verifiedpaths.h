@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <vector>
 
 namespace services {
@@ -20,6 +21,10 @@ class SlicedWork;
 
 bool verifiedOrderLess(const QString& a, const QString& b);
 int verifiedOrderCompare(const QString& a, const QString& b); // <0, 0 (the same text), >0
+// Each printable ASCII character's rank in that order (letters of either case share one), 0 for
+// any other character: two printable ASCII texts compare by their ranks in turn, a text before its
+// longer extensions, and equal ranks by the characters themselves.
+const std::array<quint8, 128>& verifiedAsciiRanks();
 
 // Receives the NV paths that tick propagation adds and removes (fMain's addVerifiedNV and
 // removeVerifiedNV). One tick adds or removes all its paths at once through the plural forms; a

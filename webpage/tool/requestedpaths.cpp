@@ -1,8 +1,5 @@
 #include "requestedpaths.h"
 
-#include <QCollator>
-#include <QLocale>
-
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -29,31 +26,13 @@ private:
     std::vector<qint32> m_lengths;
 };
 
-// The verified order for paths of printable ASCII characters, made fast: each such character has
-// one weight of its own in the collation the list sorts by (letters of either case the same one),
-// so two such paths compare by their characters' weights in turn, a path before its longer
-// extensions, and equal weights by the exact characters. The weights are the collation's own,
-// ranked once.
+// The verified order for paths of printable ASCII characters, on their UTF-8 bytes as they are
+// kept: by the list's own character ranks, without making a string of either path.
 class AsciiOrder {
 public:
     AsciiOrder() {
-        QCollator collator{QLocale(QLocale::English)};
-        collator.setCaseSensitivity(Qt::CaseInsensitive);
-        collator.setNumericMode(false);
-        collator.setIgnorePunctuation(false);
-        std::vector<char> printable;
-        for (int c = 0x20; c < 0x7F; ++c)
-            printable.push_back(char(c));
-        const auto text = [](char c) { return QString(QLatin1Char(c)); };
-        std::stable_sort(printable.begin(), printable.end(),
-                         [&](char a, char b) { return collator.compare(text(a), text(b)) < 0; });
-        m_rank.fill(0);
-        quint8 rank = 0;
-        for (size_t i = 0; i < printable.size(); ++i) {
-            if (i == 0 || collator.compare(text(printable[i - 1]), text(printable[i])) != 0)
-                ++rank;
-            m_rank[quint8(printable[i])] = rank;
-        }
+        const std::array<quint8, 128>& ranks = verifiedAsciiRanks();
+        std::copy(ranks.begin(), ranks.end(), m_rank.begin());
     }
 
     static bool printableAscii(QByteArrayView text) {
