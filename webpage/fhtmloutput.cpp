@@ -241,6 +241,8 @@ void fHTMLOutput::cmdCopyToClipboard_Click() {
 }
 
 void fHTMLOutput::cmdSaveAs_Click() {
+    // The Save dialog and the slices of the writing both let the wizard's close box run.
+    const HostWork working(m_host);
     const std::optional<QString> path = services::saveFileName(
         this, {QStringLiteral("Save As..."), m_dialogFileName, QStringLiteral("*.html")});
     if (!path)

@@ -26,4 +26,24 @@ public:
     virtual void returnToVerification() = 0;
     // The wizard's cmdExit_Click.
     virtual void requestExit() = 0;
+
+    // Long work of the output window lets events run, and among them may be the end of the
+    // program's windows (the wizard's close box, a director's release). Between the two the host
+    // holds back deleting the output window, so the work never runs on in a deleted window.
+    virtual void beginWork() {}
+    virtual void endWork() {}
+};
+
+class HostWork {
+public:
+    explicit HostWork(OutputWindowHost& host)
+        : m_host(host) {
+        m_host.beginWork();
+    }
+    ~HostWork() { m_host.endWork(); }
+    HostWork(const HostWork&) = delete;
+    HostWork& operator=(const HostWork&) = delete;
+
+private:
+    OutputWindowHost& m_host;
 };

@@ -4,9 +4,11 @@
 #include <QCloseEvent>
 #include <QListWidget>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTimer>
 
+#include "checktreeview.h"
 #include "fhtmloutput.h"
 #include "fprogress.h"
 #include "frmabout.h"
@@ -49,6 +51,7 @@ private slots:
     void endPlugInClosesEverything();
     void closeBoxUnloadsEveryWindow();
     void closeBoxDuringScan();
+    void closeBoxDuringSaveAs();
     void closingOutputWindowAsksToExit_data();
     void closingOutputWindowAsksToExit();
 };
@@ -181,6 +184,48 @@ void TestShutdown::closeBoxDuringScan() {
     QCOMPARE(unloaded.count(), 1);
     QVERIFY(!f.window->isVisible());
     QTRY_VERIFY(!f.window->treeFloatIfLoaded());
+}
+
+// The close box, reached while Save As writes the page, takes the output window only once the
+// page is written: the save neither runs on in a deleted window nor loses the file.
+void TestShutdown::closeBoxDuringSaveAs() {
+    WizardFixture f;
+    f.window->load();
+    f.window->show();
+    f.window->cmdNext_Click();
+    f.child<QListWidget>("lstNetworks")->setCurrentRow(0);
+    f.window->cmdNext_Click();
+    f.window->cmdNext_Click();
+    auto* tree = f.child<CheckTreeView>("tvwZervoNetwork");
+    for (int node = 1; node <= tree->nodeCount(); ++node) {
+        if (tree->childCount(node) == 0) {
+            tree->setChecked(node, true);
+            emit tree->nodeCheck(node);
+        }
+    }
+    QVERIFY(!f.window->verifiedNVs().isEmpty());
+    f.window->cmdNext_Click();
+    f.window->cmdNext_Click();
+    f.window->cmdFinish_Click();
+    QPointer<fHTMLOutput> output = f.window->outputWindowIfLoaded();
+    QVERIFY(output && output->isVisible());
+
+    const QString saved = f.dir.filePath(QStringLiteral("saved.html"));
+    f.hooks.fileNames.push_back(saved);
+    QSignalSpy unloaded(f.window.get(), &fMain::unloaded);
+    QTimer::singleShot(0, f.window.get(), [&f] { f.window->close(); });
+    auto* saveAs = output->findChild<QPushButton*>(QStringLiteral("cmdSaveAs"));
+    QVERIFY(saveAs);
+    QTest::mouseClick(saveAs, Qt::LeftButton);
+
+    QCOMPARE(unloaded.count(), 1);
+    QVERIFY(output.isNull());
+    QFile file(saved);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    QVERIFY(bytes.startsWith("<HTML>\r\n"));
+    QVERIFY(bytes.endsWith("</HTML>\r\n\r\n"));
+    QVERIFY(f.hooks.messages.empty());
 }
 
 void TestShutdown::closingOutputWindowAsksToExit_data() {
