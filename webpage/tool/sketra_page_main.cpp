@@ -53,9 +53,12 @@ private:
 };
 
 // The opening's view with the tree held compactly: a whole field-bus domain is two million nodes,
-// and their paths are made only as they are written out.
+// and their paths are made only as they are written out. A page is made from the paths asked
+// for, so its opening keeps none of the tree's.
 class CompactOpeningView : public PlainOpeningView {
 public:
+    explicit CompactOpeningView(NvPathList::Keep keep)
+        : paths(keep) {}
     NetworkTreeSink& treeSink() override { return paths; }
     NvPathList paths;
 };
@@ -276,7 +279,8 @@ int main(int argc, char* argv[]) {
     const std::unique_ptr<objectserver::ObjectServer> opened =
         namedObjectServer(parser.isSet(server), parser.value(server), parser.isSet(database), parser.value(database));
     objectserver::ObjectServer& objectServer = *opened;
-    auto view = std::make_unique<CompactOpeningView>();
+    auto view = std::make_unique<CompactOpeningView>(listing ? NvPathList::Keep::Everything
+                                                             : NvPathList::Keep::KeyedOnly);
     view->tavikLocation = !elsewhere;
     if (!openNetworkHeadless(objectServer, networkName, *view))
         return Failed;
