@@ -35,9 +35,9 @@ HostGeneration fromHost(OutputWindowHost& host) {
     } catch (const objectserver::Error& error) {
         throw failure("Error in generateHTML(): ", error.number(), error.description());
     }
-    generation.lookup = [elsewhere = generation.options.elsewhere, allSubsystem](const QString& nvPath) {
+    generation.lookup = [lookup = PageNvLookup(generation.options.elsewhere, allSubsystem)](const QString& nvPath) {
         try {
-            return getNvInfo(elsewhere, nvPath, allSubsystem);
+            return lookup(nvPath);
         } catch (const NvLookupFailure& error) {
             throw failure("Error in generateHTML().getNvInfo(): ", error.number, error.description);
         }

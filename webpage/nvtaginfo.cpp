@@ -87,7 +87,7 @@ int splitNames(const AllSubsystem& allFrom, bool elsewhere, const QString& nvPat
 // The NV, through the Corlex object segment when the device lists objects (or, in the
 // preview, when their count cannot be read). Throws objectserver::Error when something on the way
 // cannot be reached; the generator stops already at a count that cannot be read.
-NetworkVariable findNv(const DeviceFinder& device, const QString& nvPath, int position, NvTagInfo& info,
+NetworkVariable findNv(const DeviceFinder& device, const QString& nvPath, int& position, NvTagInfo& info,
                        bool countMayFail) {
     const auto deviceInterface = [&] { return device().interface(); };
     std::optional<int> objectCount;
@@ -165,7 +165,7 @@ NvTagInfo getNvInfo(ObjectServer& server, const QString& networkName, bool elsew
     NvTagInfo info;
     // Every access walks from the server anew, as the preview shows the network as it is now.
     const AllSubsystem fromServer = [&] { return allSubsystemOf(server, networkName); };
-    const int position = splitNames(fromServer, elsewhere, nvPath, info);
+    int position = splitNames(fromServer, elsewhere, nvPath, info);
     std::optional<NetworkVariable> nv;
     try {
         const Subsystem all = fromServer();
@@ -178,26 +178,93 @@ NvTagInfo getNvInfo(ObjectServer& server, const QString& networkName, bool elsew
 }
 
 NvTagInfo getNvInfo(bool elsewhere, const QString& nvPath, const Subsystem& allSubsystem) {
-    NvTagInfo info;
+    return PageNvLookup(elsewhere, allSubsystem)(nvPath);
+}
+
+struct PageNvLookup::State {
+    bool elsewhere = false;
     // The page's "ALL" subsystem serves the subsystem probes and the device reads too: the user's
     // input waits while the lookup pass lets events run, so the network stays as it was opened, and
     // each walk from the server would cost a database round trip.
-    const AllSubsystem fromPage = [&] { return allSubsystem; };
-    const int position = splitNames(fromPage, elsewhere, nvPath, info);
+    Subsystem all;
+
+    // The last path's names before its NV, and what they led to.
+    QString parent; // empty when nothing is kept
+    NvTagInfo names; // subsystem, device and object names
+    std::optional<Device> device;
+    std::optional<objectserver::Interface> deviceInterface;
+    bool viaObject = false;
+    std::optional<CorlexObject> object;
+};
+
+PageNvLookup::PageNvLookup(bool elsewhere, const Subsystem& allSubsystem)
+    : m_state(std::make_shared<State>()) {
+    m_state->elsewhere = elsewhere;
+    m_state->all = allSubsystem;
+}
+
+NvTagInfo PageNvLookup::operator()(const QString& nvPath) const {
+    State& kept = *m_state;
+    // Where the NV's name starts: what comes before it leads to the same names every time.
+    int nvStart = int(nvPath.size());
+    QString nvName = parseBackwards(nvPath, nvPathSeparator, nvStart);
+    const QStringView parent = nvStart > 0 ? QStringView(nvPath).first(nvStart) : QStringView();
+    if (!parent.isEmpty() && parent == kept.parent) {
+        NvTagInfo info;
+        info.isElsewhere = kept.elsewhere;
+        info.nvName = std::move(nvName);
+        info.subsystemName = kept.names.subsystemName;
+        info.deviceName = kept.names.deviceName;
+        info.corlexObjectName = kept.names.corlexObjectName;
+        const Device& device = *kept.device;
+        std::optional<NetworkVariable> nv;
+        try {
+            nv = named(kept.viaObject ? kept.object->findNetworkVariable(info.nvName)
+                                      : kept.deviceInterface->findNetworkVariable(info.nvName),
+                       info.nvName);
+        } catch (const objectserver::Error& error) {
+            throw NvLookupFailure{error.number(), error.description()};
+        }
+        readFields([&] { return device; }, nv, info);
+        return info;
+    }
+
+    kept.parent.clear();
+    NvTagInfo info;
+    const AllSubsystem fromPage = [&] { return kept.all; };
+    const int position = splitNames(fromPage, kept.elsewhere, nvPath, info);
     // The names lead to the same device every time, so it is walked to once.
     std::optional<Device> found;
     const DeviceFinder device = [&] {
         if (!found)
-            found = deviceOf(allSubsystem, info);
+            found = deviceOf(kept.all, info);
         return *found;
     };
     std::optional<NetworkVariable> nv;
+    int end = position; // where the names before the NV end
     try {
-        nv = findNv(device, nvPath, position, info, false);
+        nv = findNv(device, nvPath, end, info, false);
     } catch (const objectserver::Error& error) {
         throw NvLookupFailure{error.number(), error.description()};
     }
     readFields(device, nv, info);
+    // Kept only when every name came from before the NV's own, and the walk reached its end.
+    if (found && !parent.isEmpty() && end > 0 && end <= nvStart + 2) {
+        try {
+            kept.names = info;
+            kept.device = found;
+            kept.deviceInterface = found->interface();
+            kept.viaObject = kept.deviceInterface->corlexObjectCount() > 0 &&
+                             info.corlexObjectName != QLatin1String(allNetworkVariablesNode);
+            kept.object.reset();
+            if (kept.viaObject)
+                kept.object = named(kept.deviceInterface->findCorlexObject(info.corlexObjectName),
+                                    info.corlexObjectName);
+            kept.parent = parent.toString();
+        } catch (const objectserver::Error&) {
+            // Nothing is kept: the next path walks anew.
+        }
+    }
     return info;
 }
 
