@@ -47,13 +47,14 @@ HostGeneration fromHost(OutputWindowHost& host) {
 
 } // namespace
 
-CompactPage generateFromHost(OutputWindowHost& host, const WorkStep& step, std::shared_ptr<const NvPaths> paths) {
+CompactPage generateFromHost(OutputWindowHost& host, const WorkStep& step, std::shared_ptr<const NvPaths> paths,
+                             bool measured) {
     const HostGeneration generation = fromHost(host);
     if (!paths)
         paths = std::make_shared<ListedPaths>(host.verifiedNVs());
     return CompactPage::generate(
         std::move(paths), generation.options, generation.lookup,
-        [&](Bar bar, int value) { host.setGenerationBar(bar, value); }, step);
+        [&](Bar bar, int value) { host.setGenerationBar(bar, value); }, step, measured);
 }
 
 } // namespace webpage

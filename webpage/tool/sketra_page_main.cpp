@@ -324,7 +324,8 @@ int main(int argc, char* argv[]) {
     // Every NV is looked up before a byte is written, so that a failure still writes nothing.
     webpage::CompactPage page;
     try {
-        page = webpage::generateFromHost(host, {}, requested.takeSorted());
+        // Written out, never shown: its lines need no measuring.
+        page = webpage::generateFromHost(host, {}, requested.takeSorted(), false);
     } catch (const webpage::GenerationFailure& failure) {
         printError(failure.message);
         return Failed;
