@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "nvpath.h"
 
@@ -44,6 +45,19 @@ template <class T> T named(const std::optional<T>& found, const QString& name) {
 Device deviceOf(const Subsystem& all, const NvTagInfo& info) {
     const Subsystem subsystem = named(all.findSubsystem(info.subsystemName), info.subsystemName);
     return named(subsystem.findAppDevice(info.deviceName), info.deviceName);
+}
+
+// The numbers a record shows are mostly small and the same on many rows: their texts are made
+// once and shared, where making each anew is an allocation per field of two million rows.
+QString numberText(qint64 value) {
+    static const std::vector<QString> small = [] {
+        std::vector<QString> texts;
+        texts.reserve(4096);
+        for (int i = 0; i < 4096; ++i)
+            texts.push_back(QString::number(i));
+        return texts;
+    }();
+    return value >= 0 && value < qint64(small.size()) ? small[size_t(value)] : QString::number(value);
 }
 
 // How a flag property reads as text: only "True" and "False" mean anything.
@@ -131,17 +145,17 @@ void readFields(const DeviceFinder& device, const std::optional<NetworkVariable>
     if (const auto format = read(&NetworkVariable::dsFormatType))
         info.formatType = *format;
     if (const auto subnet = guarded([&] { return device().subnetId(); }))
-        info.subnetId = QString::number(*subnet);
+        info.subnetId = numberText(*subnet);
     if (const auto node = guarded([&] { return device().nodeId(); }))
-        info.nodeId = QString::number(*node);
+        info.nodeId = numberText(*node);
 
     // Each comparison reads the property anew, and a failing read takes the branch it was
     // compared for: an unreadable service type gives "AK".
-    static const char* const services[] = {"AK", "UR", "UA"};
+    static const QString services[] = {QStringLiteral("AK"), QStringLiteral("UR"), QStringLiteral("UA")};
     for (int value = 0; value < 3; ++value) {
         const auto type = read(&NetworkVariable::serviceType);
         if (!type || *type == value) {
-            info.service = QLatin1String(services[value]);
+            info.service = services[value];
             break;
         }
     }
@@ -150,13 +164,13 @@ void readFields(const DeviceFinder& device, const std::optional<NetworkVariable>
     info.authenticationBit = flagBit(read(&NetworkVariable::authenticationFlag));
     info.syncBit = flagBit(read(&NetworkVariable::syncFlag));
     if (const auto index = read(&NetworkVariable::index))
-        info.nvIndex = QString::number(*index);
+        info.nvIndex = numberText(*index);
     info.ryValue = QStringLiteral("3");
     info.txValue = QStringLiteral("300");
     if (const auto snvt = read(&NetworkVariable::snvtId))
-        info.snvtId = QString::number(*snvt);
+        info.snvtId = numberText(*snvt);
     if (const auto length = read(&NetworkVariable::length))
-        info.nvLength = QString::number(*length);
+        info.nvLength = numberText(*length);
 }
 
 } // namespace
