@@ -117,7 +117,11 @@ std::shared_ptr<const webpage::NvPaths> RequestedPaths::takeSorted() {
         size_t end = first + 1;
         while (end < sorted.size() && parentOf(sorted[end]) == parent)
             ++end;
-        std::sort(begin + qsizetype(first), begin + qsizetype(end), less);
+        // The same node, so the same bytes up to the name: only the names are compared.
+        const qsizetype skip = parent.isEmpty() ? 0 : parent.size() + 1;
+        std::sort(begin + qsizetype(first), begin + qsizetype(end), [&](qint32 a, qint32 b) {
+            return order.less(path(a).sliced(skip), path(b).sliced(skip));
+        });
         first = end;
     }
     std::vector<size_t> bounds{0}; // where each ordered stretch starts, then the end
