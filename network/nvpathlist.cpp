@@ -3,7 +3,7 @@
 #include <stdexcept>
 
 void NvPathList::clear() {
-    *this = NvPathList();
+    *this = NvPathList(m_keep);
 }
 
 qint32 NvPathList::textIndex(const QString& text) {
@@ -34,6 +34,8 @@ void NvPathList::addNode(const QString& relativeKey, const QString& key, const Q
     if (!key.isEmpty() && m_byKey.contains(key))
         throw std::invalid_argument("node key already taken: " + key.toStdString());
     const qint32 parent = parentIndex(relativeKey);
+    if (key.isEmpty() && m_keep == Keep::KeyedOnly)
+        return;
     const qint32 textAt = textIndex(text);
     if (key.isEmpty()) {
         m_nvs.push_back({parent, textAt});

@@ -17,6 +17,12 @@
 
 class NvPathList : public NetworkTreeSink {
 public:
+    // Without the NVs, a node is still refused as above, but NVs are not kept: a page made from
+    // paths given apart needs the opening and its checks, not the two million paths of the tree.
+    enum class Keep { Everything, KeyedOnly };
+    explicit NvPathList(Keep keep = Keep::Everything)
+        : m_keep(keep) {}
+
     void clear() override;
     void addNode(const QString& relativeKey, const QString& key, const QString& text) override;
 
@@ -48,6 +54,7 @@ private:
     std::vector<QByteArray> m_texts; // UTF-8
     QString m_lastKey;               // the last parent asked for, and its index
     qint32 m_lastParent = -1;
+    Keep m_keep = Keep::Everything;
 };
 
 template <class Write> bool NvPathList::write(Write&& write) const {

@@ -35,9 +35,9 @@ HostGeneration fromHost(OutputWindowHost& host) {
     } catch (const objectserver::Error& error) {
         throw failure("Error in generateHTML(): ", error.number(), error.description());
     }
-    generation.lookup = [elsewhere = generation.options.elsewhere, allSubsystem](const QString& nvPath) {
+    generation.lookup = [lookup = PageNvLookup(generation.options.elsewhere, allSubsystem)](const QString& nvPath) {
         try {
-            return getNvInfo(elsewhere, nvPath, allSubsystem);
+            return lookup(nvPath);
         } catch (const NvLookupFailure& error) {
             throw failure("Error in generateHTML().getNvInfo(): ", error.number, error.description);
         }
@@ -47,13 +47,14 @@ HostGeneration fromHost(OutputWindowHost& host) {
 
 } // namespace
 
-CompactPage generateFromHost(OutputWindowHost& host, const WorkStep& step, std::shared_ptr<const NvPaths> paths) {
+CompactPage generateFromHost(OutputWindowHost& host, const WorkStep& step, std::shared_ptr<const NvPaths> paths,
+                             bool measured) {
     const HostGeneration generation = fromHost(host);
     if (!paths)
         paths = std::make_shared<ListedPaths>(host.verifiedNVs());
     return CompactPage::generate(
         std::move(paths), generation.options, generation.lookup,
-        [&](Bar bar, int value) { host.setGenerationBar(bar, value); }, step);
+        [&](Bar bar, int value) { host.setGenerationBar(bar, value); }, step, measured);
 }
 
 } // namespace webpage

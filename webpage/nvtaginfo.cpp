@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "nvpath.h"
 
@@ -44,6 +45,19 @@ template <class T> T named(const std::optional<T>& found, const QString& name) {
 Device deviceOf(const Subsystem& all, const NvTagInfo& info) {
     const Subsystem subsystem = named(all.findSubsystem(info.subsystemName), info.subsystemName);
     return named(subsystem.findAppDevice(info.deviceName), info.deviceName);
+}
+
+// The numbers a record shows are mostly small and the same on many rows: their texts are made
+// once and shared, where making each anew is an allocation per field of two million rows.
+QString numberText(qint64 value) {
+    static const std::vector<QString> small = [] {
+        std::vector<QString> texts;
+        texts.reserve(4096);
+        for (int i = 0; i < 4096; ++i)
+            texts.push_back(QString::number(i));
+        return texts;
+    }();
+    return value >= 0 && value < qint64(small.size()) ? small[size_t(value)] : QString::number(value);
 }
 
 // How a flag property reads as text: only "True" and "False" mean anything.
@@ -87,7 +101,7 @@ int splitNames(const AllSubsystem& allFrom, bool elsewhere, const QString& nvPat
 // The NV, through the Corlex object segment when the device lists objects (or, in the
 // preview, when their count cannot be read). Throws objectserver::Error when something on the way
 // cannot be reached; the generator stops already at a count that cannot be read.
-NetworkVariable findNv(const DeviceFinder& device, const QString& nvPath, int position, NvTagInfo& info,
+NetworkVariable findNv(const DeviceFinder& device, const QString& nvPath, int& position, NvTagInfo& info,
                        bool countMayFail) {
     const auto deviceInterface = [&] { return device().interface(); };
     std::optional<int> objectCount;
@@ -131,17 +145,17 @@ void readFields(const DeviceFinder& device, const std::optional<NetworkVariable>
     if (const auto format = read(&NetworkVariable::dsFormatType))
         info.formatType = *format;
     if (const auto subnet = guarded([&] { return device().subnetId(); }))
-        info.subnetId = QString::number(*subnet);
+        info.subnetId = numberText(*subnet);
     if (const auto node = guarded([&] { return device().nodeId(); }))
-        info.nodeId = QString::number(*node);
+        info.nodeId = numberText(*node);
 
     // Each comparison reads the property anew, and a failing read takes the branch it was
     // compared for: an unreadable service type gives "AK".
-    static const char* const services[] = {"AK", "UR", "UA"};
+    static const QString services[] = {QStringLiteral("AK"), QStringLiteral("UR"), QStringLiteral("UA")};
     for (int value = 0; value < 3; ++value) {
         const auto type = read(&NetworkVariable::serviceType);
         if (!type || *type == value) {
-            info.service = QLatin1String(services[value]);
+            info.service = services[value];
             break;
         }
     }
@@ -150,13 +164,13 @@ void readFields(const DeviceFinder& device, const std::optional<NetworkVariable>
     info.authenticationBit = flagBit(read(&NetworkVariable::authenticationFlag));
     info.syncBit = flagBit(read(&NetworkVariable::syncFlag));
     if (const auto index = read(&NetworkVariable::index))
-        info.nvIndex = QString::number(*index);
+        info.nvIndex = numberText(*index);
     info.ryValue = QStringLiteral("3");
     info.txValue = QStringLiteral("300");
     if (const auto snvt = read(&NetworkVariable::snvtId))
-        info.snvtId = QString::number(*snvt);
+        info.snvtId = numberText(*snvt);
     if (const auto length = read(&NetworkVariable::length))
-        info.nvLength = QString::number(*length);
+        info.nvLength = numberText(*length);
 }
 
 } // namespace
@@ -165,7 +179,7 @@ NvTagInfo getNvInfo(ObjectServer& server, const QString& networkName, bool elsew
     NvTagInfo info;
     // Every access walks from the server anew, as the preview shows the network as it is now.
     const AllSubsystem fromServer = [&] { return allSubsystemOf(server, networkName); };
-    const int position = splitNames(fromServer, elsewhere, nvPath, info);
+    int position = splitNames(fromServer, elsewhere, nvPath, info);
     std::optional<NetworkVariable> nv;
     try {
         const Subsystem all = fromServer();
@@ -178,26 +192,93 @@ NvTagInfo getNvInfo(ObjectServer& server, const QString& networkName, bool elsew
 }
 
 NvTagInfo getNvInfo(bool elsewhere, const QString& nvPath, const Subsystem& allSubsystem) {
-    NvTagInfo info;
+    return PageNvLookup(elsewhere, allSubsystem)(nvPath);
+}
+
+struct PageNvLookup::State {
+    bool elsewhere = false;
     // The page's "ALL" subsystem serves the subsystem probes and the device reads too: the user's
     // input waits while the lookup pass lets events run, so the network stays as it was opened, and
     // each walk from the server would cost a database round trip.
-    const AllSubsystem fromPage = [&] { return allSubsystem; };
-    const int position = splitNames(fromPage, elsewhere, nvPath, info);
+    Subsystem all;
+
+    // The last path's names before its NV, and what they led to.
+    QString parent; // empty when nothing is kept
+    NvTagInfo names; // subsystem, device and object names
+    std::optional<Device> device;
+    std::optional<objectserver::Interface> deviceInterface;
+    bool viaObject = false;
+    std::optional<CorlexObject> object;
+};
+
+PageNvLookup::PageNvLookup(bool elsewhere, const Subsystem& allSubsystem)
+    : m_state(std::make_shared<State>()) {
+    m_state->elsewhere = elsewhere;
+    m_state->all = allSubsystem;
+}
+
+NvTagInfo PageNvLookup::operator()(const QString& nvPath) const {
+    State& kept = *m_state;
+    // Where the NV's name starts: what comes before it leads to the same names every time.
+    int nvStart = int(nvPath.size());
+    QString nvName = parseBackwards(nvPath, nvPathSeparator, nvStart);
+    const QStringView parent = nvStart > 0 ? QStringView(nvPath).first(nvStart) : QStringView();
+    if (!parent.isEmpty() && parent == kept.parent) {
+        NvTagInfo info;
+        info.isElsewhere = kept.elsewhere;
+        info.nvName = std::move(nvName);
+        info.subsystemName = kept.names.subsystemName;
+        info.deviceName = kept.names.deviceName;
+        info.corlexObjectName = kept.names.corlexObjectName;
+        const Device& device = *kept.device;
+        std::optional<NetworkVariable> nv;
+        try {
+            nv = named(kept.viaObject ? kept.object->findNetworkVariable(info.nvName)
+                                      : kept.deviceInterface->findNetworkVariable(info.nvName),
+                       info.nvName);
+        } catch (const objectserver::Error& error) {
+            throw NvLookupFailure{error.number(), error.description()};
+        }
+        readFields([&] { return device; }, nv, info);
+        return info;
+    }
+
+    kept.parent.clear();
+    NvTagInfo info;
+    const AllSubsystem fromPage = [&] { return kept.all; };
+    const int position = splitNames(fromPage, kept.elsewhere, nvPath, info);
     // The names lead to the same device every time, so it is walked to once.
     std::optional<Device> found;
     const DeviceFinder device = [&] {
         if (!found)
-            found = deviceOf(allSubsystem, info);
+            found = deviceOf(kept.all, info);
         return *found;
     };
     std::optional<NetworkVariable> nv;
+    int end = position; // where the names before the NV end
     try {
-        nv = findNv(device, nvPath, position, info, false);
+        nv = findNv(device, nvPath, end, info, false);
     } catch (const objectserver::Error& error) {
         throw NvLookupFailure{error.number(), error.description()};
     }
     readFields(device, nv, info);
+    // Kept only when every name came from before the NV's own, and the walk reached its end.
+    if (found && !parent.isEmpty() && end > 0 && end <= nvStart + 2) {
+        try {
+            kept.names = info;
+            kept.device = found;
+            kept.deviceInterface = found->interface();
+            kept.viaObject = kept.deviceInterface->corlexObjectCount() > 0 &&
+                             info.corlexObjectName != QLatin1String(allNetworkVariablesNode);
+            kept.object.reset();
+            if (kept.viaObject)
+                kept.object = named(kept.deviceInterface->findCorlexObject(info.corlexObjectName),
+                                    info.corlexObjectName);
+            kept.parent = parent.toString();
+        } catch (const objectserver::Error&) {
+            // Nothing is kept: the next path walks anew.
+        }
+    }
     return info;
 }
 

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <memory>
+
 namespace objectserver {
 class ObjectServer;
 class Subsystem;
@@ -54,5 +56,20 @@ NvTagInfo getNvInfo(objectserver::ObjectServer& server, const QString& networkNa
 // the device, its Corlex objects or the NV cannot be reached; the direction and address reads stay
 // guarded.
 NvTagInfo getNvInfo(bool elsewhere, const QString& nvPath, const objectserver::Subsystem& allSubsystem);
+
+// getNvInfo(elsewhere, nvPath, allSubsystem) for a page's paths one after another: the paths of a
+// page come sorted, so most share their names up to the NV with the path before, and the walk to
+// that device and object is kept from it instead of made again. Only what was reached is kept; a
+// walk that fails is made, and fails, anew for the next path. For one page's lookup pass only:
+// the network must not change while it lasts. Copies share what they keep.
+class PageNvLookup {
+public:
+    PageNvLookup(bool elsewhere, const objectserver::Subsystem& allSubsystem);
+    NvTagInfo operator()(const QString& nvPath) const;
+
+private:
+    struct State;
+    std::shared_ptr<State> m_state;
+};
 
 } // namespace webpage

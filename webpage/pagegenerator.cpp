@@ -532,7 +532,8 @@ CompactPage CompactPage::generate(const QStringList& paths, const PageOptions& o
 }
 
 CompactPage CompactPage::generate(std::shared_ptr<const NvPaths> paths, const PageOptions& options,
-                                  const NvLookup& lookup, const BarSetter& bars, const WorkStep& step) {
+                                  const NvLookup& lookup, const BarSetter& bars, const WorkStep& step,
+                                  bool measured) {
     const qsizetype n = paths->size();
     auto setBar = [&](Bar bar, int value) {
         if (bars)
@@ -580,6 +581,8 @@ CompactPage CompactPage::generate(std::shared_ptr<const NvPaths> paths, const Pa
     page.m_options = options;
     page.m_latin1 = !records->isWide;
     page.m_records = records;
+    if (!measured)
+        return page;
 
     // The page's length and its widest lines, measured without making a line.
     constexpr size_t longest = 32;

@@ -56,9 +56,12 @@ public:
 
     // Makes the page of paths (at least one). lookup is called exactly once per path, in list
     // order; any exception it throws passes through. bars hears the four progress bars as each NV
-    // passes; step is called once per NV in each pass. bars and step may be empty.
+    // passes; step is called once per NV in each pass. bars and step may be empty. A page made
+    // only to be written out is not measured (measured false): its textLength() and longestLines()
+    // are then 0 and empty, and the strings bar is not set.
     static CompactPage generate(std::shared_ptr<const NvPaths> paths, const PageOptions& options,
-                                const NvLookup& lookup, const BarSetter& bars = {}, const WorkStep& step = {});
+                                const NvLookup& lookup, const BarSetter& bars = {}, const WorkStep& step = {},
+                                bool measured = true);
     static CompactPage generate(const QStringList& paths, const PageOptions& options, const NvLookup& lookup,
                                 const BarSetter& bars = {}, const WorkStep& step = {});
 
@@ -116,7 +119,7 @@ struct GenerationFailure {
 // up with the generator's lookup, setting the host's bars. paths (when given) replaces the host's
 // verified list. Throws GenerationFailure.
 CompactPage generateFromHost(OutputWindowHost& host, const WorkStep& step = {},
-                             std::shared_ptr<const NvPaths> paths = {});
+                             std::shared_ptr<const NvPaths> paths = {}, bool measured = true);
 
 // The three fixed blocks of the formatted page.
 const QStringList& htmlHeader1();

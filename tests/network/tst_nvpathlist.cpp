@@ -59,9 +59,14 @@ private slots:
         NvPathList list;
         list.addNode({}, QStringLiteral("stale"), QStringLiteral("gone"));
         list.clear();
+        // Keeping no NVs changes nothing of what is refused.
+        NvPathList keyed(NvPathList::Keep::KeyedOnly);
+        keyed.addNode({}, QStringLiteral("stale"), QStringLiteral("gone"));
+        keyed.clear();
         for (const Add& add : adds) {
             bool storeRefused = false;
             bool listRefused = false;
+            bool keyedRefused = false;
             try {
                 store.addNode(add.relativeKey, add.key, add.text);
             } catch (const std::invalid_argument&) {
@@ -72,8 +77,16 @@ private slots:
             } catch (const std::invalid_argument&) {
                 listRefused = true;
             }
+            try {
+                keyed.addNode(add.relativeKey, add.key, add.text);
+            } catch (const std::invalid_argument&) {
+                keyedRefused = true;
+            }
             QCOMPARE(listRefused, storeRefused);
+            QCOMPARE(keyedRefused, storeRefused);
         }
+        QCOMPARE(keyed.count(), 0);
+        QCOMPARE(listed(keyed), QByteArray());
         QByteArray expected;
         store.forEachNvPath([&](const QString& path) { expected += path.toUtf8() + '\n'; });
         QCOMPARE(listed(list), expected);

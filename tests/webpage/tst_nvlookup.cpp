@@ -2,6 +2,8 @@
 
 #include <QtTest>
 
+#include <variant>
+
 #include "fixturenetwork.h"
 #include "nvtaginfo.h"
 #include "webtag.h"
@@ -49,6 +51,7 @@ private slots:
     void initTestCase();
     void lookups_data();
     void lookups();
+    void pageLookupKeepsOnlyWhatTheNamesBeforeTheNvGive();
     void previewTagOfUnreachableNv();
 
 private:
@@ -149,6 +152,59 @@ void TestNvLookup::lookups() {
     } catch (const NvLookupFailure& failure) {
         QCOMPARE(failure.number, objectserver::errors::UnknownName);
         QVERIFY(!failure.description.isEmpty());
+    }
+}
+
+// One lookup through a page's paths, each right after one that shares its device or object (or
+// does not), answers as a lookup of each path alone: a missing NV under a device reached before
+// still stops the generator, and a path whose names run into its NV's is walked anew.
+void TestNvLookup::pageLookupKeepsOnlyWhatTheNamesBeforeTheNvGive() {
+    const objectserver::Subsystem all = m_fixture->allSubsystem();
+    const QStringList paths{
+        "Site\\Wing\\Controller\\Thermostat\\nviSetpoint",
+        "Site\\Wing\\Controller\\Thermostat\\nvoGone",
+        "Site\\Wing\\Controller\\[All Network Variables]\\nvoTemp",
+        "Site\\Wing\\Controller\\[All Network Variables]\\nviSetpoint",
+        "Site\\Plain\\nvoFlow",
+        "Site\\Plain\\nviBare",
+        "Site\\Plain\\nvoGone",
+        "Site\\Plain\\nviOdd",
+        "Site\\Tavik\\nviTemp",
+        "Site\\Tavik\\nvoOther",
+        "Site\\Wing\\Site\\nvoLevel",
+        "Site\\Wing\\Site\\nvoFlow",
+        "Nowhere\\Plain\\nvoFlow",
+        "Site\\Plain\\nvoFlow",
+    };
+    using Answer = std::variant<NvTagInfo, qint32>; // the record, or the number of the failure
+    const auto answer = [](const auto& lookup) -> Answer {
+        try {
+            return lookup();
+        } catch (const NvLookupFailure& failure) {
+            return failure.number;
+        }
+    };
+    for (const bool elsewhere : {true, false}) {
+        const PageNvLookup page(elsewhere, all);
+        for (const QString& path : paths) {
+            const Answer alone = answer([&] { return getNvInfo(elsewhere, path, all); });
+            for (int time = 0; time < 2; ++time)
+                QCOMPARE(answer([&] { return page(path); }), alone);
+        }
+    }
+
+    // Objects named like their NVs: "S\\D\\X" reaches NV X through object X, named by the NV's
+    // own segment, so "S\\D\\Y" must not be looked for under X.
+    const FixtureNetwork twins(R"({"networkInterfaces": ["FW1"], "networks": [{"name": "Twins", "subsystems": [
+        {"name": "S", "devices": [{"name": "D", "programId": "1111222233334444", "subnetId": 1, "nodeId": 2,
+         "nvs": [{"name": "X", "direction": 1}, {"name": "Y", "direction": 0, "selector": 5}],
+         "objects": [{"name": "X", "nvs": ["X"]}, {"name": "Y", "nvs": ["Y"]}]}]}]}]})",
+                               QStringLiteral("Twins"));
+    const PageNvLookup page(true, twins.allSubsystem());
+    for (const char* path : {"S\\D\\X", "S\\D\\Y"}) {
+        const Answer alone = answer([&] { return getNvInfo(true, QString::fromLatin1(path), twins.allSubsystem()); });
+        QVERIFY(std::holds_alternative<NvTagInfo>(alone));
+        QCOMPARE(answer([&] { return page(QString::fromLatin1(path)); }), alone);
     }
 }
 

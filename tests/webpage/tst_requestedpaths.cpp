@@ -12,6 +12,7 @@ class TestRequestedPaths : public QObject {
 private slots:
     void sortedAsTheVerifiedList_data();
     void sortedAsTheVerifiedList();
+    void treeOrderSortedAsTheVerifiedList();
 };
 
 void TestRequestedPaths::sortedAsTheVerifiedList_data() {
@@ -42,6 +43,42 @@ void TestRequestedPaths::sortedAsTheVerifiedList() {
         got << sorted->at(i);
     const QStringList expected = VerifiedPaths(paths).paths();
     QVERIFY(expected.size() < paths.size()); // the rows hold duplicates to drop
+    QCOMPARE(got, expected);
+}
+
+// A list as a network's tree gives it: the NVs of one node together, nodes of a device after each
+// other in no sorted order, some names being prefixes of others, some paths given twice.
+void TestRequestedPaths::treeOrderSortedAsTheVerifiedList() {
+    QRandomGenerator random(11);
+    const QString letters = QStringLiteral("aAbB 1[]_");
+    const auto name = [&] {
+        QString text;
+        for (int length = int(random.bounded(1, 4)); length > 0; --length)
+            text += letters.at(random.bounded(letters.size()));
+        return text;
+    };
+    QStringList paths;
+    RequestedPaths requested;
+    for (int area = 0; area < 6; ++area) {
+        const QString areaName = name();
+        for (int device = int(random.bounded(1, 8)); device > 0; --device) {
+            const QString devicePath = areaName + u'\\' + name();
+            for (int node = int(random.bounded(1, 5)); node > 0; --node) {
+                const QString nodePath = devicePath + u'\\' + name();
+                for (int nv = int(random.bounded(1, 12)); nv > 0; --nv) {
+                    const QString path = nodePath + u'\\' + name();
+                    paths << path;
+                    requested.add(path);
+                }
+            }
+        }
+    }
+    const std::shared_ptr<const webpage::NvPaths> sorted = requested.takeSorted();
+    QStringList got;
+    for (qsizetype i = 0; i < sorted->size(); ++i)
+        got << sorted->at(i);
+    const QStringList expected = VerifiedPaths(paths).paths();
+    QVERIFY(expected.size() < paths.size());
     QCOMPARE(got, expected);
 }
 

@@ -101,7 +101,52 @@ std::shared_ptr<const webpage::NvPaths> RequestedPaths::takeSorted() {
     std::vector<qint32> sorted(static_cast<size_t>(count));
     for (qsizetype i = 0; i < count; ++i)
         sorted[size_t(i)] = qint32(i);
-    std::sort(sorted.begin(), sorted.end(), [&](qint32 a, qint32 b) { return order.less(path(a), path(b)); });
+    const auto less = [&](qint32 a, qint32 b) { return order.less(path(a), path(b)); };
+    // A list in tree order (as --list-paths writes it) is out of order mostly among the NVs of one
+    // node and between a device's nodes: each run of paths under the same node is sorted on its
+    // own, and the ordered stretches that leaves are merged, each merge only over the part where
+    // its two stretches overlap. That costs a few comparisons a path where one sort of everything
+    // costs twenty; a list in any other order costs about what that sort does.
+    const auto parentOf = [&](qint32 i) {
+        const QByteArrayView p = path(i);
+        return p.first(std::max<qsizetype>(p.lastIndexOf('\\'), 0));
+    };
+    const auto begin = sorted.begin();
+    for (size_t first = 0; first < sorted.size();) {
+        const QByteArrayView parent = parentOf(sorted[first]);
+        size_t end = first + 1;
+        while (end < sorted.size() && parentOf(sorted[end]) == parent)
+            ++end;
+        // The same node, so the same bytes up to the name: only the names are compared.
+        const qsizetype skip = parent.isEmpty() ? 0 : parent.size() + 1;
+        std::sort(begin + qsizetype(first), begin + qsizetype(end), [&](qint32 a, qint32 b) {
+            return order.less(path(a).sliced(skip), path(b).sliced(skip));
+        });
+        first = end;
+    }
+    std::vector<size_t> bounds{0}; // where each ordered stretch starts, then the end
+    for (size_t k = 1; k < sorted.size(); ++k) {
+        if (less(sorted[k], sorted[k - 1]))
+            bounds.push_back(k);
+    }
+    bounds.push_back(sorted.size());
+    while (bounds.size() > 2) {
+        std::vector<size_t> merged{0};
+        merged.reserve(bounds.size() / 2 + 2);
+        size_t k = 0;
+        for (; k + 2 < bounds.size(); k += 2) {
+            const auto first = begin + qsizetype(bounds[k]);
+            const auto middle = begin + qsizetype(bounds[k + 1]);
+            const auto last = begin + qsizetype(bounds[k + 2]);
+            // What comes before the second stretch's first path, and after the first's last, stays.
+            std::inplace_merge(std::upper_bound(first, middle, *middle, less), middle,
+                               std::lower_bound(middle, last, *(middle - 1), less), less);
+            merged.push_back(bounds[k + 2]);
+        }
+        if (merged.back() != bounds.back()) // an odd stretch out
+            merged.push_back(bounds.back());
+        bounds = std::move(merged);
+    }
     // Equal paths are neighbours now; the first of each stays.
     std::vector<quint64> sortedStarts;
     std::vector<qint32> sortedLengths;

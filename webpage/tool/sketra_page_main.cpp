@@ -12,7 +12,11 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
+
+#include <unistd.h>
 
 #include "networkopener.h"
 #include "nvpathlist.h"
@@ -53,9 +57,12 @@ private:
 };
 
 // The opening's view with the tree held compactly: a whole field-bus domain is two million nodes,
-// and their paths are made only as they are written out.
+// and their paths are made only as they are written out. A page is made from the paths asked
+// for, so its opening keeps none of the tree's.
 class CompactOpeningView : public PlainOpeningView {
 public:
+    explicit CompactOpeningView(NvPathList::Keep keep)
+        : paths(keep) {}
     NetworkTreeSink& treeSink() override { return paths; }
     NvPathList paths;
 };
@@ -155,9 +162,34 @@ bool writeStdout(QByteArrayView bytes) {
     return false;
 }
 
+// A whole domain's page touches half a gigabyte once, mostly in small allocations: with the
+// allocator's memory in huge pages that is a few thousand page faults instead of a hundred and
+// thirty thousand, a sixth of the run. The allocator takes that setting only from the environment
+// it starts with, so the program starts itself once more with it. A setting the caller made is
+// kept as it is; where the program cannot start again it runs on as it is.
+void restartWithHugePages(char* argv[]) {
+    constexpr const char* tunables = "GLIBC_TUNABLES";
+    constexpr const char* hugePages = "glibc.malloc.hugetlb=";
+    const char* const current = std::getenv(tunables);
+    if (current && std::strstr(current, hugePages))
+        return;
+    const std::string before = current ? std::string(current) : std::string();
+    const std::string value = (before.empty() ? before : before + ':') + hugePages + '1';
+    if (setenv(tunables, value.c_str(), 1) != 0)
+        return;
+    execv("/proc/self/exe", argv);
+    if (current)
+        setenv(tunables, before.c_str(), 1);
+    else
+        unsetenv(tunables);
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
+    // The commands on saved pages make no large page.
+    if (argc < 2 || (std::strcmp(argv[1], "check") != 0 && std::strcmp(argv[1], "serve") != 0))
+        restartWithHugePages(argv);
     // A reader that goes away (a closed pipe) makes a write fail, which is reported as every other
     // failed write is, instead of ending the program without a word.
     std::signal(SIGPIPE, SIG_IGN);
@@ -276,7 +308,8 @@ int main(int argc, char* argv[]) {
     const std::unique_ptr<objectserver::ObjectServer> opened =
         namedObjectServer(parser.isSet(server), parser.value(server), parser.isSet(database), parser.value(database));
     objectserver::ObjectServer& objectServer = *opened;
-    auto view = std::make_unique<CompactOpeningView>();
+    auto view = std::make_unique<CompactOpeningView>(listing ? NvPathList::Keep::Everything
+                                                             : NvPathList::Keep::KeyedOnly);
     view->tavikLocation = !elsewhere;
     if (!openNetworkHeadless(objectServer, networkName, *view))
         return Failed;
@@ -291,7 +324,8 @@ int main(int argc, char* argv[]) {
     // Every NV is looked up before a byte is written, so that a failure still writes nothing.
     webpage::CompactPage page;
     try {
-        page = webpage::generateFromHost(host, {}, requested.takeSorted());
+        // Written out, never shown: its lines need no measuring.
+        page = webpage::generateFromHost(host, {}, requested.takeSorted(), false);
     } catch (const webpage::GenerationFailure& failure) {
         printError(failure.message);
         return Failed;
