@@ -12,11 +12,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <string>
-
-#include <unistd.h>
 
 #include "networkopener.h"
 #include "nvpathlist.h"
@@ -162,34 +158,9 @@ bool writeStdout(QByteArrayView bytes) {
     return false;
 }
 
-// A whole domain's page touches half a gigabyte once, mostly in small allocations: with the
-// allocator's memory in huge pages that is a few thousand page faults instead of a hundred and
-// thirty thousand, a sixth of the run. The allocator takes that setting only from the environment
-// it starts with, so the program starts itself once more with it. A setting the caller made is
-// kept as it is; where the program cannot start again it runs on as it is.
-void restartWithHugePages(char* argv[]) {
-    constexpr const char* tunables = "GLIBC_TUNABLES";
-    constexpr const char* hugePages = "glibc.malloc.hugetlb=";
-    const char* const current = std::getenv(tunables);
-    if (current && std::strstr(current, hugePages))
-        return;
-    const std::string before = current ? std::string(current) : std::string();
-    const std::string value = (before.empty() ? before : before + ':') + hugePages + '1';
-    if (setenv(tunables, value.c_str(), 1) != 0)
-        return;
-    execv("/proc/self/exe", argv);
-    if (current)
-        setenv(tunables, before.c_str(), 1);
-    else
-        unsetenv(tunables);
-}
-
 } // namespace
 
 int main(int argc, char* argv[]) {
-    // The commands on saved pages make no large page.
-    if (argc < 2 || (std::strcmp(argv[1], "check") != 0 && std::strcmp(argv[1], "serve") != 0))
-        restartWithHugePages(argv);
     // A reader that goes away (a closed pipe) makes a write fail, which is reported as every other
     // failed write is, instead of ending the program without a word.
     std::signal(SIGPIPE, SIG_IGN);
