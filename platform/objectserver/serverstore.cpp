@@ -15,6 +15,8 @@
 
 #include <libpq-fe.h>
 
+#include <functional>
+
 namespace objectserver {
 
 namespace detail {
@@ -238,6 +240,30 @@ struct ServerWriter {
 
 void rollback(PgConnection& connection) {
     PQclear(PQexec(connection.handle(), "ROLLBACK"));
+}
+
+// Runs work in one transaction of connection: all of it or, when it throws, none of it.
+void inTransaction(PgConnection& connection, const std::function<void()>& work) {
+    connection.run("BEGIN");
+    try {
+        work();
+        connection.run("COMMIT");
+    } catch (...) {
+        rollback(connection);
+        throw;
+    }
+}
+
+// An import's outcome: a failure's text instead of its exception.
+ImportResult outcomeOf(const std::function<void()>& work) {
+    try {
+        work();
+    } catch (const DescriptionError& e) {
+        return {false, e.text()};
+    } catch (const Error& e) {
+        return {false, e.description()};
+    }
+    return {true, {}};
 }
 
 // Writes the description in the transaction the caller holds.
@@ -507,22 +533,10 @@ void pushFromFile(PgConnection& connection, QSqlDatabase& file, const QString& p
 } // namespace
 
 ImportResult importParsed(const ServerAddress& server, const Description& description) {
-    try {
+    return outcomeOf([&] {
         const std::unique_ptr<PgConnection> connection = PgConnection::open(server.conninfo);
-        connection->run("BEGIN");
-        try {
-            writeToServer(*connection, description);
-            connection->run("COMMIT");
-        } catch (...) {
-            rollback(*connection);
-            throw;
-        }
-    } catch (const DescriptionError& e) {
-        return {false, e.text()};
-    } catch (const Error& e) {
-        return {false, e.description()};
-    }
-    return {true, {}};
+        inTransaction(*connection, [&] { writeToServer(*connection, description); });
+    });
 }
 
 } // namespace detail
@@ -569,27 +583,15 @@ void initServer(const ServerAddress& server) {
 ImportResult pushNetworks(const QString& databasePath, const ServerAddress& server) {
     const QString name = uniqueConnectionName("push");
     const auto drop = qScopeGuard([&] { dropConnection(name); });
-    try {
+    return outcomeOf([&] {
         QSqlDatabase file = openNetworkDatabase(databasePath, name, false);
         // One read transaction: the copy is of one moment of the file.
         if (!file.transaction())
             throw sqlFailure(databasePath, file.lastError());
         const auto endRead = qScopeGuard([&] { file.rollback(); });
         const std::unique_ptr<PgConnection> connection = PgConnection::open(server.conninfo);
-        connection->run("BEGIN");
-        try {
-            pushFromFile(*connection, file, databasePath);
-            connection->run("COMMIT");
-        } catch (...) {
-            rollback(*connection);
-            throw;
-        }
-    } catch (const DescriptionError& e) {
-        return {false, e.text()};
-    } catch (const Error& e) {
-        return {false, e.description()};
-    }
-    return {true, {}};
+        inTransaction(*connection, [&] { pushFromFile(*connection, file, databasePath); });
+    });
 }
 
 ImportResult pullNetworks(const ServerAddress& server, const QString& databasePath) {
