@@ -1,14 +1,14 @@
 #include "fhtmloutput.h"
 
+#include <QAbstractListModel>
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QLabel>
 #include <QListView>
 #include <QListWidget>
+#include <QMimeData>
 #include <QPushButton>
 #include <QStatusBar>
-#include <QAbstractListModel>
-#include <QMimeData>
 #include <QStyledItemDelegate>
 
 #include <algorithm>
@@ -227,7 +227,8 @@ void fHTMLOutput::generateHTML() {
         services::message(this, failure.message, services::Icon::Error, QLatin1String(messageTitle));
         services::exitProcess(1);
     }
-    static_cast<PageLineDelegate*>(m_txtHTMLOutput->itemDelegate())->measure(*m_page, m_txtHTMLOutput->fontMetrics());
+    static_cast<PageLineDelegate*>(m_txtHTMLOutput->itemDelegate())
+        ->measure(*m_page, m_txtHTMLOutput->fontMetrics());
     m_lines->setPage(m_page);
 }
 
@@ -258,9 +259,9 @@ void fHTMLOutput::cmdSaveAs_Click() {
         services::SlicedWork work([&](int percent) { showProgress(saving, percent); });
         showProgress(saving, 0);
         work.yield(); // the status bar shows before the first slice
-        outcome = webpage::savePage(*m_page, chosen, [&work](qint64 written, qint64 total) {
-            work.step(written, total);
-        });
+        outcome = webpage::savePage(
+            *m_page, chosen, [&work](qint64 written, qint64 total) { work.step(written, total); },
+            [&work] { work.yield(); });
         clearProgress();
     }
     if (!outcome.ok)

@@ -4,9 +4,12 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <fcntl.h>
+#include <future>
 #include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 
 namespace webpage {
@@ -166,7 +169,7 @@ SaveOutcome writePageFile(const QByteArray& bytes, const QString& path) {
     return writePageFile([&bytes](const PageWrite& write) { return write(bytes); }, path);
 }
 
-SaveOutcome writePageFile(const PageBytes& bytes, const QString& path) {
+SaveOutcome writePageFile(const PageBytes& bytes, const QString& path, const std::function<void()>& waiting) {
     struct stat target = {};
     const bool exists =
         ::stat(QFile::encodeName(path).constData(), &target) == 0; // through links: /dev/stdout
@@ -201,26 +204,63 @@ SaveOutcome writePageFile(const PageBytes& bytes, const QString& path) {
         ::umask(mode);
         mode = 0666 & ~mode;
     }
-    // The disk takes the page as it comes: the final fsync then waits for the last pieces only,
-    // not for the whole of a large page at once.
+    // The disk takes the page as it comes, and the writing waits for the piece before the one it
+    // has just handed over: on a disk slower than the page is made, the backlog stays at two
+    // pieces, so the final fsync waits for those only and never holds the caller (the wizard's
+    // event loop between its slices) for the whole of a large page at once.
     qint64 done = 0;
     qint64 started = 0;
-    const auto writeAndStart = [fd, &done, &started](QByteArrayView piece) {
+    qint64 previous = 0;
+    const auto writeAndStart = [fd, &done, &started, &previous](QByteArrayView piece) {
         if (!writeAll(fd, piece))
             return false;
         done += piece.size();
         if (done - started >= writeBehind) {
             ::sync_file_range(fd, started, done - started, SYNC_FILE_RANGE_WRITE);
+            if (started > previous) {
+                ::sync_file_range(fd, previous, started - previous,
+                                  SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE |
+                                      SYNC_FILE_RANGE_WAIT_AFTER);
+            }
+            previous = started;
             started = done;
         }
         return true;
     };
-    const bool written = ::fchmod(fd, mode) == 0 && bytes(writeAndStart) && ::fsync(fd) == 0;
-    const int cause = errno;
-    const bool closed = ::close(fd) == 0;
-    if (!written || !closed ||
-        ::rename(temporary.constData(), QFile::encodeName(destination).constData()) != 0) {
-        const int failed = !written ? cause : errno;
+    const QByteArray destinationName = QFile::encodeName(destination);
+    const bool written = ::fchmod(fd, mode) == 0 && bytes(writeAndStart);
+    // The last pieces on disk, then the file in the old one's place; 0 or the system's cause.
+    const auto settle = [fd, written, cause = errno, &temporary, &destinationName]() -> int {
+        if (!written) {
+            ::close(fd);
+            return cause;
+        }
+        const bool synced = ::fsync(fd) == 0;
+        const int failed = errno;
+        if (::close(fd) != 0)
+            return synced ? errno : failed;
+        if (!synced)
+            return failed;
+        // Replacing a large earlier page frees its blocks here, which can take a while too.
+        return ::rename(temporary.constData(), destinationName.constData()) == 0 ? 0 : errno;
+    };
+    int failed = 0;
+    if (!waiting || !written) {
+        failed = settle();
+    } else {
+        // The disk's own pace (its journal, the blocks freed) is no work of ours: the caller's
+        // events go on meanwhile, and nothing else touches the file until it is settled.
+        std::future<int> settled;
+        try {
+            settled = std::async(std::launch::async, settle);
+        } catch (const std::system_error&) { // no thread to be had: wait here then
+            settled = std::async(std::launch::deferred, settle);
+        }
+        while (settled.wait_for(std::chrono::milliseconds(20)) == std::future_status::timeout)
+            waiting();
+        failed = settled.get();
+    }
+    if (failed != 0) {
         ::unlink(temporary.constData());
         return failure(path, systemError(failed), unchanged);
     }
@@ -228,7 +268,8 @@ SaveOutcome writePageFile(const PageBytes& bytes, const QString& path) {
 }
 
 SaveOutcome savePage(const CompactPage& page, const QString& path,
-                     const std::function<void(qint64, qint64)>& progress) {
+                     const std::function<void(qint64, qint64)>& progress,
+                     const std::function<void()>& waiting) {
     const QString fileTitle = QFileInfo(path).fileName();
     if (const auto reason = unencodableReason(page, fileTitle))
         return {false, QStringLiteral("The page was not saved to \"%1\".\n\n").arg(path) + *reason};
@@ -238,8 +279,8 @@ SaveOutcome savePage(const CompactPage& page, const QString& path,
         if (progress)
             progress(done, total);
     };
-    return writePageFile(
-        [&](const PageWrite& write) { return page.writeBytes(write, &fileTitle, written); }, path);
+    return writePageFile([&](const PageWrite& write) { return page.writeBytes(write, &fileTitle, written); },
+                         path, waiting);
 }
 
 } // namespace webpage

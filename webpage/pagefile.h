@@ -32,9 +32,11 @@ struct SaveOutcome {
 // not allow that temporary file, an existing file the user may write is written in place. A target
 // that is no regular file (a pipe, a device) is written in place and never replaced. The message
 // of a failure says whether an earlier file survived. progress (may be empty) hears the bytes
-// written so far of the total, piece by piece.
+// written so far of the total, piece by piece. With waiting, the last wait for the disk happens
+// on a thread of its own and waiting is called every few tens of milliseconds until it is over.
 SaveOutcome savePage(const CompactPage& page, const QString& path,
-                     const std::function<void(qint64 written, qint64 total)>& progress = {});
+                     const std::function<void(qint64 written, qint64 total)>& progress = {},
+                     const std::function<void()>& waiting = {});
 
 // Writes bytes to path by the rules of savePage.
 SaveOutcome writePageFile(const QByteArray& bytes, const QString& path);
@@ -44,6 +46,7 @@ SaveOutcome writePageFile(const QByteArray& bytes, const QString& path);
 using PageBytes = std::function<bool(const PageWrite& write)>;
 
 // The same for bytes that come in pieces: a page too large to hold at once is written as it is made.
-SaveOutcome writePageFile(const PageBytes& bytes, const QString& path);
+SaveOutcome writePageFile(const PageBytes& bytes, const QString& path,
+                          const std::function<void()>& waiting = {});
 
 } // namespace webpage
