@@ -15,6 +15,18 @@ private slots:
     void treeOrderSortedAsTheVerifiedList();
 };
 
+namespace {
+
+QStringList sortedPaths(RequestedPaths& requested) {
+    const std::shared_ptr<const webpage::NvPaths> sorted = requested.takeSorted();
+    QStringList paths;
+    for (qsizetype i = 0; i < sorted->size(); ++i)
+        paths << sorted->at(i);
+    return paths;
+}
+
+} // namespace
+
 void TestRequestedPaths::sortedAsTheVerifiedList_data() {
     QTest::addColumn<QString>("alphabet");
     QTest::addColumn<int>("count");
@@ -37,10 +49,7 @@ void TestRequestedPaths::sortedAsTheVerifiedList() {
         paths << path;
         requested.add(path);
     }
-    const std::shared_ptr<const webpage::NvPaths> sorted = requested.takeSorted();
-    QStringList got;
-    for (qsizetype i = 0; i < sorted->size(); ++i)
-        got << sorted->at(i);
+    const QStringList got = sortedPaths(requested);
     const QStringList expected = VerifiedPaths(paths).paths();
     QVERIFY(expected.size() < paths.size()); // the rows hold duplicates to drop
     QCOMPARE(got, expected);
@@ -73,10 +82,7 @@ void TestRequestedPaths::treeOrderSortedAsTheVerifiedList() {
             }
         }
     }
-    const std::shared_ptr<const webpage::NvPaths> sorted = requested.takeSorted();
-    QStringList got;
-    for (qsizetype i = 0; i < sorted->size(); ++i)
-        got << sorted->at(i);
+    const QStringList got = sortedPaths(requested);
     const QStringList expected = VerifiedPaths(paths).paths();
     QVERIFY(expected.size() < paths.size());
     QCOMPARE(got, expected);
