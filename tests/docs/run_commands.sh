@@ -7,8 +7,8 @@
 # shown. ./run.sh and ./test.sh themselves are not run here: they must exist and be executable.
 # Usage: run_commands.sh SOURCE_FOLDER BIN_FOLDER
 set -uo pipefail
-SRC=$1
-BIN=$2
+SRC=$(cd "$1" && pwd)
+BIN=$(cd "$2" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 status=0
