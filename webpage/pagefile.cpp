@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <future>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -127,9 +128,11 @@ void removeTemporaryAndEnd(int signal) {
 
 class PendingTemporary {
 public:
-    explicit PendingTemporary(const QByteArray& name) {
-        if (!name.isEmpty() && size_t(name.size()) < sizeof(pendingTemporary)) {
-            std::memcpy(pendingTemporary, name.constData(), size_t(name.size()) + 1);
+    // name may be null: no file was made.
+    explicit PendingTemporary(const char* name) {
+        const size_t size = name ? std::strlen(name) : sizeof(pendingTemporary);
+        if (size < sizeof(pendingTemporary)) {
+            std::memcpy(pendingTemporary, name, size + 1);
             temporaryPending.store(true);
         }
     }
@@ -258,8 +261,18 @@ SaveOutcome writePageFile(const PageBytes& bytes, const QString& path, const std
     if (destination.isEmpty())
         return failure(path, systemError(errno), unchanged);
     QByteArray temporary = QFile::encodeName(destination) + ".XXXXXX";
+    // A signal that ends the program comes only once the new file is known to its handler.
+    sigset_t ending;
+    sigset_t before;
+    sigemptyset(&ending);
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP})
+        sigaddset(&ending, signal);
+    ::pthread_sigmask(SIG_BLOCK, &ending, &before);
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    const PendingTemporary pending(fd >= 0 ? temporary : QByteArray());
+    const int created = errno;
+    const PendingTemporary pending(fd >= 0 ? temporary.constData() : nullptr);
+    ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    errno = created;
     if (fd < 0) {
         const int cause = errno;
         // A folder that refuses the new file leaves an existing file to write in place.

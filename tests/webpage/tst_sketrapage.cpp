@@ -348,15 +348,15 @@ QString TestSketraPage::longNamesDatabase(int length) {
     return database;
 }
 
-// The gateway's nviOutdoorTemp is listed twice (under its functional block and its list of all
-// NVs) and nviLobbyLight after it: each input field once, the later row shows the value. A page
-// made so checks as it is; an older page with the field twice is warned about, and its update is
-// the page made today.
+// Room Controller 101's nviSetpoint is listed twice (under its functional block and its list of
+// all NVs) and the Lobby Controller's nviLampValue after it: each input field once, the later row
+// shows the value. A page made so checks as it is; an older page with the field twice is warned
+// about, and its update is the page made today.
 void TestSketraPage::oneInputFieldForEachNv() {
     const QStringList nvs{"--network", "Harbour Office",
-                          "--nv", "Building\\Web Gateway\\Virtual Function Block\\nviOutdoorTemp",
-                          "--nv", "Building\\Web Gateway\\[All Network Variables]\\nviOutdoorTemp",
-                          "--nv", "Building\\Web Gateway\\[All Network Variables]\\nviLobbyLight"};
+                          "--nv", "Building\\Floor 1\\Room Controller 101\\Thermostat\\nviSetpoint",
+                          "--nv", "Building\\Floor 1\\Room Controller 101\\[All Network Variables]\\nviSetpoint",
+                          "--nv", "Building\\Lobby Controller\\nviLampValue"};
     const Run made = run(nvs);
     QCOMPARE(made.err, QByteArray());
     QCOMPARE(made.exitCode, 0);
@@ -374,19 +374,17 @@ void TestSketraPage::oneInputFieldForEachNv() {
              checked.out.constData());
 
     QByteArray older = golden;
-    const QByteArray shown = "<OrvaneWeb FUNC=ShowValue SYMBOL=NVE_AS:SN.DM:0.SU:1.NO:2.";
+    const QByteArray shown = "<OrvaneWeb FUNC=ShowValue SYMBOL=NVE_AS:SN.DM:0.SU:1.NO:10.";
     QCOMPARE(older.count(shown), 1);
-    older.replace(shown, "<OrvaneWeb FUNC=TextField TYPE=text SYMBOL=NVE_AS:SN.DM:0.SU:1.NO:2.");
+    older.replace(shown, "<OrvaneWeb FUNC=TextField TYPE=text SYMBOL=NVE_AS:SN.DM:0.SU:1.NO:10.");
     writeFile("older.html", older);
     const QString updated = m_dir.filePath(QStringLiteral("updated.html"));
     const Run warned = run({"check", "--network", "Harbour Office", "--update", updated, m_dir.filePath("older.html")});
     QCOMPARE(warned.exitCode, 1);
-    const int later = int(older.left(older.indexOf("TextField TYPE=text SYMBOL=NVE_AS:SN.DM:0.SU:1.NO:2.",
-                                                    older.indexOf("NO:2.") + 1))
-                              .count('\n')) + 1;
-    const int first = int(older.left(older.indexOf("NO:2.")).count('\n')) + 1;
+    const int first = 47; // the lines of the two tags of nviSetpoint
+    const int later = 52;
     QVERIFY2(warned.err.startsWith(QByteArray("sketra-page: warning: \"older.html\": line " + QByteArray::number(later) +
-                                              " repeats the input field NVE_AS:SN.DM:0.SU:1.NO:2.")),
+                                              " repeats the input field NVE_AS:SN.DM:0.SU:1.NO:10.")),
              warned.err.constData());
     QVERIFY2(warned.err.endsWith(QByteArray(" of line " + QByteArray::number(first) +
                                             "; a browser sends both and the device keeps the last, so what is "
@@ -399,6 +397,12 @@ void TestSketraPage::oneInputFieldForEachNv() {
     QFile copy(updated);
     QVERIFY(copy.open(QIODevice::ReadOnly));
     QCOMPARE(copy.readAll(), golden);
+
+    // One tag is one tag, and a page's name is shown as it is.
+    writeFile("a%1b.html", run({"--network", "Harbour Office", "--nv", "Building\\Lobby Controller\\nviLampValue"}).out);
+    const Run single = run({"check", "--network", "Harbour Office", m_dir.filePath("a%1b.html")});
+    QCOMPARE(single.exitCode, 0);
+    QVERIFY2(single.out.endsWith("a%1b.html: 1 tag: 1 ok, 0 changed, 0 missing, 0 ambiguous\n"), single.out.constData());
 }
 
 // --list-paths writes no line that --nv-file refuses: names of many characters (two bytes each in
@@ -409,7 +413,7 @@ void TestSketraPage::listedPathsReadBack_data() {
     QTest::addColumn<QString>("refusal");
     QTest::newRow("names of 12,000 characters") << 12000 << QString();
     QTest::newRow("paths past 1 MiB") << 200000
-                                      << "the network holds an NV path of 1200101 bytes, longer than the 1024 KiB "
+                                      << "the network holds an NV path of 1200091 bytes, longer than the 1024 KiB "
                                          "--nv-file reads; nothing was listed";
 }
 
