@@ -1,5 +1,6 @@
 #include "nvpathlist.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 void NvPathList::clear() {
@@ -43,6 +44,22 @@ void NvPathList::addNode(const QString& relativeKey, const QString& key, const Q
     }
     m_byKey.insert(key, qint32(m_keyed.size()));
     m_keyed.push_back({parent, textAt});
+}
+
+qsizetype NvPathList::longestPathBytes() const {
+    // Each keyed node's path length once, from its parent's: parents come before their children.
+    std::vector<qsizetype> keyedLength(m_keyed.size());
+    for (size_t k = 0; k < m_keyed.size(); ++k) {
+        const Keyed& node = m_keyed[k];
+        keyedLength[k] = m_texts[size_t(node.text)].size() +
+                         (node.parent < 0 ? 0 : keyedLength[size_t(node.parent)] + 1);
+    }
+    qsizetype longest = 0;
+    for (const Nv& nv : m_nvs) {
+        longest = std::max(longest, m_texts[size_t(nv.text)].size() +
+                                        (nv.parent < 0 ? 0 : keyedLength[size_t(nv.parent)] + 1));
+    }
+    return longest;
 }
 
 QByteArray NvPathList::keyedPath(qint32 keyed) const {

@@ -28,6 +28,13 @@ public:
 
     qsizetype count() const { return qsizetype(m_nvs.size()); }
 
+    // The longest path a line of a list of NV paths may hold, in UTF-8 bytes without its end: the
+    // list is written no longer than a reader of such lists accepts, so the one's output is always
+    // the other's input. Names are bounded by nothing else.
+    static constexpr qsizetype lineBytesBound = qsizetype(1) << 20;
+    // The longest path write() would write, in UTF-8 bytes.
+    qsizetype longestPathBytes() const;
+
     // Calls write(QByteArrayView) with the UTF-8 paths, one a line, in pieces of about a mebibyte;
     // stops at the first write that returns false and returns false then.
     template <class Write> bool write(Write&& write) const;

@@ -196,8 +196,9 @@ void BrowserPreview::watch() {
         // It may still come: a late request still shows the page as open.
         m_watch.stop();
         setStatus(QStringLiteral("the browser has not asked for it yet."));
-        tellUser(QStringLiteral("The browser has not asked for the page after %1 seconds.")
-                     .arg(m_pageWaitMs / 1000.0, 0, 'g', 3));
+        tellUser(QStringLiteral("The browser has not asked for the page after %1 %2.")
+                     .arg(QString::number(m_pageWaitMs / 1000.0, 'g', 3),
+                          m_pageWaitMs == 1000 ? QStringLiteral("second") : QStringLiteral("seconds")));
     }
 }
 

@@ -1,6 +1,7 @@
 #include "pagecheck.h"
 
 #include <QHash>
+#include <QSet>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -88,9 +89,22 @@ QStringList pathsOf(std::span<const NetworkNv* const> nvs) {
     return paths;
 }
 
-void compare(const ParsedTag& parsed, const QString& tagText, const NetworkNv& nv, TagCheck& check) {
-    const bool textField = usesTextField(parsed.elsewhere, nv.info.isOutput);
+// The input fields the page gives so far, as today's tags name them: a later row for the same field
+// shows the value instead, as the generator writes it.
+using FieldsGiven = QSet<QString>;
+
+void compare(const ParsedTag& parsed, const QString& tagText, const NetworkNv& nv, TagCheck& check,
+             FieldsGiven& given) {
+    bool textField = usesTextField(parsed.elsewhere, nv.info.isOutput);
     check.todayTag = buildWebTag(nv.info, textField, parsed.elsewhere);
+    if (textField) {
+        if (given.contains(check.todayTag)) {
+            textField = false;
+            check.todayTag = buildWebTag(nv.info, false, parsed.elsewhere);
+        } else {
+            given.insert(check.todayTag);
+        }
+    }
     if (parsed.textField != textField)
         check.changes.push_back(
             {QStringLiteral("FUNC"), functionName(parsed.textField), functionName(textField)});
@@ -167,7 +181,7 @@ private:
     std::optional<QHash<QString, std::vector<const NetworkNv*>>> m_hashes[2][3];
 };
 
-void resolve(NamesBeside& names, NetworkIndex& network, TagCheck& check) {
+void resolve(NamesBeside& names, NetworkIndex& network, TagCheck& check, FieldsGiven& given) {
     const ParsedTag& parsed = *check.tag.parse.tag;
     const bool elsewhere = parsed.elsewhere;
 
@@ -187,7 +201,7 @@ void resolve(NamesBeside& names, NetworkIndex& network, TagCheck& check) {
         if (byName.size() == 1) {
             check.foundBy = QStringLiteral("name");
             check.path = byName.front()->path;
-            compare(parsed, check.tag.text, *byName.front(), check);
+            compare(parsed, check.tag.text, *byName.front(), check, given);
             return;
         }
     }
@@ -209,7 +223,7 @@ void resolve(NamesBeside& names, NetworkIndex& network, TagCheck& check) {
         if (beside && parsed.elsewhere &&
             beside->text != (beside->fullPath ? identity(found.info) : found.info.nvName))
             check.renamedFrom = beside->text;
-        compare(parsed, check.tag.text, found, check);
+        compare(parsed, check.tag.text, found, check, given);
         return;
     }
     check.foundBy.clear();
@@ -297,6 +311,8 @@ CheckReport checkPage(const QString& page, const std::vector<NetworkNv>& network
     CheckReport report;
     NetworkIndex index(network);
     NamesBeside names(page);
+    FieldsGiven given;
+    QHash<QString, int> fieldLines; // the line of each input field the page holds, by its name
     forEachWebTag(page, [&](PageTag&& tag) {
         TagCheck check;
         check.tag = std::move(tag);
@@ -304,7 +320,14 @@ CheckReport checkPage(const QString& page, const std::vector<NetworkNv>& network
             check.status = TagStatus::Unreadable;
             check.reason = check.tag.parse.error;
         } else {
-            resolve(names, index, check);
+            if (const ParsedTag& parsed = *check.tag.parse.tag; parsed.textField) {
+                const auto first = fieldLines.constFind(parsed.symbol);
+                if (first != fieldLines.constEnd())
+                    report.repeatedFields.push_back({check.tag.line, *first, parsed.symbol});
+                else
+                    fieldLines.insert(parsed.symbol, check.tag.line);
+            }
+            resolve(names, index, check, given);
             // What was read from it is in the outcome now; a page of a whole domain has many tags.
             check.tag.parse.tag.reset();
         }
@@ -347,13 +370,13 @@ QString reportText(const CheckReport& report, const QString& pageName) {
             break;
         }
     }
-    text += QStringLiteral("%1: %2 tags: %3 ok, %4 changed, %5 missing, %6 ambiguous")
-                .arg(pageName)
-                .arg(report.tags.size())
-                .arg(report.count(TagStatus::Ok))
-                .arg(report.count(TagStatus::Changed))
-                .arg(report.count(TagStatus::Missing))
-                .arg(report.count(TagStatus::Ambiguous));
+    // Every value at once: a page's name may hold "%1" itself.
+    const auto number = [](qsizetype n) { return QString::number(n); };
+    text += QStringLiteral("%1: %2 %3: %4 ok, %5 changed, %6 missing, %7 ambiguous")
+                .arg(pageName, number(qsizetype(report.tags.size())),
+                     report.tags.size() == 1 ? QStringLiteral("tag") : QStringLiteral("tags"),
+                     number(report.count(TagStatus::Ok)), number(report.count(TagStatus::Changed)),
+                     number(report.count(TagStatus::Missing)), number(report.count(TagStatus::Ambiguous)));
     if (const int unreadable = report.count(TagStatus::Unreadable))
         text += QStringLiteral(", %1 unreadable").arg(unreadable);
     text += u'\n';

@@ -53,8 +53,17 @@ struct TagCheck {
     QString reason;         // why a tag is missing or unreadable
 };
 
+// An input field the page holds twice: a browser sends both and the device keeps the last, so
+// what is typed into the first is lost.
+struct RepeatedField {
+    int line = 0;      // the later tag's
+    int firstLine = 0; // the first tag's of that name
+    QString symbol;
+};
+
 struct CheckReport {
     std::vector<TagCheck> tags; // in page order
+    std::vector<RepeatedField> repeatedFields;
     int count(TagStatus status) const;
     bool allOk() const { return count(TagStatus::Ok) == int(tags.size()); }
 };

@@ -3,11 +3,15 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <climits>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <future>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -53,9 +57,8 @@ bool writeAll(int fd, QByteArrayView bytes) {
 }
 
 SaveOutcome failure(const QString& path, const QString& reason, const QString& consequence) {
-    return {
-        false,
-        QStringLiteral("The page could not be saved to \"%1\":\n%2\n\n%3").arg(path, reason, consequence)};
+    return {false, QStringLiteral("The page could not be saved to %1:\n%2\n\n%3")
+                       .arg(quotedFileName(path), reason, consequence)};
 }
 
 const QString unchanged = QStringLiteral("Any earlier file of that name is unchanged.");
@@ -108,7 +111,81 @@ SaveOutcome writeInPlace(const QByteArray& bytes, const QString& path, const QSt
     return {true, {}};
 }
 
+// The temporary file of the save under way, for a signal that ends the program meanwhile: the
+// handler may only read what is already there, so the name is in place before it is marked.
+char pendingTemporary[PATH_MAX + 16];
+std::atomic<bool> temporaryPending{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
+
+void removeTemporaryAndEnd(int signal) {
+    const int saved = errno;
+    if (temporaryPending.load())
+        ::unlink(pendingTemporary);
+    errno = saved;
+    // The handler was reset as it ran: the signal ends the program as it would have.
+    ::raise(signal);
+}
+
+class PendingTemporary {
+public:
+    // name may be null: no file was made.
+    explicit PendingTemporary(const char* name) {
+        const size_t size = name ? std::strlen(name) : sizeof(pendingTemporary);
+        if (size < sizeof(pendingTemporary)) {
+            std::memcpy(pendingTemporary, name, size + 1);
+            temporaryPending.store(true);
+        }
+    }
+    ~PendingTemporary() { temporaryPending.store(false); }
+    PendingTemporary(const PendingTemporary&) = delete;
+    PendingTemporary& operator=(const PendingTemporary&) = delete;
+};
+
+// Where a save to path writes: through links, to a target that need not exist yet, so that the
+// link stays a link. Empty with errno set when the links go round.
+QString writtenPath(const QString& path) {
+    QString at = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat link = {};
+        if (::lstat(QFile::encodeName(at).constData(), &link) != 0 || !S_ISLNK(link.st_mode))
+            return at;
+        at = QFileInfo(at).symLinkTarget();
+    }
+    errno = ELOOP;
+    return {};
+}
+
 } // namespace
+
+void removeTemporaryOnSignals() {
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        struct sigaction now = {};
+        // A signal ignored before (nohup's SIGHUP) stays ignored.
+        if (::sigaction(signal, nullptr, &now) == 0 && now.sa_handler == SIG_IGN)
+            continue;
+        struct sigaction action = {};
+        action.sa_handler = removeTemporaryAndEnd;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESETHAND;
+        ::sigaction(signal, &action, nullptr);
+    }
+}
+
+QString quotedFileName(const QString& path) {
+    QString shown = QStringLiteral("\"");
+    for (const char32_t c : QStringView(path).toUcs4()) {
+        const bool acts = c < 0x20 || (c >= 0x7F && c < 0xA0) || c == 0x2028 || c == 0x2029 ||
+                          QChar::category(c) == QChar::Other_Format;
+        if (!acts)
+            shown += QStringView(QChar::fromUcs4(c));
+        else if (c < 0x100)
+            shown += QStringLiteral("\\x%1").arg(QString::number(quint32(c), 16).toUpper().rightJustified(2, u'0'));
+        else
+            shown += QStringLiteral("\\u{%1}").arg(QString::number(quint32(c), 16).toUpper());
+    }
+    shown += u'"';
+    return shown;
+}
 
 QString savedPageText(const QString& pageText, const QString& fileTitle) {
     QString text = pageText;
@@ -140,7 +217,7 @@ public:
             m_reason = who + QStringLiteral(" holds the character ") + describeCharacter(text, at) + tail;
         } else if (!m_fileTitle.isEmpty() && text.contains(QLatin1String(formTarget))) {
             if (const qsizetype inTitle = firstUnencodable(m_fileTitle); inTitle >= 0)
-                m_reason = QStringLiteral("The file name \"%1\" holds the character ").arg(m_fileTitle) +
+                m_reason = QStringLiteral("The file name %1 holds the character ").arg(quotedFileName(m_fileTitle)) +
                            describeCharacter(m_fileTitle, inTitle) + tail;
         }
     }
@@ -178,11 +255,24 @@ SaveOutcome writePageFile(const PageBytes& bytes, const QString& path, const std
 
     // The new page goes into a file of its own beside the old one and replaces it only once it is
     // complete and on disk. Written here rather than through QSaveFile, which lets a short write
-    // (a full disk) pass unnoticed; every step reports the system's own cause.
-    const QString destination =
-        exists ? QFileInfo(path).canonicalFilePath() : path; // a link keeps its target
+    // (a full disk) pass unnoticed; every step reports the system's own cause. A link keeps its
+    // target, also one that does not exist yet.
+    const QString destination = exists ? QFileInfo(path).canonicalFilePath() : writtenPath(path);
+    if (destination.isEmpty())
+        return failure(path, systemError(errno), unchanged);
     QByteArray temporary = QFile::encodeName(destination) + ".XXXXXX";
+    // A signal that ends the program comes only once the new file is known to its handler.
+    sigset_t ending;
+    sigset_t before;
+    sigemptyset(&ending);
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP})
+        sigaddset(&ending, signal);
+    ::pthread_sigmask(SIG_BLOCK, &ending, &before);
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    const int created = errno;
+    const PendingTemporary pending(fd >= 0 ? temporary.constData() : nullptr);
+    ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    errno = created;
     if (fd < 0) {
         const int cause = errno;
         // A folder that refuses the new file leaves an existing file to write in place.
@@ -272,7 +362,7 @@ SaveOutcome savePage(const CompactPage& page, const QString& path,
                      const std::function<void()>& waiting) {
     const QString fileTitle = QFileInfo(path).fileName();
     if (const auto reason = unencodableReason(page, fileTitle))
-        return {false, QStringLiteral("The page was not saved to \"%1\".\n\n").arg(path) + *reason};
+        return {false, QStringLiteral("The page was not saved to %1.\n\n").arg(quotedFileName(path)) + *reason};
     // The saved copy names itself instead of the target: each target grows or shrinks by as much.
     const qint64 total = page.textLength() + 2;
     const auto written = [&](qint64 done) {

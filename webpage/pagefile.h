@@ -13,6 +13,11 @@
 
 namespace webpage {
 
+// A file name as a message shows it: in double quotes, with every character that would act on a
+// terminal rather than show (control characters, escape sequences, direction marks) written as
+// \xHH or \u{HHHH}.
+QString quotedFileName(const QString& path);
+
 // pageText with every form target replaced by fileTitle and one CR LF appended.
 QString savedPageText(const QString& pageText, const QString& fileTitle);
 
@@ -37,6 +42,10 @@ struct SaveOutcome {
 SaveOutcome savePage(const CompactPage& page, const QString& path,
                      const std::function<void(qint64 written, qint64 total)>& progress = {},
                      const std::function<void()>& waiting = {});
+
+// Makes SIGTERM, SIGINT and SIGHUP remove the temporary file of a save under way before they end
+// the program, for a program that has no handlers of its own for them.
+void removeTemporaryOnSignals();
 
 // Writes bytes to path by the rules of savePage.
 SaveOutcome writePageFile(const QByteArray& bytes, const QString& path);

@@ -328,6 +328,10 @@ struct CompactPage::Records {
     std::vector<quint64> starts;    // per NV: where its texts begin in the blocks in use
     std::vector<qint32> order;      // NV indices in page order: the input section, then the output one
     std::vector<bool> inInput;      // per NV
+    // Per NV (empty when none is): a row whose input field an earlier row already gives. A browser
+    // sends every field of a name and the device keeps the last, so what was typed into the first
+    // would be lost; the later row shows the value instead.
+    std::vector<bool> shownOnly;
     qsizetype inputCount = 0;
     qsizetype fieldsPerRecord = 0;
     bool textsHoldFormTarget = false;
@@ -400,6 +404,65 @@ struct CompactPage::Records {
         latin1.clear();
     }
 
+    // Whether the NV's row in the section given holds an input field (TextField).
+    bool textField(qsizetype nv, bool input) const {
+        return !input && (shownOnly.empty() || !shownOnly[size_t(nv)]);
+    }
+
+    // Marks every row of the output section whose tag names the same field as an earlier row's:
+    // the twelve address fields elsewhere on the network, the NV's name on the Tavik block.
+    template <typename Unit>
+    void markRepeatedFields(const PageOptions& options) {
+        const int first = options.elsewhere ? firstTagField(options) : nvNameField(options);
+        const int count = options.elsewhere ? tagFieldCount : 1;
+        const qsizetype n = qsizetype(starts.size());
+        std::vector<std::pair<size_t, qint32>> fields; // (hash of the field's name, NV)
+        std::array<TextView<Unit>, 16> views{};
+        for (qsizetype nv = 0; nv < n; ++nv) {
+            if (inInput[size_t(nv)])
+                continue;
+            texts<Unit>(nv, views.data());
+            size_t hash = 0;
+            for (int f = first; f < first + count; ++f)
+                hash = qHashBits(views[size_t(f)].data, size_t(views[size_t(f)].size) * sizeof(Unit),
+                                 hash ^ size_t(views[size_t(f)].size));
+            fields.emplace_back(hash, qint32(nv));
+        }
+        if (fields.size() < 2)
+            return;
+        std::sort(fields.begin(), fields.end());
+        std::array<TextView<Unit>, 16> other{};
+        const auto same = [&](qint32 a, qint32 b) {
+            texts<Unit>(a, views.data());
+            texts<Unit>(b, other.data());
+            for (int f = first; f < first + count; ++f) {
+                const TextView<Unit>& x = views[size_t(f)];
+                const TextView<Unit>& y = other[size_t(f)];
+                if (x.size != y.size || !std::equal(x.data, x.data + x.size, y.data))
+                    return false;
+            }
+            return true;
+        };
+        // Equal hashes are neighbours, each run in list order: the first row of a field keeps it.
+        for (size_t from = 0; from < fields.size();) {
+            size_t to = from + 1;
+            while (to < fields.size() && fields[to].first == fields[from].first)
+                ++to;
+            for (size_t later = from + 1; later < to; ++later) {
+                for (size_t earlier = from; earlier < later; ++earlier) {
+                    const qint32 nv = fields[earlier].second;
+                    if ((shownOnly.empty() || !shownOnly[size_t(nv)]) && same(nv, fields[later].second)) {
+                        if (shownOnly.empty())
+                            shownOnly.resize(size_t(n));
+                        shownOnly[size_t(fields[later].second)] = true;
+                        break;
+                    }
+                }
+            }
+            from = to;
+        }
+    }
+
     template <typename Unit>
     void texts(qsizetype nv, TextView<Unit>* out) const {
         const Unit* at;
@@ -430,7 +493,7 @@ struct RowWriter {
     static void line(const CompactPage& page, Out& out, qsizetype nv, int row, bool input) {
         std::array<TextView<Unit>, 16> texts{};
         page.m_records->texts<Unit>(nv, texts.data());
-        rowLine<Unit>(out, texts.data(), row, !input, page.m_options);
+        rowLine<Unit>(out, texts.data(), row, page.m_records->textField(nv, input), page.m_options);
     }
     template <typename Out>
     static void rows(const CompactPage& page, Out& out, qsizetype nv, bool input, bool lineEndFirst) {
@@ -440,7 +503,7 @@ struct RowWriter {
         for (int row = 0; row < count; ++row) {
             if (row > 0 || lineEndFirst)
                 out.literal(literal("\r\n"));
-            rowLine<Unit>(out, texts.data(), row, !input, page.m_options);
+            rowLine<Unit>(out, texts.data(), row, page.m_records->textField(nv, input), page.m_options);
         }
     }
 };
@@ -575,6 +638,10 @@ CompactPage CompactPage::generate(std::shared_ptr<const NvPaths> paths, const Pa
     sectionPass(true, Bar::InputNVs);
     records->inputCount = qsizetype(records->order.size());
     sectionPass(false, Bar::OutputNVs);
+    if (records->isWide)
+        records->markRepeatedFields<char16_t>(options);
+    else
+        records->markRepeatedFields<char>(options);
 
     CompactPage page;
     page.m_paths = std::move(paths);
@@ -617,7 +684,7 @@ CompactPage CompactPage::generate(std::shared_ptr<const NvPaths> paths, const Pa
                     records->texts<Unit>(i, texts.data());
                     for (int row = 0; row < perRow; ++row) {
                         CountOut count;
-                        rowLine<Unit>(count, texts.data(), row, !input, options);
+                        rowLine<Unit>(count, texts.data(), row, records->textField(i, input), options);
                         length += count.size + 2;
                         measure(lineIndex++, count.size + count.tabs * (tabColumns - 1));
                     }
@@ -805,7 +872,7 @@ bool CompactPage::writeBytes(const PageWrite& write, const QString* fileTitle,
                 for (int row = 0; row < perRow; ++row) {
                     if (row > 0 || !first)
                         direct.literal(literal("\r\n"));
-                    rowLine<char>(direct, texts.data(), row, !input, m_options);
+                    rowLine<char>(direct, texts.data(), row, m_records->textField(nv, input), m_options);
                 }
                 buffer.resize(direct.at - buffer.constData());
             }

@@ -17,6 +17,10 @@
 #include "outputwindowhost.h"
 #include "pagefile.h"
 
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
 using Bar = OutputWindowHost::GenerationBar;
 
 namespace {
@@ -85,6 +89,7 @@ private slots:
     void nameWithoutSuffixGetsHtml_data();
     void nameWithoutSuffixGetsHtml();
     void saveFailuresAreReportedAndKeepTheEarlierFile();
+    void saveKeepsLinksAndModesAndLeavesNoTemporaryFile();
     void latin1Boundary_data();
     void latin1Boundary();
     void copyBackExitAndClose();
@@ -260,6 +265,80 @@ void TestHtmlOutput::saveFailuresAreReportedAndKeepTheEarlierFile() {
              qPrintable(m_hooks->messages[2].text));
     QVERIFY(m_hooks->messages[2].text.contains(u"U+010C"));
     QCOMPARE(readFile(earlier), QByteArray("earlier page"));
+}
+
+// Save As writes through a link (one whose target does not exist yet too) and leaves the link;
+// it keeps a file's mode; a save that fails half way (the file size limit, a real refusal of the
+// system's that even root meets) leaves the earlier file and nothing else in the folder.
+void TestHtmlOutput::saveKeepsLinksAndModesAndLeavesNoTemporaryFile() {
+    FakeHost host(*m_fixture);
+    fHTMLOutput window(host);
+    window.generateHTML();
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const auto expected = [&](const char* title) -> QByteArray {
+        QByteArray page = window.pageText().toLatin1();
+        page.replace("your_webpage_here.html", title);
+        return page + "\r\n";
+    };
+    const auto save = [&](const QString& path) {
+        m_hooks->fileNames.push_back(path);
+        click(window, "cmdSaveAs");
+    };
+
+    const QString target = dir.filePath(QStringLiteral("target.html"));
+    const QString link = dir.filePath(QStringLiteral("link.html"));
+    {
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("earlier page");
+    }
+    QVERIFY(QFile::link(QStringLiteral("target.html"), link));
+    save(link);
+    QCOMPARE(QFileInfo(link).symLinkTarget(), target);
+    QCOMPARE(readFile(target), expected("link.html"));
+
+    const QString dangling = dir.filePath(QStringLiteral("dangling.html"));
+    const QString made = dir.filePath(QStringLiteral("made.html"));
+    QVERIFY(QFile::link(QStringLiteral("made.html"), dangling));
+    save(dangling);
+    QVERIFY(QFileInfo(dangling).isSymLink());
+    QCOMPARE(readFile(made), expected("dangling.html"));
+
+    const QString secret = dir.filePath(QStringLiteral("secret.html"));
+    {
+        QFile file(secret);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    QVERIFY(::chmod(QFile::encodeName(secret).constData(), 0600) == 0);
+    save(secret);
+    QCOMPARE(readFile(secret), expected("secret.html"));
+    struct stat status = {};
+    QVERIFY(::stat(QFile::encodeName(secret).constData(), &status) == 0);
+    QCOMPARE(status.st_mode & 07777, mode_t(0600));
+    QCOMPARE(m_hooks->messages.size(), size_t(0));
+
+    // Files may grow to 1 KiB only, and the signal that limit sends is ignored, so the write fails.
+    const QString earlier = dir.filePath(QStringLiteral("earlier.html"));
+    {
+        QFile file(earlier);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("earlier page");
+    }
+    const QStringList before = QDir(dir.path()).entryList(QDir::Files | QDir::System | QDir::Hidden);
+    QVERIFY(window.pageText().size() > 1024);
+    rlimit limit = {};
+    QVERIFY(::getrlimit(RLIMIT_FSIZE, &limit) == 0);
+    const rlimit small{1024, limit.rlim_max};
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    QVERIFY(::setrlimit(RLIMIT_FSIZE, &small) == 0);
+    save(earlier);
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    std::signal(SIGXFSZ, previous);
+    QCOMPARE(m_hooks->messages.size(), size_t(1));
+    QVERIFY2(m_hooks->messages[0].text.contains(u"File too large"), qPrintable(m_hooks->messages[0].text));
+    QCOMPARE(readFile(earlier), QByteArray("earlier page"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::System | QDir::Hidden), before);
 }
 
 void TestHtmlOutput::latin1Boundary_data() {

@@ -62,6 +62,10 @@ private slots:
     void stepsInEveryPassAndFailuresPassThrough();
     void longestLinesAreTheWidest();
     void textsBeyondLatin1();
+    void textLengthsAtTheUnitBoundaries_data();
+    void textLengthsAtTheUnitBoundaries();
+    void oneInputFieldForEachNv_data();
+    void oneInputFieldForEachNv();
 };
 
 void TestPageText::parseBackwardsCases_data() {
@@ -456,6 +460,134 @@ void TestPageText::textsBeyondLatin1() {
         QVERIFY2(reason->contains(u"The NV \"S\\D\\nviB\u010d\" holds the character \"\u010d\" (U+010D)"),
                  qPrintable(*reason));
     }
+}
+
+namespace {
+
+// The lines of a row as the page must show them: the name, type and tag cells of a formatted row,
+// the name line and the tag of a raw one.
+QStringList rowLines(const NvTagInfo& info, bool textField, const PageOptions& options) {
+    const QString tag = buildWebTag(info, textField, options.elsewhere);
+    if (!options.formatted)
+        return {u"<BR>" + info.nvName + u"<BR>", tag};
+    const QString cell = QStringLiteral("\t\t\t\t<TD width=33% align=center>");
+    return {QStringLiteral("\t\t\t<TR>"),
+            cell + info.subsystemName + u'\\' + info.deviceName + u'\\' + info.nvName + u"</TD>",
+            cell + info.formatType + u"</TD>", cell + tag + u"</TD>", QStringLiteral("\t\t\t</TR>")};
+}
+
+// Every row line of the page, in page order, with the NV that owns it; the fixed lines are left
+// out. Checks on the way that the page's text is its lines.
+QStringList pageRowLines(const CompactPage& page) {
+    QStringList all;
+    QStringList rows;
+    for (qsizetype i = 0; i < page.lineCount(); ++i) {
+        all << page.line(i);
+        if (page.lineOwner(i) >= 0)
+            rows << all.last();
+        if (page.lineColumns(i, 4) != all.last().size() + 3 * all.last().count(u'\t'))
+            qWarning("line %lld measured wrong", qlonglong(i));
+    }
+    QString joined = all.join(QStringLiteral("\r\n"));
+    if (page.options().formatted)
+        joined += QStringLiteral("\r\n");
+    if (joined != page.text() || page.textLength() != joined.size())
+        return {QStringLiteral("<the text is not its lines>")};
+    return rows;
+}
+
+} // namespace
+
+// A text's length is kept in one unit below the unit's largest value and in more units from it on:
+// texts at either side of 255 (bytes) and of 65,535 (UTF-16 units, a page beyond ISO-8859-1), in
+// the name and in a tag field, read back whole, and so does the record after them.
+void TestPageText::textLengthsAtTheUnitBoundaries_data() {
+    QTest::addColumn<int>("length");
+    QTest::addColumn<bool>("wide");
+    for (const int length : {254, 255, 256})
+        QTest::addRow("ISO-8859-1, %d", length) << length << false;
+    for (const int length : {65534, 65535, 65536})
+        QTest::addRow("UTF-16, %d", length) << length << true;
+}
+
+void TestPageText::textLengthsAtTheUnitBoundaries() {
+    QFETCH(int, length);
+    QFETCH(bool, wide);
+    QString text(length, u'x');
+    if (wide)
+        text[length / 2] = u'\u010d';
+    NvTagInfo longOne = tavikRecord(text, false);
+    longOne.nvSelector = text;
+    longOne.nvIndex = text;
+    const NvTagInfo after = tavikRecord(QStringLiteral("nvoAfter"), true);
+    const QStringList verified{QStringLiteral("S\\D\\a"), QStringLiteral("S\\D\\b")};
+    const QHash<QString, NvTagInfo> records{{verified[0], longOne}, {verified[1], after}};
+    for (const bool formatted : {false, true}) {
+        for (const bool elsewhere : {false, true}) {
+            const PageOptions options{formatted, elsewhere};
+            const CompactPage page = CompactPage::generate(verified, options, tableLookup(records));
+            QCOMPARE(page.isLatin1(), !wide);
+            // Input rows first: the long input NV shows its value on the Tavik block, takes a value
+            // elsewhere; the output after it the other way round.
+            const QStringList inputRow = rowLines(longOne, elsewhere, options);
+            const QStringList outputRow = rowLines(after, !elsewhere, options);
+            const QStringList expected = elsewhere ? outputRow + inputRow : inputRow + outputRow;
+            QCOMPARE(pageRowLines(page), expected);
+            if (!wide) {
+                QByteArray bytes;
+                QVERIFY(page.writeBytes([&](QByteArrayView piece) {
+                    bytes += piece;
+                    return true;
+                }));
+                QCOMPARE(bytes, page.text().toLatin1());
+            }
+        }
+    }
+}
+
+// An NV listed twice (under its object and under the device's list of all NVs) and then another:
+// the first row of each input field keeps it and the later one shows the value, so a browser
+// sends each field once. Elsewhere a field is named by the NV's address; on the Tavik block by its
+// name, which an NV of another device may share.
+void TestPageText::oneInputFieldForEachNv_data() {
+    QTest::addColumn<bool>("formatted");
+    QTest::addColumn<bool>("elsewhere");
+    QTest::newRow("formatted, elsewhere") << true << true;
+    QTest::newRow("formatted, tavik") << true << false;
+    QTest::newRow("raw, elsewhere") << false << true;
+    QTest::newRow("raw, tavik") << false << false;
+}
+
+void TestPageText::oneInputFieldForEachNv() {
+    QFETCH(bool, formatted);
+    QFETCH(bool, elsewhere);
+    const auto record = [&](const QString& device, const QString& name, const QString& node, const QString& index) {
+        NvTagInfo info = tavikRecord(name, !elsewhere); // the direction that takes a value here
+        info.deviceName = device;
+        info.subnetId = QStringLiteral("1");
+        info.nodeId = node;
+        info.nvIndex = index;
+        return info;
+    };
+    const NvTagInfo a = record(QStringLiteral("D"), QStringLiteral("nvA"), QStringLiteral("12"), QStringLiteral("1"));
+    const NvTagInfo b = record(QStringLiteral("D"), QStringLiteral("nvB"), QStringLiteral("12"), QStringLiteral("2"));
+    const NvTagInfo other = record(QStringLiteral("E"), QStringLiteral("nvA"), QStringLiteral("13"), QStringLiteral("1"));
+    const QStringList verified{QStringLiteral("S\\D\\Obj\\nvA"), QStringLiteral("S\\D\\[All]\\nvA"),
+                               QStringLiteral("S\\D\\Obj\\nvB"), QStringLiteral("S\\E\\nvA")};
+    const QHash<QString, NvTagInfo> records{
+        {verified[0], a}, {verified[1], a}, {verified[2], b}, {verified[3], other}};
+    const PageOptions options{formatted, elsewhere};
+    const CompactPage page = CompactPage::generate(verified, options, tableLookup(records));
+    const QStringList expected = rowLines(a, true, options) + rowLines(a, false, options) +
+                                 rowLines(b, true, options) + rowLines(other, elsewhere, options);
+    QCOMPARE(pageRowLines(page), expected);
+    QCOMPARE(page.lineCount(), (formatted ? 55 + 4 * 5 : 11 + 4 * 2));
+    QByteArray bytes;
+    QVERIFY(page.writeBytes([&](QByteArrayView piece) {
+        bytes += piece;
+        return true;
+    }));
+    QCOMPARE(bytes, page.text().toLatin1());
 }
 
 QTEST_GUILESS_MAIN(TestPageText)

@@ -1,9 +1,12 @@
 // The paths sketra-page is asked for come out in the verified list's order, without duplicates,
 // whether they take the fast order for printable ASCII or the list's own sort.
 
+#include <QFile>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 #include <QtTest>
 
+#include "nvpathlist.h"
 #include "requestedpaths.h"
 #include "verifiedpaths.h"
 
@@ -13,6 +16,8 @@ private slots:
     void sortedAsTheVerifiedList_data();
     void sortedAsTheVerifiedList();
     void treeOrderSortedAsTheVerifiedList();
+    void listFilesAreBoundedByWhatTheyHold_data();
+    void listFilesAreBoundedByWhatTheyHold();
 };
 
 namespace {
@@ -86,6 +91,57 @@ void TestRequestedPaths::treeOrderSortedAsTheVerifiedList() {
     const QStringList expected = VerifiedPaths(paths).paths();
     QVERIFY(expected.size() < paths.size());
     QCOMPARE(got, expected);
+}
+
+// A list of one-letter lines (as `yes` gives) costs far more than its bytes: the bound counts each
+// path's bookkeeping too, so such a stream is refused long before the memory is gone. A line may be
+// as long as a listed path can be, and no longer.
+void TestRequestedPaths::listFilesAreBoundedByWhatTheyHold_data() {
+    QTest::addColumn<QByteArray>("contents");
+    QTest::addColumn<qint64>("bound");
+    QTest::addColumn<QString>("failure"); // %1 is the file's name; empty when it is read
+    QTest::addColumn<qsizetype>("paths");
+
+    constexpr qint64 mib = 1024 * 1024;
+    QByteArray yes;
+    for (int i = 0; i < 40000; ++i)
+        yes += "y\n";
+    // 29 bytes a path: 36,157 of them fit a mebibyte, the next does not.
+    QTest::newRow("one-letter lines") << yes << mib
+                                      << "the NV paths reach past 1 MiB at line 36158 of \"%1\", the most kept for a page"
+                                      << qsizetype(0);
+    QTest::newRow("one-letter lines within the bound") << yes.left(2 * 36157) << mib << QString() << qsizetype(36157);
+    const QByteArray longest(NvPathList::lineBytesBound, 'x');
+    QTest::newRow("a line of the longest path") << longest + "\r\ny" << 4 * mib << QString() << qsizetype(2);
+    QTest::newRow("a line one byte longer")
+        << "y\n" + longest + "x\n" << 4 * mib
+        << "line 2 of \"%1\" is longer than 1024 KiB, the most read for an NV path" << qsizetype(0);
+    QTest::newRow("an endless last line") << "y\n" + longest + "x" << 4 * mib
+                                          << "line 2 of \"%1\" is longer than 1024 KiB, the most read for an NV path"
+                                          << qsizetype(0);
+}
+
+void TestRequestedPaths::listFilesAreBoundedByWhatTheyHold() {
+    QFETCH(QByteArray, contents);
+    QFETCH(qint64, bound);
+    QFETCH(QString, failure);
+    QFETCH(qsizetype, paths);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("list%1.txt"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(contents), contents.size());
+    file.close();
+    RequestedPaths requested;
+    const std::optional<QString> got = readNvFile(path, requested, bound);
+    if (failure.isEmpty()) {
+        QCOMPARE(got, std::nullopt);
+        QCOMPARE(requested.size(), paths);
+        QVERIFY(requested.keptBytes() <= bound);
+    } else {
+        QCOMPARE(got.value_or(QString()), failure.arg(path));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestRequestedPaths)

@@ -3,11 +3,12 @@
 #include <algorithm>
 
 #include "pagecommands.h"
+#include "pagefile.h"
 
 std::optional<QByteArray> readBounded(const QString& path, qint64 limit, const QString& purpose) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        printPageError(QStringLiteral("cannot read \"%1\": %2").arg(path, file.errorString()));
+        printPageError(QStringLiteral("cannot read %1: %2").arg(webpage::quotedFileName(path), file.errorString()));
         return std::nullopt;
     }
     // A device or a pipe has no size to go by, so the bound is on what is read; a file is read at
@@ -25,14 +26,12 @@ std::optional<QByteArray> readBounded(const QString& path, qint64 limit, const Q
         }
     }
     if (file.error() != QFileDevice::NoError) {
-        printPageError(QStringLiteral("cannot read \"%1\": %2").arg(path, file.errorString()));
+        printPageError(QStringLiteral("cannot read %1: %2").arg(webpage::quotedFileName(path), file.errorString()));
         return std::nullopt;
     }
     if (bytes.size() > limit) {
-        printPageError(QStringLiteral("\"%1\" is larger than %2 MiB, the most read %3")
-                           .arg(path)
-                           .arg(limit / (1024 * 1024))
-                           .arg(purpose));
+        printPageError(QStringLiteral("%1 is larger than %2 MiB, the most read %3")
+                           .arg(webpage::quotedFileName(path), QString::number(limit / (1024 * 1024)), purpose));
         return std::nullopt;
     }
     return bytes;

@@ -38,14 +38,15 @@ bool writeUpdate(const QString& path, const QString& text) {
         if (c.unicode() > 0xFF) {
             printPageError(
                 QStringLiteral("%1: not written: today's tag holds \"%2\", which ISO-8859-1 cannot carry")
-                    .arg(path, QString(c)));
+                    .arg(webpage::quotedFileName(path), QString(c)));
             return false;
         }
     }
     // The same rules as a saved page: pipes and devices in place, a regular file whole or not at all.
+    webpage::removeTemporaryOnSignals();
     const webpage::SaveOutcome saved = webpage::writePageFile(text.toLatin1(), path);
     if (!saved.ok)
-        printPageError(QStringLiteral("%1: not written: %2").arg(path, saved.message));
+        printPageError(QStringLiteral("%1: not written: %2").arg(webpage::quotedFileName(path), saved.message));
     return saved.ok;
 }
 
@@ -113,7 +114,7 @@ int runCheckCommand(const QStringList& arguments) {
     const QString page = QString::fromLatin1(*bytes);
     bytes.reset();
     if (!webpage::holdsWebTag(page)) {
-        printPageError(QStringLiteral("\"%1\" holds no <OrvaneWeb> tag").arg(pagePath));
+        printPageError(QStringLiteral("%1 holds no <OrvaneWeb> tag").arg(webpage::quotedFileName(pagePath)));
         return NotOk;
     }
 
@@ -128,6 +129,14 @@ int runCheckCommand(const QStringList& arguments) {
     const auto index = webpage::indexNetwork(*objectServer, networkName, view.tree.nvPaths());
     const webpage::CheckReport report = webpage::checkPage(page, index);
     const QString pageName = QFileInfo(pagePath).fileName();
+    // Pages made before a page gave each NV one input field; the report shows the later tag as
+    // changed, and --update makes it show the value.
+    for (const webpage::RepeatedField& repeated : report.repeatedFields)
+        printPageError(QStringLiteral("warning: %1: line %2 repeats the input field %3 of line %4; a browser "
+                                      "sends both and the device keeps the last, so what is typed into "
+                                      "the first is lost")
+                           .arg(webpage::quotedFileName(pageName), QString::number(repeated.line),
+                                repeated.symbol, QString::number(repeated.firstLine)));
 
     QString updateNote;
     if (parser.isSet(update)) {
@@ -140,9 +149,10 @@ int runCheckCommand(const QStringList& arguments) {
                 left.append(
                     QStringLiteral("line %1 (%2)").arg(t.tag.line).arg(webpage::statusName(t.status)));
         }
-        updateNote = QStringLiteral("%1: %2 changed tags replaced")
-                         .arg(out)
-                         .arg(report.count(webpage::TagStatus::Changed));
+        const int changed = report.count(webpage::TagStatus::Changed);
+        updateNote = QStringLiteral("%1: %2 changed %3 replaced")
+                         .arg(out, QString::number(changed),
+                              changed == 1 ? QStringLiteral("tag") : QStringLiteral("tags"));
         if (!left.isEmpty())
             updateNote += QStringLiteral("; left as they are: ") + left.join(QStringLiteral(", "));
         updateNote += u'\n';

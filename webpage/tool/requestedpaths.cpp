@@ -4,6 +4,16 @@
 #include <array>
 #include <cstring>
 
+#include <QFile>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include "nvpathlist.h"
+#include "pagefile.h"
 #include "verifiedpaths.h"
 
 namespace {
@@ -70,6 +80,110 @@ void RequestedPaths::add(QByteArrayView utf8) {
     std::copy(utf8.begin(), utf8.end(), m_text.at(start));
     m_starts.push_back(start);
     m_lengths.push_back(qint32(utf8.size()));
+    m_bytes += utf8.size();
+}
+
+namespace {
+
+bool standardInputClosed = false;
+
+QString systemError(int cause) {
+    return QString::fromLocal8Bit(std::strerror(cause));
+}
+
+} // namespace
+
+void noteStandardInput() {
+    if (::fcntl(STDIN_FILENO, F_GETFD) == -1 && errno == EBADF) {
+        standardInputClosed = true;
+        // The lowest free descriptor: 0.
+        [[maybe_unused]] const int held = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    }
+}
+
+std::optional<QString> readNvFile(const QString& path, RequestedPaths& paths, qint64 keptBound) {
+    const bool standardInput = path == u"-";
+    const QString name = standardInput ? QStringLiteral("standard input") : webpage::quotedFileName(path);
+    if (standardInput && standardInputClosed)
+        return QStringLiteral("cannot read standard input: it is closed");
+    const int fd = standardInput ? STDIN_FILENO
+                                 : ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return QStringLiteral("cannot read %1: %2").arg(name, systemError(errno));
+    struct Closer {
+        int fd;
+        bool owned;
+        ~Closer() {
+            if (owned)
+                ::close(fd);
+        }
+    } closer{fd, !standardInput};
+
+    qint64 number = 0; // of the line being read
+    const auto tooLong = [&] {
+        return QStringLiteral("line %1 of %2 is longer than %3 KiB, the most read for an NV path")
+            .arg(QString::number(number), name, QString::number(NvPathList::lineBytesBound / 1024));
+    };
+    std::optional<QString> failure;
+    const auto take = [&](QByteArrayView line) {
+        ++number;
+        // Carriage returns go as a text-mode read drops them: a list written on Windows reads the same.
+        QByteArray stripped;
+        if (line.contains('\r')) {
+            stripped = line.toByteArray().replace('\r', QByteArray());
+            line = stripped;
+        }
+        if (line.size() > NvPathList::lineBytesBound) {
+            failure = tooLong();
+            return false;
+        }
+        if (line.isEmpty())
+            return true;
+        if (paths.keptBytes() + line.size() + RequestedPaths::bytesPerPath > keptBound) {
+            failure = QStringLiteral("the NV paths reach past %1 MiB at line %2 of %3, the most kept for a page")
+                          .arg(QString::number(keptBound / (1024 * 1024)), QString::number(number), name);
+            return false;
+        }
+        paths.add(line);
+        return true;
+    };
+    // Read in large pieces: a line at a time costs system calls per line on two million lines.
+    constexpr qsizetype piece = 1 << 20;
+    QByteArray buffer;
+    for (;;) {
+        const qsizetype held = buffer.size();
+        buffer.resize(held + piece);
+        const ssize_t read = ::read(fd, buffer.data() + held, size_t(piece));
+        const int cause = errno;
+        buffer.resize(held + std::max<ssize_t>(read, 0));
+        if (read < 0) {
+            if (cause == EINTR)
+                continue;
+            // A descriptor set not to wait (a terminal or pipe another program shares) is waited for.
+            if (cause == EAGAIN || cause == EWOULDBLOCK) {
+                pollfd wanted{fd, POLLIN, 0};
+                ::poll(&wanted, 1, -1);
+                continue;
+            }
+            return QStringLiteral("cannot read %1: %2").arg(name, systemError(cause));
+        }
+        if (read == 0)
+            break;
+        qsizetype start = 0;
+        for (qsizetype end; (end = buffer.indexOf('\n', start)) >= 0; start = end + 1) {
+            if (!take(QByteArrayView(buffer.constData() + start, end - start)))
+                return failure;
+        }
+        buffer.remove(0, start);
+        // Room for the carriage return of a line written on Windows.
+        if (buffer.size() > NvPathList::lineBytesBound + 1) {
+            ++number;
+            return tooLong();
+        }
+    }
+    if (!buffer.isEmpty() && !take(buffer))
+        return failure;
+    return std::nullopt;
 }
 
 std::shared_ptr<const webpage::NvPaths> RequestedPaths::takeSorted() {

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "pagecommands.h"
+#include "pagefile.h"
 #include "pageserver.h"
 
 namespace {
@@ -110,13 +111,13 @@ int runServeCommand(const QStringList& arguments) {
         // One page named is that page alone, not every file beside it.
         if (!info.fileName().endsWith(u".html", Qt::CaseInsensitive) &&
             !info.fileName().endsWith(u".htm", Qt::CaseInsensitive)) {
-            printPageError(QStringLiteral("\"%1\" is no page (.html or .htm); serve takes a page or a folder")
-                               .arg(target));
+            printPageError(QStringLiteral("%1 is no page (.html or .htm); serve takes a page or a folder")
+                               .arg(webpage::quotedFileName(target)));
             return Failed;
         }
         server.servePageFile(info.filePath());
     } else {
-        printPageError(QStringLiteral("\"%1\": no such page or folder").arg(target));
+        printPageError(QStringLiteral("%1: no such page or folder").arg(webpage::quotedFileName(target)));
         return Failed;
     }
     if (parser.isSet(values)) {
@@ -127,7 +128,7 @@ int runServeCommand(const QStringList& arguments) {
         QString error;
         const auto loaded = webpage::SimulatedValues::fromJson(*json, &error);
         if (!loaded) {
-            printPageError(path + QStringLiteral(": ") + error);
+            printPageError(webpage::quotedFileName(path) + QStringLiteral(": ") + error);
             return Failed;
         }
         server.setValues(*loaded);
@@ -138,9 +139,7 @@ int runServeCommand(const QStringList& arguments) {
     QString error;
     if (!server.listen(address, quint16(portNumber), &error)) {
         printPageError(QStringLiteral("cannot listen on %1 port %2: %3")
-                           .arg(address.toString())
-                           .arg(portNumber)
-                           .arg(error));
+                           .arg(address.toString(), QString::number(portNumber), error));
         return Failed;
     }
     quitOnSignals();

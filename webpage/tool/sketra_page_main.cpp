@@ -67,83 +67,6 @@ void printError(const QString& text) {
     QTextStream(stderr) << "sketra-page: " << text << Qt::endl;
 }
 
-// A whole field-bus domain's list is two million lines: it is read a line at a time and only the
-// paths are kept. The bounds are on memory, not on the file: a line longer than any NV path (as
-// /dev/zero gives, without an end) and paths past 1 GiB in all, an endless pipe's, are refused.
-constexpr qint64 nvLineBound = 64 * 1024;
-constexpr qint64 nvPathsBound = qint64(1024) * 1024 * 1024;
-
-// "-" is standard input. kept counts the bytes of the paths kept so far, over every file.
-bool readNvFile(const QString& path, RequestedPaths& paths, qint64& kept) {
-    const bool standardInput = path == u"-";
-    const QString name = standardInput ? QStringLiteral("standard input") : u'"' + path + u'"';
-    QFile file(path);
-    if (!(standardInput ? file.open(stdin, QIODevice::ReadOnly) : file.open(QIODevice::ReadOnly))) {
-        printError(QStringLiteral("cannot read %1: %2").arg(name, file.errorString()));
-        return false;
-    }
-    qint64 number = 0; // of the line being read
-    const auto tooLong = [&] {
-        printError(QStringLiteral("line %1 of %2 is longer than %3 KiB, the most read for an NV path")
-                       .arg(number)
-                       .arg(name)
-                       .arg(nvLineBound / 1024));
-        return false;
-    };
-    const auto take = [&](QByteArrayView line) {
-        ++number;
-        if (line.size() > nvLineBound)
-            return tooLong();
-        // Carriage returns go as a text-mode read drops them: a list written on Windows reads the same.
-        QByteArray stripped;
-        if (line.contains('\r')) {
-            stripped = line.toByteArray().replace('\r', QByteArray());
-            line = stripped;
-        }
-        if (line.isEmpty())
-            return true;
-        kept += line.size();
-        if (kept > nvPathsBound) {
-            printError(
-                QStringLiteral("the NV paths reach past %1 MiB at line %2 of %3, the most kept for a page")
-                    .arg(nvPathsBound / (1024 * 1024))
-                    .arg(number)
-                    .arg(name));
-            return false;
-        }
-        paths.add(line);
-        return true;
-    };
-    // Read in large pieces: a line at a time costs system calls per line on two million lines.
-    constexpr qint64 piece = 1 << 20;
-    QByteArray buffer;
-    for (;;) {
-        const qsizetype held = buffer.size();
-        buffer.resize(held + piece);
-        const qint64 read = file.read(buffer.data() + held, piece);
-        buffer.resize(held + std::max<qint64>(read, 0));
-        if (read <= 0)
-            break;
-        qsizetype start = 0;
-        for (qsizetype end; (end = buffer.indexOf('\n', start)) >= 0; start = end + 1) {
-            if (!take(QByteArrayView(buffer.constData() + start, end - start)))
-                return false;
-        }
-        buffer.remove(0, start);
-        if (buffer.size() > nvLineBound) {
-            ++number;
-            return tooLong();
-        }
-    }
-    if (!buffer.isEmpty() && !take(buffer))
-        return false;
-    if (file.error() != QFileDevice::NoError) {
-        printError(QStringLiteral("cannot read %1: %2").arg(name, file.errorString()));
-        return false;
-    }
-    return true;
-}
-
 // A full disk or a closed pipe shows only when the output is flushed; output that did not arrive is
 // a failure, and says why.
 bool writeStdout(QByteArrayView bytes) {
@@ -164,6 +87,7 @@ int main(int argc, char* argv[]) {
     // A reader that goes away (a closed pipe) makes a write fail, which is reported as every other
     // failed write is, instead of ending the program without a word.
     std::signal(SIGPIPE, SIG_IGN);
+    noteStandardInput();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("sketra-page"));
 
@@ -222,7 +146,7 @@ int main(int argc, char* argv[]) {
                                 QStringLiteral("PATH"));
     const QCommandLineOption nvFile(
         QStringLiteral("nv-file"),
-        QStringLiteral("A UTF-8 file of NV paths, one a line, each at most 64 KiB "
+        QStringLiteral("A UTF-8 file of NV paths, one a line, each at most 1 MiB "
                        "(repeatable; - for standard input)."),
         QStringLiteral("FILE"));
     const QCommandLineOption output(
@@ -266,10 +190,11 @@ int main(int argc, char* argv[]) {
     RequestedPaths requested;
     for (const QString& path : parser.values(nv))
         requested.add(path);
-    qint64 kept = 0;
     for (const QString& file : parser.values(nvFile)) {
-        if (!readNvFile(file, requested, kept))
+        if (const auto failure = readNvFile(file, requested)) {
+            printError(*failure);
             return Failed;
+        }
     }
     if (!listing && requested.isEmpty())
         return usageError(QStringLiteral("no NV path given (--nv or --nv-file)"));
@@ -286,8 +211,16 @@ int main(int argc, char* argv[]) {
         return Failed;
 
     // Written in pieces, so that the whole list is never held as text.
-    if (listing)
+    if (listing) {
+        // A path --nv-file could not read back is refused before a line is written.
+        if (const qsizetype longest = view->paths.longestPathBytes(); longest > NvPathList::lineBytesBound) {
+            printError(QStringLiteral("the network holds an NV path of %1 bytes, longer than the %2 KiB "
+                                      "--nv-file reads; nothing was listed")
+                           .arg(QString::number(longest), QString::number(NvPathList::lineBytesBound / 1024)));
+            return Failed;
+        }
         return view->paths.write(writeStdout) ? Success : Failed;
+    }
     // The page goes by the requested paths; the tree's own list is done with.
     view.reset();
 
@@ -303,6 +236,7 @@ int main(int argc, char* argv[]) {
     }
 
     if (parser.isSet(output) && parser.value(output) != u"-") {
+        webpage::removeTemporaryOnSignals();
         const webpage::SaveOutcome saved = webpage::savePage(page, parser.value(output));
         if (!saved.ok) {
             printError(saved.message);
