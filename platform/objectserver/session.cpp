@@ -598,11 +598,6 @@ public:
 
     bool isNull(int column) const { return PQgetisnull(m_result, m_row, column); }
     qint64 id(int column) const { return std::strtoll(PQgetvalue(m_result, m_row, column), nullptr, 10); }
-    QVariant variant(int column) const {
-        if (isNull(column))
-            return QVariant(QMetaType::fromType<QString>());
-        return QVariant(text(column));
-    }
     QString text(int column) const {
         return QString::fromUtf8(PQgetvalue(m_result, m_row, column), PQgetlength(m_result, m_row, column));
     }
