@@ -3,6 +3,7 @@
 #include "pgconnection.h"
 
 #include "objectserver.h"
+#include "rowcheck.h"
 #include "schema.h"
 #include "session.h"
 #include "strictjson.h"
@@ -67,13 +68,10 @@ public:
     // would split the line.
     QString label(const QJsonValue& value) {
         const QString text = string(value);
-        for (qsizetype i = 0; i < text.size(); ++i) {
-            const char16_t c = text.at(i).unicode();
-            if (c < 0x20 || (c >= 0x7F && c <= 0x9F))
-                fail(QStringLiteral("must not hold a control character (U+%1 at character %2)")
-                         .arg(QString::number(c, 16).toUpper().rightJustified(4, u'0'))
-                         .arg(i + 1));
-        }
+        if (const qsizetype i = firstControlCharacter(text); i >= 0)
+            fail(QStringLiteral("must not hold a control character (U+%1 at character %2)")
+                     .arg(QString::number(text.at(i).unicode(), 16).toUpper().rightJustified(4, u'0'))
+                     .arg(i + 1));
         return text;
     }
     QString name(const QJsonValue& value) {
@@ -212,24 +210,12 @@ QString flagToColumn(const QJsonValue& value) {
 
 namespace {
 
-QJsonValue flagFromText(const QString& text) {
-    if (text == QLatin1String("true"))
-        return true;
-    if (text == QLatin1String("false"))
-        return false;
-    return QJsonDocument::fromJson(QByteArray("[" + text.toUtf8() + "]")).array().at(0);
-}
-
 template <class T> QVariant bindable(const std::optional<T>& value) {
     return value ? QVariant(*value) : QVariant();
 }
 
 QVariant bindableFlag(const QJsonValue& value) {
     return value.isUndefined() ? QVariant() : QVariant(flagToColumn(value));
-}
-
-std::optional<qint32> optionalInt(const QVariant& value) {
-    return value.isNull() ? std::nullopt : std::optional<qint32>(value.toInt());
 }
 
 QSqlQuery prepare(QSqlDatabase& db, const char* statement) {
@@ -482,33 +468,19 @@ void writeDescription(QSqlDatabase& db, const Description& description) {
     }
 }
 
-QVariant flagFromColumn(const QVariant& column) {
-    if (column.isNull())
-        return {};
-    const QString text = column.toString();
-    if (text == QLatin1String("true"))
-        return true;
-    if (text == QLatin1String("false"))
-        return false;
-    return flagFromText(text).toVariant();
-}
-
 namespace {
 
+// A file written by another tool may break what an import guarantees: the rows are held to what
+// the tree's reader holds them to (RowCheck), so that what exports is what opens.
 template <class Query>
-Description readDescriptionWith(Query& q, const QString& path, const QString& networkName) {
-    // A file written by another tool may break what an import guarantees; say so instead of
-    // following a dangling id.
-    const auto inconsistent = [&](const char* table, qint64 id) {
-        fail(errors::DatabaseFailure, QStringLiteral("The network database '%1' is inconsistent (%2 row %3).")
-                                          .arg(path, QLatin1String(table))
-                                          .arg(id));
-    };
+Description readDescriptionWith(Query& q, const RowCheck& check, const QString& networkName) {
+    const auto inconsistent = [&](const char* table, qint64 id) { check.inconsistent(table, id); };
     Description description;
-    q.prepare(QStringLiteral("SELECT name FROM network_interface ORDER BY id"));
+    q.prepare(QStringLiteral("SELECT id, name FROM network_interface ORDER BY id"));
     exec(q);
     while (next(q))
-        description.networkInterfaces.append(q.value(0).toString());
+        description.networkInterfaces.append(
+            check.name(q.value(1), "network_interface", q.value(0).toLongLong()));
 
     q.prepare(QStringLiteral("SELECT id, attached_other_mode FROM network WHERE name = ?"));
     q.bindValue(0, networkName);
@@ -523,7 +495,7 @@ Description readDescriptionWith(Query& q, const QString& path, const QString& ne
 
     // Rows come in id order, which is description order; children are attached to parents by id.
     QHash<qint64, SubsystemDescription*> subsystems;
-    QHash<qint64, qint64> parents;
+    QHash<qint64, std::optional<qint64>> parents; // none for a top-level one
     QHash<qint64, int> depths;
     std::deque<SubsystemDescription> subsystemRows;
     std::vector<qint64> subsystemOrder;
@@ -538,18 +510,15 @@ Description readDescriptionWith(Query& q, const QString& path, const QString& ne
     exec(q);
     while (next(q)) {
         const qint64 id = q.value(0).toLongLong();
-        const qint64 parent = q.value(1).isNull() ? 0 : q.value(1).toLongLong();
-        int depth = 1;
-        if (parent != 0) {
-            subsystemOf(parent, "subsystem", id); // a parent comes before its children
-            depth = depths.value(parent) + 1;
-            if (depth > MaxSubsystemDepth)
-                fail(errors::DatabaseFailure,
-                     QStringLiteral("The network database '%1' nests subsystems more than %2 deep.")
-                         .arg(path)
-                         .arg(MaxSubsystemDepth));
+        const QString name = check.name(q.value(2), "subsystem", id);
+        // A row can only refer to a subsystem read before it, never to itself.
+        std::optional<qint64> parent;
+        if (!q.value(1).isNull()) {
+            parent = check.reference(q.value(1), "subsystem", id);
+            subsystemOf(*parent, "subsystem", id);
         }
-        subsystemRows.push_back(SubsystemDescription{q.value(2).toString(), {}, {}});
+        const int depth = check.depth(parent ? depths.value(*parent) : 0);
+        subsystemRows.push_back(SubsystemDescription{name, {}, {}});
         subsystems.insert(id, &subsystemRows.back());
         parents.insert(id, parent);
         depths.insert(id, depth);
@@ -562,12 +531,13 @@ Description readDescriptionWith(Query& q, const QString& path, const QString& ne
     q.bindValue(0, networkId);
     exec(q);
     while (next(q)) {
-        SubsystemDescription* s = subsystemOf(q.value(1).toLongLong(), "device", q.value(0).toLongLong());
+        const qint64 id = q.value(0).toLongLong();
+        SubsystemDescription* s = subsystemOf(check.reference(q.value(1), "device", id), "device", id);
         DeviceDescription d;
-        d.name = q.value(2).toString();
-        d.programId = q.value(3).toString();
-        d.subnetId = optionalInt(q.value(4));
-        d.nodeId = optionalInt(q.value(5));
+        d.name = check.name(q.value(2), "device", id);
+        d.programId = check.label(q.value(3), "device", id);
+        d.subnetId = check.optionalInt(q.value(4), "device", id);
+        d.nodeId = check.optionalInt(q.value(5), "device", id);
         deviceSlots.insert(q.value(0).toLongLong(), {q.value(1).toLongLong(), s->devices.size()});
         s->devices.push_back(std::move(d));
     }
@@ -586,22 +556,24 @@ Description readDescriptionWith(Query& q, const QString& path, const QString& ne
     q.bindValue(0, networkId);
     exec(q);
     while (next(q)) {
-        DeviceDescription& d = deviceOf(q.value(1).toLongLong(), "nv", q.value(0).toLongLong());
+        const qint64 id = q.value(0).toLongLong();
+        DeviceDescription& d = deviceOf(check.reference(q.value(1), "nv", id), "nv", id);
         NvDescription nv;
-        nv.name = q.value(2).toString();
-        nv.direction = optionalInt(q.value(3));
-        nv.selector = optionalInt(q.value(4));
+        nv.name = check.name(q.value(2), "nv", id);
+        nv.direction = check.optionalInt(q.value(3), "nv", id);
+        nv.selector = check.optionalInt(q.value(4), "nv", id);
         if (!q.value(5).isNull())
-            nv.formatType = q.value(5).toString();
-        nv.serviceType = optionalInt(q.value(6));
+            nv.formatType = check.label(q.value(5), "nv", id);
+        nv.serviceType = check.optionalInt(q.value(6), "nv", id);
         QJsonValue* flags[] = {&nv.priority, &nv.authentication, &nv.sync};
         for (int i = 0; i < 3; ++i) {
-            if (!q.value(7 + i).isNull())
-                *flags[i] = flagFromText(q.value(7 + i).toString());
+            const QVariant flag = q.value(7 + i);
+            if (!flag.isNull())
+                *flags[i] = check.flag(RowCheck::isText(flag), flag.toString(), "nv", id);
         }
-        nv.index = optionalInt(q.value(10));
-        nv.snvtId = optionalInt(q.value(11));
-        nv.length = optionalInt(q.value(12));
+        nv.index = check.optionalInt(q.value(10), "nv", id);
+        nv.snvtId = check.optionalInt(q.value(11), "nv", id);
+        nv.length = check.optionalInt(q.value(12), "nv", id);
         nvPositions.insert(q.value(0).toLongLong(), {q.value(1).toLongLong(), int(d.nvs.size())});
         d.nvs.push_back(std::move(nv));
     }
@@ -612,9 +584,11 @@ Description readDescriptionWith(Query& q, const QString& path, const QString& ne
     q.bindValue(0, networkId);
     exec(q);
     while (next(q)) {
-        DeviceDescription& d = deviceOf(q.value(1).toLongLong(), "corlex_object", q.value(0).toLongLong());
-        objectSlots.insert(q.value(0).toLongLong(), {q.value(1).toLongLong(), d.objects.size()});
-        d.objects.push_back(ObjectDescription{q.value(2).toString(), {}});
+        const qint64 id = q.value(0).toLongLong();
+        const qint64 deviceId = check.reference(q.value(1), "corlex_object", id);
+        DeviceDescription& d = deviceOf(deviceId, "corlex_object", id);
+        objectSlots.insert(id, {deviceId, d.objects.size()});
+        d.objects.push_back(ObjectDescription{check.name(q.value(2), "corlex_object", id), {}});
     }
     q.prepare(QStringLiteral("SELECT l.object_id, l.nv_id FROM corlex_object o JOIN object_nv l"
                              " ON l.object_id = o.id WHERE o.network_id = ? ORDER BY o.id, l.position"));
@@ -623,33 +597,36 @@ Description readDescriptionWith(Query& q, const QString& path, const QString& ne
     while (next(q)) {
         const qint64 objectId = q.value(0).toLongLong();
         const auto slot = objectSlots.value(objectId);
-        const auto nv = nvPositions.constFind(q.value(1).toLongLong());
+        const auto nv = nvPositions.constFind(check.reference(q.value(1), "object_nv", objectId));
         // An object lists NVs of its own device only, as the description can express it.
         if (nv == nvPositions.constEnd() || nv->first != slot.first)
             inconsistent("object_nv", objectId);
         deviceOf(slot.first, "object_nv", objectId).objects[slot.second].nvs.push_back(nv->second);
     }
 
-    q.prepare(QStringLiteral("SELECT name, prog_id, number, command, text1, text2 FROM component_app"
+    q.prepare(QStringLiteral("SELECT id, name, prog_id, number, command, text1, text2 FROM component_app"
                              " WHERE network_id = ? ORDER BY id"));
     q.bindValue(0, networkId);
     exec(q);
-    while (next(q))
-        network.componentApps.push_back(
-            ComponentAppDescription{q.value(0).toString(), q.value(1).toString(), q.value(2).toInt(),
-                                    q.value(3).toInt(), q.value(4).toString(), q.value(5).toString()});
+    while (next(q)) {
+        const qint64 id = q.value(0).toLongLong();
+        network.componentApps.push_back(ComponentAppDescription{
+            check.label(q.value(1), "component_app", id), check.label(q.value(2), "component_app", id),
+            check.requiredInt(q.value(3), "component_app", id), check.requiredInt(q.value(4), "component_app", id),
+            check.text(q.value(5), "component_app", id), check.text(q.value(6), "component_app", id)});
+    }
     q.finish();
 
     // Nest the subsystems, deepest ids first so that each is complete when it moves into its parent.
     for (auto it = subsystemOrder.rbegin(); it != subsystemOrder.rend(); ++it) {
-        const qint64 parent = parents.value(*it);
-        if (parent != 0) {
-            auto& children = subsystems.value(parent)->subsystems;
+        const std::optional<qint64> parent = parents.value(*it);
+        if (parent) {
+            auto& children = subsystems.value(*parent)->subsystems;
             children.insert(children.begin(), std::move(*subsystems.value(*it)));
         }
     }
     for (const qint64 id : subsystemOrder) {
-        if (parents.value(id) == 0)
+        if (!parents.value(id))
             network.subsystems.push_back(std::move(*subsystems.value(id)));
     }
     description.networks.push_back(std::move(network));
@@ -660,12 +637,12 @@ Description readDescriptionWith(Query& q, const QString& path, const QString& ne
 
 Description readNetworkDescription(QSqlDatabase& db, const QString& networkName) {
     QSqlQuery q(db);
-    return readDescriptionWith(q, db.databaseName(), networkName);
+    return readDescriptionWith(q, RowCheck::forFile(db.databaseName()), networkName);
 }
 
 Description readNetworkDescription(PgConnection& connection, const QString& networkName) {
     PgQuery q(connection);
-    return readDescriptionWith(q, connection.shownName(), networkName);
+    return readDescriptionWith(q, RowCheck::forServer(connection.shownName()), networkName);
 }
 
 } // namespace objectserver::detail

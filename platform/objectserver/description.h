@@ -96,7 +96,4 @@ Description readNetworkDescription(PgConnection& connection, const QString& netw
 // The JSON text a flag column holds for a description's value.
 QString flagToColumn(const QJsonValue& value);
 
-// Decodes a flag column: JSON text back into a bool, a string or a number; NULL: invalid.
-QVariant flagFromColumn(const QVariant& column);
-
 } // namespace objectserver::detail

@@ -5,6 +5,7 @@
 #include "importer.h"
 #include "objectserver.h"
 #include "pgconnection.h"
+#include "rowcheck.h"
 #include "schema.h"
 #include "session.h"
 
@@ -397,18 +398,26 @@ void pushFromFile(PgConnection& connection, QSqlDatabase& file, const QString& p
         return q;
     };
 
+    // What goes up is what every workstation can open: each network is read first as a window
+    // reads it, and the rows the tree does not hold are checked as export checks them.
+    const RowCheck check = RowCheck::forFile(path);
     {
-        QSqlQuery names = query("SELECT name FROM network_interface ORDER BY id");
+        QSqlQuery networks = query("SELECT id FROM network ORDER BY id");
+        while (next(networks))
+            loadSnapshot(file, networks.value(0).toLongLong(), 0, {});
+    }
+    {
+        QSqlQuery names = query("SELECT id, name FROM network_interface ORDER BY id");
         while (next(names))
             connection.run("INSERT INTO network_interface (name) VALUES (?) ON CONFLICT (name) DO NOTHING",
-                           {names.value(0).toString()});
+                           {check.name(names.value(1), "network_interface", names.value(0).toLongLong())});
     }
 
     QHash<qint64, qint64> networkIds;
     {
         QSqlQuery networks = query("SELECT id, name, attached_other_mode FROM network ORDER BY id");
         for (int i = 0; next(networks); ++i) {
-            const QString name = networks.value(1).toString();
+            const QString name = check.name(networks.value(1), "network", networks.value(0).toLongLong());
             // As an import: a name the server holds refuses the whole copy.
             PgQuery insert(connection);
             insert.prepare(QStringLiteral("INSERT INTO network (name, attached_other_mode) VALUES (?, ?) ON "
@@ -517,15 +526,18 @@ void pushFromFile(PgConnection& connection, QSqlDatabase& file, const QString& p
     copy("SELECT object_id, position, nv_id FROM object_nv ORDER BY object_id, position",
          "COPY object_nv (object_id, position, nv_id) FROM STDIN", {Object, Integer, Nv});
     {
-        QSqlQuery apps =
-            query("SELECT network_id, name, prog_id, number, command, text1, text2 FROM component_app ORDER BY id");
-        while (next(apps))
+        QSqlQuery apps = query(
+            "SELECT network_id, name, prog_id, number, command, text1, text2, id FROM component_app ORDER BY id");
+        while (next(apps)) {
+            const qint64 id = apps.value(7).toLongLong();
             connection.run(
                 "INSERT INTO component_app (network_id, name, prog_id, number, command, text1, text2)"
                 " VALUES (?, ?, ?, ?, ?, ?, ?)",
-                {network(apps.value(0)), apps.value(1).toString(), apps.value(2).toString(),
-                 apps.value(3).toLongLong(), apps.value(4).toLongLong(), apps.value(5).toString(),
-                 apps.value(6).toString()});
+                {network(apps.value(0)), check.label(apps.value(1), "component_app", id),
+                 check.label(apps.value(2), "component_app", id), check.requiredInt(apps.value(3), "component_app", id),
+                 check.requiredInt(apps.value(4), "component_app", id), check.text(apps.value(5), "component_app", id),
+                 check.text(apps.value(6), "component_app", id)});
+        }
     }
     connection.run("UPDATE zervo_schema SET generation = generation + 1");
 }

@@ -2,6 +2,7 @@
 
 #include "description.h"
 #include "pgconnection.h"
+#include "rowcheck.h"
 #include "schema.h"
 
 #include <QScopeGuard>
@@ -12,6 +13,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <charconv>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -231,14 +233,17 @@ public:
         return {bytes, size_t(sqlite3_column_bytes(m_statement, column))};
     }
 
-    std::optional<qint32> optionalInt(int column) const {
+    bool isText(int column) const { return sqlite3_column_type(m_statement, column) == SQLITE_TEXT; }
+    // What an integer column holds; value is set for an integer.
+    RowCheck::Held integer(int column, qint64& value) const {
         switch (sqlite3_column_type(m_statement, column)) {
         case SQLITE_NULL:
-            return std::nullopt;
+            return RowCheck::Held::Null;
         case SQLITE_INTEGER:
-            return qint32(sqlite3_column_int64(m_statement, column));
+            value = sqlite3_column_int64(m_statement, column);
+            return RowCheck::Held::Integer;
         default:
-            return variant(column).toInt();
+            return RowCheck::Held::Other;
         }
     }
 
@@ -259,35 +264,40 @@ private:
     qint64 m_rows = 0;
 };
 
-// Rows arrive in id order; ids grow through the network, so a row's parent was read before it.
+// Rows arrive in id order; ids grow through the network, so a row's parent was read before it, and
+// a row that refers to anything else (itself, a later row, a row of another network) is refused.
 // Ids of one table are mostly consecutive: a node is found by its distance from the first id, and
 // by a binary search when rows were deleted in between.
 class IdMap {
 public:
-    void add(qint64 id, Node* node) {
+    struct Entry {
+        Node* node;
+        const Node* owner; // an NV's or object's device
+    };
+    void add(qint64 id, Node* node, const Node* owner = nullptr) {
         if (!m_ids.empty() && id <= m_ids.back())
             m_ordered = false;
         m_ids.push_back(id);
-        m_nodes.push_back(node);
+        m_entries.push_back({node, owner});
     }
-    Node* at(qint64 id) const {
+    // The row that table's row refers to.
+    const Entry& at(qint64 id, const RowCheck& check, const char* table, qint64 row) const {
         if (!m_ids.empty()) {
             const quint64 offset = quint64(id) - quint64(m_ids.front());
             if (offset < m_ids.size() && m_ids[offset] == id)
-                return m_nodes[offset];
+                return m_entries[offset];
             if (m_ordered) {
                 const auto found = std::lower_bound(m_ids.begin(), m_ids.end(), id);
                 if (found != m_ids.end() && *found == id)
-                    return m_nodes[size_t(found - m_ids.begin())];
+                    return m_entries[size_t(found - m_ids.begin())];
             }
         }
-        fail(errors::DatabaseFailure,
-             QStringLiteral("The network database is inconsistent (row %1).").arg(id));
+        check.inconsistent(table, row);
     }
 
 private:
     std::vector<qint64> m_ids;
-    std::vector<Node*> m_nodes;
+    std::vector<Entry> m_entries;
     bool m_ordered = true; // ORDER BY id holds this unless the file is damaged
 };
 
@@ -321,8 +331,21 @@ private:
 
 class SharedTexts {
 public:
-    template <class R> QString operator()(const R& rows, int column) {
-        return m_texts(rows, column, [&] { return rows.text(column); });
+    // A label checked the first time its text is met; a name is a label that is not empty.
+    template <class R>
+    QString label(const R& rows, int column, const RowCheck& check, const char* table, qint64 row) {
+        return m_texts(rows, column, [&] {
+            QString text = rows.text(column);
+            check.label(rows.isText(column), text, table, row);
+            return text;
+        });
+    }
+    template <class R>
+    QString name(const R& rows, int column, const RowCheck& check, const char* table, qint64 row) {
+        QString text = label(rows, column, check, table, row);
+        if (text.isEmpty())
+            check.inconsistent(table, row);
+        return text;
     }
 
 private:
@@ -334,11 +357,13 @@ class SharedFlags {
 public:
     explicit SharedFlags(std::deque<QVariant>& store)
         : m_store(store) {}
-    template <class R> const QVariant* operator()(const R& rows, int column) {
+    template <class R>
+    const QVariant* operator()(const R& rows, int column, const RowCheck& check, qint64 row) {
         if (rows.isNull(column))
             return nullptr;
-        return m_flags(rows, column,
-                       [&] { return &m_store.emplace_back(flagFromColumn(rows.variant(column))); });
+        return m_flags(rows, column, [&] {
+            return &m_store.emplace_back(check.flag(rows.isText(column), rows.text(column), "nv", row).toVariant());
+        });
     }
 
 private:
@@ -355,10 +380,27 @@ sqlite3* handleOf(const QSqlDatabase& db) {
     return connection;
 }
 
-// The tree of one network from either store: R reads one statement's rows from Source.
+// What an integer column of a row holds, checked.
+template <class R>
+std::optional<qint32> optionalInt(const R& rows, int column, const RowCheck& check, const char* table, qint64 row) {
+    qint64 value = 0;
+    const RowCheck::Held held = rows.integer(column, value);
+    return check.optionalInt(held, value, table, row);
+}
+
+// The id another row is referred to by; a reference that is no integer is refused.
+template <class R> qint64 reference(const R& rows, int column, const RowCheck& check, const char* table, qint64 row) {
+    qint64 value = 0;
+    const RowCheck::Held held = rows.integer(column, value);
+    return check.reference(held, value, table, row);
+}
+
+// The tree of one network from either store: R reads one statement's rows from Source. Rows are
+// checked as they are read (see RowCheck), the first damaged one ends the reading.
 template <class R, class Source>
-std::shared_ptr<Snapshot> loadSnapshotWith(Source connection, const QString& path, qint64 networkId,
-                                           qint64 stateVersion, const std::function<void()>& whileReading) {
+std::shared_ptr<Snapshot> loadSnapshotWith(Source connection, const QString& path, const RowCheck& check,
+                                           qint64 networkId, qint64 stateVersion,
+                                           const std::function<void()>& whileReading) {
     SharedTexts shared;
     auto snapshot = std::make_shared<Snapshot>();
     snapshot->stateVersion = stateVersion;
@@ -387,23 +429,22 @@ std::shared_ptr<Snapshot> loadSnapshotWith(Source connection, const QString& pat
         R q(connection, path, "SELECT id, parent_id, name FROM subsystem WHERE network_id = ? ORDER BY id",
             networkId, whileReading);
         while (q.next()) {
-            Node* s = add(Node::Kind::Subsystem, q.text(2));
-            subsystems.add(q.id(0), s);
+            const qint64 id = q.id(0);
+            QString name = q.text(2);
+            check.name(q.isText(2), name, "subsystem", id);
+            // The parent is looked up before the row itself is known: a subsystem is never its own.
+            Node* parent =
+                q.isNull(1) ? nullptr : subsystems.at(reference(q, 1, check, "subsystem", id), check, "subsystem", id).node;
+            // The tree is walked recursively further on; a file made elsewhere must not nest it
+            // deeper than an import can.
+            const int depth = check.depth(parent ? depths.value(parent) : 0);
+            Node* s = add(Node::Kind::Subsystem, std::move(name));
+            subsystems.add(id, s);
             all->branch->subsystems.push_back(s);
-            if (q.isNull(1)) {
+            depths.insert(s, depth);
+            if (!parent) {
                 snapshot->systemSubsystems.push_back(s);
-                depths.insert(s, 1);
             } else {
-                Node* parent = subsystems.at(q.id(1));
-                // The tree is walked recursively further on; a file made elsewhere must not nest it
-                // deeper than an import can.
-                const int depth = depths.value(parent) + 1;
-                if (depth > MaxSubsystemDepth)
-                    fail(errors::DatabaseFailure,
-                         QStringLiteral("The network database '%1' nests subsystems more than %2 deep.")
-                             .arg(path)
-                             .arg(MaxSubsystemDepth));
-                depths.insert(s, depth);
                 s->branch->parent = parent;
                 parent->branch->subsystems.push_back(s);
             }
@@ -419,12 +460,16 @@ std::shared_ptr<Snapshot> loadSnapshotWith(Source connection, const QString& pat
             " ORDER BY id",
             networkId, whileReading);
         while (q.next()) {
-            Node* d = add(Node::Kind::Device, q.text(2));
-            d->branch->programId = shared(q, 3);
-            d->branch->subnetId = q.optionalInt(4);
-            d->branch->nodeId = q.optionalInt(5);
-            devices.add(q.id(0), d);
-            subsystems.at(q.id(1))->branch->devices.push_back(d);
+            const qint64 id = q.id(0);
+            QString name = q.text(2);
+            check.name(q.isText(2), name, "device", id);
+            Node* d = add(Node::Kind::Device, std::move(name));
+            d->branch->programId = shared.label(q, 3, check, "device", id);
+            d->branch->subnetId = optionalInt(q, 4, check, "device", id);
+            d->branch->nodeId = optionalInt(q, 5, check, "device", id);
+            devices.add(id, d);
+            subsystems.at(reference(q, 1, check, "device", id), check, "device", id)
+                .node->branch->devices.push_back(d);
         }
     }
 
@@ -438,28 +483,30 @@ std::shared_ptr<Snapshot> loadSnapshotWith(Source connection, const QString& pat
         qint64 deviceId = 0;
         Node* device = nullptr;
         while (q.next()) {
-            Node* nv = add(Node::Kind::NetworkVariable, shared(q, 2));
-            nv->setNvInt(Node::Direction, q.optionalInt(3));
-            nv->setNvInt(Node::Selector, q.optionalInt(4));
+            const qint64 id = q.id(0);
+            Node* nv = add(Node::Kind::NetworkVariable, shared.name(q, 2, check, "nv", id));
+            nv->setNvInt(Node::Direction, optionalInt(q, 3, check, "nv", id));
+            nv->setNvInt(Node::Selector, optionalInt(q, 4, check, "nv", id));
             if (!q.isNull(5)) {
-                nv->formatType = shared(q, 5);
+                nv->formatType = shared.label(q, 5, check, "nv", id);
                 nv->formatHeld = true;
             }
-            nv->setNvInt(Node::ServiceType, q.optionalInt(6));
-            nv->priority = flags(q, 7);
-            nv->authentication = flags(q, 8);
-            nv->sync = flags(q, 9);
-            nv->setNvInt(Node::Index, q.optionalInt(10));
-            nv->setNvInt(Node::SnvtId, q.optionalInt(11));
-            nv->setNvInt(Node::Length, q.optionalInt(12));
-            nvs.add(q.id(0), nv);
-            if (!device || q.id(1) != deviceId) {
+            nv->setNvInt(Node::ServiceType, optionalInt(q, 6, check, "nv", id));
+            nv->priority = flags(q, 7, check, id);
+            nv->authentication = flags(q, 8, check, id);
+            nv->sync = flags(q, 9, check, id);
+            nv->setNvInt(Node::Index, optionalInt(q, 10, check, "nv", id));
+            nv->setNvInt(Node::SnvtId, optionalInt(q, 11, check, "nv", id));
+            nv->setNvInt(Node::Length, optionalInt(q, 12, check, "nv", id));
+            const qint64 nvDevice = reference(q, 1, check, "nv", id);
+            if (!device || nvDevice != deviceId) {
                 // Devices made from one template have as many NVs as the one before.
                 const size_t previous = device ? device->branch->nvs.size() : 0;
-                deviceId = q.id(1);
-                device = devices.at(deviceId);
+                deviceId = nvDevice;
+                device = devices.at(deviceId, check, "nv", id).node;
                 device->branch->nvs.reserve(previous);
             }
+            nvs.add(id, nv, device);
             device->branch->nvs.push_back(nv);
         }
     }
@@ -470,9 +517,11 @@ std::shared_ptr<Snapshot> loadSnapshotWith(Source connection, const QString& pat
             "SELECT id, device_id, name FROM corlex_object WHERE network_id = ? ORDER BY id", networkId,
             whileReading);
         while (q.next()) {
-            Node* o = add(Node::Kind::CorlexObject, shared(q, 2));
-            objects.add(q.id(0), o);
-            devices.at(q.id(1))->branch->objects.push_back(o);
+            const qint64 id = q.id(0);
+            Node* o = add(Node::Kind::CorlexObject, shared.name(q, 2, check, "corlex_object", id));
+            Node* device = devices.at(reference(q, 1, check, "corlex_object", id), check, "corlex_object", id).node;
+            objects.add(id, o, device);
+            device->branch->objects.push_back(o);
         }
     }
     {
@@ -481,25 +530,24 @@ std::shared_ptr<Snapshot> loadSnapshotWith(Source connection, const QString& pat
             " WHERE o.network_id = ? ORDER BY o.id, l.position",
             networkId, whileReading);
         qint64 objectId = 0;
-        Node* object = nullptr;
+        const IdMap::Entry* object = nullptr;
         while (q.next()) {
             if (!object || q.id(0) != objectId) {
-                const size_t previous = object ? object->branch->nvs.size() : 0;
+                const size_t previous = object ? object->node->branch->nvs.size() : 0;
                 objectId = q.id(0);
-                object = objects.at(objectId);
-                object->branch->nvs.reserve(previous);
+                object = &objects.at(objectId, check, "object_nv", objectId);
+                object->node->branch->nvs.reserve(previous);
             }
-            object->branch->nvs.push_back(nvs.at(q.id(1)));
+            // An object lists NVs of its own device only, as a description can express it.
+            const IdMap::Entry& nv = nvs.at(reference(q, 1, check, "object_nv", objectId), check, "object_nv", objectId);
+            if (nv.owner != object->owner)
+                check.inconsistent("object_nv", objectId);
+            object->node->branch->nvs.push_back(nv.node);
         }
     }
     return snapshot;
 }
 
-std::shared_ptr<Snapshot> loadSnapshot(QSqlDatabase db, qint64 networkId, qint64 stateVersion,
-                                       const std::function<void()>& whileReading) {
-    return loadSnapshotWith<Rows>(handleOf(db), databasePathOf(db.driver()), networkId, stateVersion,
-                                  whileReading);
-}
 
 // A statement's rows from the server through a cursor, a few thousand at a time: a whole domain's
 // million NVs never sit in memory at once, and between two fetches the connection is free for
@@ -550,11 +598,6 @@ public:
 
     bool isNull(int column) const { return PQgetisnull(m_result, m_row, column); }
     qint64 id(int column) const { return std::strtoll(PQgetvalue(m_result, m_row, column), nullptr, 10); }
-    QVariant variant(int column) const {
-        if (isNull(column))
-            return QVariant(QMetaType::fromType<QString>());
-        return QVariant(text(column));
-    }
     QString text(int column) const {
         return QString::fromUtf8(PQgetvalue(m_result, m_row, column), PQgetlength(m_result, m_row, column));
     }
@@ -563,10 +606,14 @@ public:
             return {};
         return {PQgetvalue(m_result, m_row, column), size_t(PQgetlength(m_result, m_row, column))};
     }
-    std::optional<qint32> optionalInt(int column) const {
+    bool isText(int column) const { return !isNull(column); }
+    RowCheck::Held integer(int column, qint64& value) const {
         if (isNull(column))
-            return std::nullopt;
-        return qint32(std::strtol(PQgetvalue(m_result, m_row, column), nullptr, 10));
+            return RowCheck::Held::Null;
+        const char* begin = PQgetvalue(m_result, m_row, column);
+        const char* end = begin + PQgetlength(m_result, m_row, column);
+        const auto [at, error] = std::from_chars(begin, end, value);
+        return error == std::errc() && at == end ? RowCheck::Held::Integer : RowCheck::Held::Other;
     }
 
 private:
@@ -582,6 +629,13 @@ private:
 
 } // namespace
 
+std::shared_ptr<Snapshot> loadSnapshot(QSqlDatabase db, qint64 networkId, qint64 stateVersion,
+                                       const std::function<void()>& whileReading) {
+    const QString path = databasePathOf(db.driver());
+    return loadSnapshotWith<Rows>(handleOf(db), path, RowCheck::forFile(path), networkId, stateVersion,
+                                  whileReading);
+}
+
 std::shared_ptr<Snapshot> Session::snapshot(qint64 networkId) {
     const qint64 version = stateVersion();
     std::shared_ptr<Snapshot> cached = snapshots.value(networkId);
@@ -591,8 +645,8 @@ std::shared_ptr<Snapshot> Session::snapshot(qint64 networkId) {
         if (readingSnapshot) {
             if (cached)
                 return cached;
-            throw Error(errors::DatabaseFailure,
-                        QStringLiteral("The network database '%1' is still being read.").arg(databasePath));
+            const RowCheck store = onServer() ? RowCheck::forServer(pg->shownName()) : RowCheck::forFile(databasePath);
+            throw Error(errors::DatabaseFailure, QStringLiteral("%1 is still being read.").arg(store.subject()));
         }
         if (onServer()) {
             PgConnection& connection = serverConnection();
@@ -603,8 +657,9 @@ std::shared_ptr<Snapshot> Session::snapshot(qint64 networkId) {
                 readingSnapshot = true;
                 const auto readingDone = qScopeGuard([this] { readingSnapshot = false; });
                 try {
-                    cached =
-                        loadSnapshotWith<PgRows>(&connection, databasePath, networkId, version, whileReading);
+                    cached = loadSnapshotWith<PgRows>(&connection, connection.shownName(),
+                                                      RowCheck::forServer(connection.shownName()), networkId,
+                                                      version, whileReading);
                 } catch (...) {
                     PQclear(PQexec(connection.handle(), "ROLLBACK"));
                     throw;

@@ -173,6 +173,11 @@ struct Session {
     std::shared_ptr<Snapshot> snapshot(qint64 networkId);
 };
 
+// A network's tree from the file, read in the transaction the caller holds; a damaged row fails it
+// (errors::DatabaseFailure, "... is inconsistent (table row id).").
+std::shared_ptr<Snapshot> loadSnapshot(QSqlDatabase db, qint64 networkId, qint64 stateVersion,
+                                       const std::function<void()>& whileReading);
+
 [[noreturn]] void fail(qint32 number, const QString& description);
 [[noreturn]] void failQuery(const QSqlQuery& query);
 void exec(QSqlQuery& query); // throws errors::DatabaseFailure (or DatabaseBusy)

@@ -269,28 +269,20 @@ private slots:
         QCOMPARE(objects.item(2).networkVariables().count(), 0);
     }
 
-    // A file written by another tool may store a number as text or as a real, and leave gaps
-    // between ids: each value reads as the Qt driver hands it over, each row is still found.
-    void valuesStoredByOtherToolsReadAsTheDriverReadsThem() {
-        FILE_ONLY("the server's columns hold only values of their type");
-        QList<QVariant> stored;
+    // A file written by another tool may leave gaps between ids: each row is still found. (Values
+    // no import writes are refused: tst_damagedrows.)
+    void rowsPastGapsInTheIdsAreFound() {
+        FILE_ONLY("the server's ids are its own");
         {
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("raw"));
             db.setDatabaseName(m_db->path());
             QVERIFY(db.open());
             QSqlQuery q(db);
             for (const char* statement :
-                 {"UPDATE nv SET direction = ' 12', selector = 2.75, snvt_id = x'3132', length = '9x'"
-                  " WHERE id = (SELECT min(id) FROM nv)",
-                  "UPDATE nv SET id = id + 1000 WHERE id = (SELECT max(id) FROM nv WHERE name = 'nviA')",
+                 {"UPDATE nv SET id = id + 1000 WHERE id = (SELECT max(id) FROM nv WHERE name = 'nviA')",
                   "INSERT INTO object_nv (object_id, position, nv_id) SELECT o.id, 0, max(nv.id)"
                   " FROM corlex_object o, nv WHERE o.name = 'Empty'"})
                 QVERIFY2(q.exec(QLatin1String(statement)), qPrintable(q.lastError().text()));
-            QVERIFY(
-                q.exec(QStringLiteral("SELECT direction, selector, snvt_id, length FROM nv ORDER BY id")));
-            QVERIFY(q.next());
-            for (int column = 0; column < 4; ++column)
-                stored.append(q.value(column));
         }
         QSqlDatabase::removeDatabase(QStringLiteral("raw"));
 
@@ -301,11 +293,6 @@ private slots:
                                    .item(QStringLiteral("Building"))
                                    .appDevices()
                                    .item(1);
-        const NetworkVariable a = gateway.interface().networkVariables().item(1);
-        QCOMPARE(a.direction(), stored[0].toInt());
-        QCOMPARE(a.selector(), stored[1].toInt());
-        QCOMPARE(a.snvtId(), stored[2].toInt());
-        QCOMPARE(a.length(), stored[3].toInt());
         // The NV moved past a gap is still its device's third and the object's one.
         const Collection<NetworkVariable> moved =
             gateway.interface().corlexObjects().item(QStringLiteral("Empty")).networkVariables();

@@ -258,16 +258,18 @@ private slots:
         QCOMPARE(exportNetwork(down.path, QStringLiteral("Harbour Office")), before);
     }
 
-    // Push copies the file's rows straight into COPY's text format: every character a name can hold
-    // in the file (written there by another program: the file does not refuse line ends or tabs)
-    // comes out of the server as it went in, the end-of-data line and NULL marker included.
+    // Push copies the file's rows straight into COPY's text format: every character a name may hold
+    // (a control character is refused, see tst_damagedrows) comes out of the server as it went in,
+    // backslashes, the end-of-data line and the NULL marker included.
     void pushCopiesEveryCharacterTheFileHolds() {
         TestDatabase file(hostileJson());
         QString every;
-        for (char16_t c = 1; c < 0x100; ++c)
-            every += QChar(c);
-        const QStringList texts = {every, QStringLiteral("\\."), QStringLiteral("\\N"), QStringLiteral("\t\\t\n"),
-                                   QStringLiteral("x\r\ny\\"), QStringLiteral("'); DROP TABLE nv; --\u4e2d\U0001F600")};
+        for (char16_t c = 0x20; c < 0x100; ++c) {
+            if (c < 0x7F || c > 0x9F)
+                every += QChar(c);
+        }
+        const QStringList texts = {every, QStringLiteral("\\."), QStringLiteral("\\N"), QStringLiteral("\\t\\n"),
+                                   QStringLiteral("x\\r\\ny\\"), QStringLiteral("'); DROP TABLE nv; --\u4e2d\U0001F600")};
         {
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("writer"));
             db.setDatabaseName(file.path);
