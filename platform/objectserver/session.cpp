@@ -538,7 +538,7 @@ public:
             return false;
         PQclear(m_result);
         m_result = nullptr;
-        m_result = PQexec(m_connection.handle(), "FETCH FORWARD 8192 FROM zervo_rows");
+        m_result = m_connection.execute("FETCH FORWARD 8192 FROM zervo_rows");
         if (PQresultStatus(m_result) != PGRES_TUPLES_OK)
             throw m_connection.failure(m_result);
         m_rows = PQntuples(m_result);
@@ -606,7 +606,7 @@ std::shared_ptr<Snapshot> Session::snapshot(qint64 networkId) {
                     cached =
                         loadSnapshotWith<PgRows>(&connection, databasePath, networkId, version, whileReading);
                 } catch (...) {
-                    PQclear(PQexec(connection.handle(), "ROLLBACK"));
+                    connection.rollback();
                     throw;
                 }
             }
