@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 
 namespace objectserver {
 
@@ -191,6 +192,55 @@ void giveBack(PgConnection& connection, const std::vector<Reserved>& reserved) {
     }
 }
 
+// One id of a table whose rows an import adds one at a time (networks, interfaces, component
+// applications), from the same reservations, so that a refused import gives it back as well.
+qint64 reserveId(PgConnection& connection, const char* table, std::vector<Reserved>& reserved) {
+    connection.run("SELECT pg_advisory_lock(?)", {IdBlockLockKey});
+    qint64 id = 0;
+    try {
+        id = reserveIds(connection, table, 1, reserved);
+    } catch (...) {
+        PQclear(connection.execute("SELECT pg_advisory_unlock_all()"));
+        throw;
+    }
+    connection.run("SELECT pg_advisory_unlock(?)", {IdBlockLockKey});
+    return id;
+}
+
+void addInterface(PgConnection& connection, const QString& name, std::vector<Reserved>& reserved) {
+    if (connection.value("SELECT 1 FROM network_interface WHERE name = ?", {name}).isValid())
+        return;
+    connection.run("INSERT INTO network_interface (id, name) VALUES (?, ?) ON CONFLICT (name) DO NOTHING",
+                   {reserveId(connection, "network_interface", reserved), name});
+}
+
+// The network's id on the server; none when the server holds the name already.
+std::optional<qint64> addNetwork(PgConnection& connection, const QString& name, bool attachedInOtherMode,
+                                 std::vector<Reserved>& reserved) {
+    // Another workstation importing the same name at the same moment: the unique name lets one of
+    // the two in; this one waits for the other's end and is then refused.
+    PgQuery insert(connection);
+    insert.prepare(QStringLiteral("INSERT INTO network (id, name, attached_other_mode) VALUES (?, ?, ?) ON "
+                                  "CONFLICT (name) DO NOTHING RETURNING id"));
+    insert.bindValue(0, reserveId(connection, "network", reserved));
+    insert.bindValue(1, name);
+    insert.bindValue(2, attachedInOtherMode);
+    insert.exec();
+    if (!insert.next())
+        return std::nullopt;
+    const qint64 id = insert.value(0).toLongLong();
+    insert.finish();
+    return id;
+}
+
+void addComponentApp(PgConnection& connection, qint64 networkId, const QVariantList& values,
+                     std::vector<Reserved>& reserved) {
+    connection.run("INSERT INTO component_app (id, network_id, name, prog_id, number, command, text1, text2)"
+                   " VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+                   {reserveId(connection, "component_app", reserved), networkId, values[0], values[1], values[2],
+                    values[3], values[4], values[5]});
+}
+
 // Ids in the order an import into the file gives them: subsystems depth first (each before its
 // devices and nested ones), devices, NVs and objects in array order. COPY fills one table at a
 // time, so the description is walked once for each table and only that table's rows are sent.
@@ -324,26 +374,17 @@ ImportResult outcomeOf(const std::function<void()>& work) {
 // Writes the description in the transaction the caller holds.
 void writeToServer(PgConnection& connection, const Description& description, std::vector<Reserved>& reserved) {
     for (const QString& name : description.networkInterfaces)
-        connection.run("INSERT INTO network_interface (name) VALUES (?) ON CONFLICT (name) DO NOTHING",
-                       {name});
+        addInterface(connection, name, reserved);
 
     std::vector<qint64> networkIds;
     for (size_t i = 0; i < description.networks.size(); ++i) {
         const NetworkDescription& n = description.networks[i];
-        // Another workstation importing the same name at the same moment: the unique name lets
-        // one of the two in; this one waits for the other's end and is then refused.
-        PgQuery insert(connection);
-        insert.prepare(QStringLiteral("INSERT INTO network (name, attached_other_mode) VALUES (?, ?) ON "
-                                      "CONFLICT (name) DO NOTHING RETURNING id"));
-        insert.bindValue(0, n.name);
-        insert.bindValue(1, n.attachedInOtherMode);
-        insert.exec();
-        if (!insert.next())
+        const std::optional<qint64> id = addNetwork(connection, n.name, n.attachedInOtherMode, reserved);
+        if (!id)
             throw DescriptionError{
                 QStringLiteral("networks[%1].name").arg(i),
                 QStringLiteral("the database already holds a network named \"%1\"").arg(n.name)};
-        networkIds.push_back(insert.value(0).toLongLong());
-        insert.finish();
+        networkIds.push_back(*id);
     }
 
     Counts counts;
@@ -393,10 +434,8 @@ void writeToServer(PgConnection& connection, const Description& description, std
     }
     for (size_t i = 0; i < description.networks.size(); ++i) {
         for (const ComponentAppDescription& a : description.networks[i].componentApps)
-            connection.run(
-                "INSERT INTO component_app (network_id, name, prog_id, number, command, text1, text2)"
-                " VALUES (?, ?, ?, ?, ?, ?, ?)",
-                {networkIds[i], a.name, a.progId, a.number, a.command, a.text1, a.text2});
+            addComponentApp(connection, networkIds[i], {a.name, a.progId, a.number, a.command, a.text1, a.text2},
+                            reserved);
     }
     // Open servers on other workstations read their trees again.
     connection.run("UPDATE zervo_schema SET generation = generation + 1");
@@ -457,8 +496,7 @@ void pushFromFile(PgConnection& connection, QSqlDatabase& file, const QString& p
     {
         QSqlQuery names = query("SELECT name FROM network_interface ORDER BY id");
         while (next(names))
-            connection.run("INSERT INTO network_interface (name) VALUES (?) ON CONFLICT (name) DO NOTHING",
-                           {names.value(0).toString()});
+            addInterface(connection, names.value(0).toString(), reserved);
     }
 
     QHash<qint64, qint64> networkIds;
@@ -467,18 +505,13 @@ void pushFromFile(PgConnection& connection, QSqlDatabase& file, const QString& p
         for (int i = 0; next(networks); ++i) {
             const QString name = networks.value(1).toString();
             // As an import: a name the server holds refuses the whole copy.
-            PgQuery insert(connection);
-            insert.prepare(QStringLiteral("INSERT INTO network (name, attached_other_mode) VALUES (?, ?) ON "
-                                          "CONFLICT (name) DO NOTHING RETURNING id"));
-            insert.bindValue(0, name);
-            insert.bindValue(1, networks.value(2).toLongLong() != 0);
-            insert.exec();
-            if (!insert.next())
+            const std::optional<qint64> id =
+                addNetwork(connection, name, networks.value(2).toLongLong() != 0, reserved);
+            if (!id)
                 throw DescriptionError{
                     QStringLiteral("networks[%1].name").arg(i),
                     QStringLiteral("the database already holds a network named \"%1\"").arg(name)};
-            networkIds.insert(networks.value(0).toLongLong(), insert.value(0).toLongLong());
-            insert.finish();
+            networkIds.insert(networks.value(0).toLongLong(), *id);
         }
     }
     auto network = [&](const QVariant& fileId) {
@@ -586,12 +619,10 @@ void pushFromFile(PgConnection& connection, QSqlDatabase& file, const QString& p
         QSqlQuery apps =
             query("SELECT network_id, name, prog_id, number, command, text1, text2 FROM component_app ORDER BY id");
         while (next(apps))
-            connection.run(
-                "INSERT INTO component_app (network_id, name, prog_id, number, command, text1, text2)"
-                " VALUES (?, ?, ?, ?, ?, ?, ?)",
-                {network(apps.value(0)), apps.value(1).toString(), apps.value(2).toString(),
-                 apps.value(3).toLongLong(), apps.value(4).toLongLong(), apps.value(5).toString(),
-                 apps.value(6).toString()});
+            addComponentApp(connection, network(apps.value(0)),
+                            {apps.value(1).toString(), apps.value(2).toString(), apps.value(3).toLongLong(),
+                             apps.value(4).toLongLong(), apps.value(5).toString(), apps.value(6).toString()},
+                            reserved);
     }
     connection.run("UPDATE zervo_schema SET generation = generation + 1");
 }

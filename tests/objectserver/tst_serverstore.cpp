@@ -12,6 +12,7 @@
 #include <QTcpServer>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -257,9 +258,13 @@ private slots:
         QVERIFY(importDescription(db.server(), hostileJson()).ok);
         QCOMPARE(runProgram(netdb, {"--server", db.conninfo, "push", second.path}).status, 0);
         QStringList all;
+        // The interfaces are the server's, shared by all; each network comes back as it went up.
+        auto networkOf = [](const QByteArray& json) {
+            return QJsonDocument::fromJson(json).object().value(QLatin1String("networks"));
+        };
         for (const TestDatabase* file : {&first, &third, &second}) {
             for (const QString& name : listNetworks(file->path)) {
-                QCOMPARE(exportNetwork(db.server(), name), exportNetwork(file->path, name));
+                QCOMPARE(networkOf(exportNetwork(db.server(), name)), networkOf(exportNetwork(file->path, name)));
                 all << name;
             }
         }
@@ -323,7 +328,7 @@ private slots:
         QCOMPARE(sequences(db), sequencesBefore);
         QCOMPARE(listNetworks(db.server()), listNetworks(file.path));
         // The server goes on working for everybody.
-        QCOMPARE(runProgram(netdb, {"--server", db.conninfo, "generate", "After", "--nvs", "3"}).status, 0);
+        QCOMPARE(runProgram(netdb, {"--server", db.conninfo, "generate", "After", "--subsystems", "1", "--devices", "1", "--objects", "1", "--nvs", "3"}).status, 0);
         QVERIFY(importDescription(db.server(), hostileJson()).ok);
     }
 
@@ -765,21 +770,21 @@ private slots:
             const Run run = runProgram(pageTool,
                                        {"--server", db.conninfo, "--network", "Harbour Office", "--list-paths"},
                                        environment);
-            QCOMPARE(run.status, 1);
+            QVERIFY2(run.status == 1, qPrintable(run.err));
             QVERIFY2(run.err.contains(QLatin1String("did not answer for 4 s")), qPrintable(run.err));
             QCOMPARE(run.out, QByteArray());
         }
         {
             // Every write ends on the one row of zervo_schema: a stalled import holds it.
             OpenTransaction holder(db.conninfo, "BEGIN; UPDATE zervo_schema SET generation = generation");
-            const Run run = runProgram(netdb, {"--server", db.conninfo, "generate", "Waiting", "--nvs", "2"},
+            const Run run = runProgram(netdb, {"--server", db.conninfo, "generate", "Waiting", "--subsystems", "1", "--devices", "1", "--objects", "1", "--nvs", "2"},
                                        environment);
             QCOMPARE(run.status, 1);
             QVERIFY2(run.err.contains(QLatin1String("in use by another program and stayed busy for 2 s")) &&
                          run.err.contains(QLatin1String("nothing was changed.")),
                      qPrintable(run.err));
         }
-        QCOMPARE(runProgram(netdb, {"--server", db.conninfo, "generate", "Waiting", "--nvs", "2"}).status, 0);
+        QCOMPARE(runProgram(netdb, {"--server", db.conninfo, "generate", "Waiting", "--subsystems", "1", "--devices", "1", "--objects", "1", "--nvs", "2"}).status, 0);
     }
 
     void passwordsAreNeverShown() {
