@@ -42,17 +42,21 @@ void takeServerArgument(int& argc, char** argv) {
         const QByteArray word(argv[i]);
         int used = 0;
         QByteArray value;
+        char* shown = nullptr;
         if (word == "--server" && i + 1 < argc) {
             value = argv[i + 1];
+            shown = argv[i + 1];
             used = 2;
         } else if (word.startsWith("--server=")) {
             value = word.mid(9);
+            shown = argv[i];
             used = 1;
         }
         if (used == 0)
             continue;
         qputenv("ZERVO_SERVER", value);
-        objectserver::hidePasswords(argc, argv);
+        // Only the value is masked: the other arguments are still to be read.
+        objectserver::hidePassword(shown);
         for (int j = i; j + used <= argc; ++j)
             argv[j] = argv[j + used];
         argc -= used;

@@ -93,8 +93,11 @@ void NetworkOpener::loadNetworkList(NetworkListView& list) {
             std::fprintf(stderr, "sketra: %s\n", qPrintable(error.description()));
             std::fflush(stderr);
         }
+        // The file's text is about a file; a server's reason (which server, and why) comes first.
         services::message(m_dialogParent,
-                          unreadableDatabaseText + QStringLiteral("\n\n") + error.description(),
+                          m_server.databasePath().isEmpty()
+                              ? error.description()
+                              : unreadableDatabaseText + QStringLiteral("\n\n") + error.description(),
                           services::Icon::Error, wizardTitle);
         services::exitProcess(1);
     }
@@ -184,8 +187,11 @@ bool NetworkOpener::openSelectedNetwork() {
             attempt([&] { m_view.setEngineeredMarkVisible(false); });
             m_pending.reset();
         } else if (m_pending) {
+            // The network database failing is the wizard's own trouble, shown under its title.
             services::message(m_dialogParent, QStringLiteral("Zervo Error: ") + m_pending->description,
-                              services::Icon::None, QString());
+                              services::Icon::None,
+                              objectserver::errors::isDatabaseFailure(m_pending->number) ? wizardTitle
+                                                                                          : QString());
             m_view.setNavigationEnabled(true, true);
             m_view.returnToStep(1);
             return false;

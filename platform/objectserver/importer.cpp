@@ -58,8 +58,12 @@ ImportResult importParsed(const QString& databasePath, const Description& descri
         return {true, {}};
     // A refused import leaves no trace: a file it would have created is removed again, once its
     // connection is gone.
-    if (!existed)
-        QFile::remove(databasePath);
+    if (!existed) {
+        // A journal left by a rollback that failed (a full disk) would make the next open of the
+        // name roll back into a file that is no longer there.
+        for (const char* suffix : {"-journal", "-wal", "-shm", ""})
+            QFile::remove(databasePath + QLatin1String(suffix));
+    }
     return {false, *error};
 }
 

@@ -259,6 +259,8 @@ QString configuredServer();
 // Overwrites with '*', in place, every password that a connection string among the program's
 // arguments holds, so that the process list shows none. Call it once the arguments are read.
 void hidePasswords(int argc, char** argv);
+// The same for one argument that is, or ends in "--option=", a connection string.
+void hidePassword(char* argument);
 
 // One instance of the object server, bound to one database file. Several may exist in one
 // process; each keeps its own open states and connection settings.

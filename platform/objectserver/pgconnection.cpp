@@ -1,12 +1,22 @@
 #include "pgconnection.h"
 #include "schema.h"
 
+#include <QDeadlineTimer>
+#include <QHash>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QUrl>
 
 #include <libpq-fe.h>
+#include <pg_config.h>
+#include <pg_config_manual.h>
+
+#include <poll.h>
+#include <sys/socket.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cstdlib>
 
 namespace objectserver::detail {
@@ -61,36 +71,136 @@ QString text(const char* bytes) {
     return QString::fromUtf8(bytes ? bytes : "").trimmed();
 }
 
-// The secrets a connection string carries: password values, and the password part of a URI.
+// URI schemes are case-insensitive, libpq's test for one is not: "POSTGRESQL://user:pw@host" would
+// be read as a keyword list and its whole text echoed in the parse error.
+QString normalized(const QString& conninfo) {
+    QString text = conninfo.trimmed();
+    for (const QLatin1String scheme : {QLatin1String("postgresql://"), QLatin1String("postgres://")}) {
+        if (text.startsWith(scheme, Qt::CaseInsensitive)) {
+            text.replace(0, scheme.size(), scheme);
+            break;
+        }
+    }
+    return text;
+}
+
+bool isUri(const QString& normalizedConninfo) {
+    return normalizedConninfo.startsWith(QLatin1String("postgresql://")) ||
+           normalizedConninfo.startsWith(QLatin1String("postgres://"));
+}
+
+// libpq's own reading of a connection string: keyword -> value for the options it gives.
+struct Parsed {
+    bool ok = false;
+    QString error; // libpq's reason when !ok, as libpq wrote it
+    QHash<QString, QString> values;
+    QString value(const char* key) const { return values.value(QLatin1String(key)); }
+};
+
+Parsed parse(const QString& normalizedConninfo) {
+    Parsed parsed;
+    char* error = nullptr;
+    PQconninfoOption* options = PQconninfoParse(normalizedConninfo.toUtf8().constData(), &error);
+    if (!options) {
+        parsed.error = error ? text(error) : QStringLiteral("out of memory");
+        PQfreemem(error);
+        return parsed;
+    }
+    parsed.ok = true;
+    for (PQconninfoOption* o = options; o->keyword; ++o) {
+        if (o->val)
+            parsed.values.insert(QString::fromLatin1(o->keyword), QString::fromUtf8(o->val));
+    }
+    PQconninfoFree(options);
+    return parsed;
+}
+
+// A URI whose password holds an unencoded '/' or '@' is read by libpq with part of the password as
+// the host, port or database name: such a string is refused, never shown.
+bool misreadUri(const QString& normalizedConninfo, const Parsed& parsed) {
+    if (!isUri(normalizedConninfo))
+        return false;
+    for (const char* key : {"host", "hostaddr", "port", "dbname", "user"}) {
+        const QString value = parsed.value(key);
+        if (value.contains(QLatin1Char('@')) || value.contains(QLatin1String("://")))
+            return true;
+    }
+    return false;
+}
+
+// The secrets a connection string carries, as libpq reads them and as they are written in it.
 QStringList secretsOf(const QString& conninfo) {
+    const QString given = normalized(conninfo);
     QStringList secrets;
-    static const QRegularExpression keyword(QStringLiteral(R"(password\s*=\s*('((?:[^'\\]|\\.)*)'|(\S+)))"),
-                                            QRegularExpression::CaseInsensitiveOption);
-    for (auto it = keyword.globalMatch(conninfo); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        QString value = m.captured(2).isNull() ? m.captured(3) : m.captured(2);
-        secrets << value;
-        secrets << QString(value)
-                       .replace(QStringLiteral("\\'"), QStringLiteral("'"))
-                       .replace(QStringLiteral("\\\\"), QStringLiteral("\\"));
-    }
-    static const QRegularExpression uri(QStringLiteral(R"(^postgres(?:ql)?://[^:/@]*:([^@/]*)@)"));
-    if (const QRegularExpressionMatch m = uri.match(conninfo.trimmed()); m.hasMatch()) {
-        secrets << m.captured(1);
-        secrets << QUrl::fromPercentEncoding(m.captured(1).toUtf8());
-    }
-    static const QRegularExpression query(QStringLiteral(R"([?&]password=([^&]*))"));
-    if (conninfo.contains(QLatin1String("://"))) {
-        for (auto it = query.globalMatch(conninfo); it.hasNext();) {
+    const Parsed parsed = parse(given);
+    if (parsed.ok && !parsed.value("password").isEmpty())
+        secrets << parsed.value("password");
+    if (isUri(given)) {
+        const qsizetype authority = given.indexOf(QLatin1String("://")) + 3;
+        qsizetype at = authority;
+        // libpq's rule: user information ends at the first '@', unless a '/' comes first.
+        while (at < given.size() && given[at] != QLatin1Char('@') && given[at] != QLatin1Char('/'))
+            ++at;
+        qsizetype end = at < given.size() && given[at] == QLatin1Char('@') ? at : -1;
+        if (!parsed.ok || misreadUri(given, parsed)) {
+            // Whatever stands before the last '@' of the part before the query may be a password.
+            const qsizetype query = given.indexOf(QLatin1Char('?'), authority);
+            end = given.lastIndexOf(QLatin1Char('@'), query < 0 ? -1 : query - 1);
+            if (end < authority)
+                end = given.size(); // no '@': the whole of it
+        }
+        if (end > authority) {
+            const QString userInfo = given.mid(authority, end - authority);
+            const qsizetype colon = userInfo.indexOf(QLatin1Char(':'));
+            if (colon >= 0 || end == given.size() || !parsed.ok)
+                secrets << userInfo.mid(colon + 1);
+        }
+        static const QRegularExpression query(QStringLiteral(R"([?&]password=([^&]*))"),
+                                              QRegularExpression::CaseInsensitiveOption);
+        for (auto it = query.globalMatch(given); it.hasNext();) {
             const QString value = it.next().captured(1);
             secrets << value << QUrl::fromPercentEncoding(value.toUtf8());
         }
+    } else {
+        // As written: quoted values keep their backslashes.
+        static const QRegularExpression keyword(QStringLiteral(R"(password\s*=\s*('((?:[^'\\]|\\.)*)'?|(\S+)))"),
+                                                QRegularExpression::CaseInsensitiveOption);
+        for (auto it = keyword.globalMatch(given); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            secrets << (m.captured(2).isNull() ? m.captured(3) : m.captured(2));
+        }
+        if (!parsed.ok) {
+            // A string libpq cannot read: everything after a password keyword may be the password.
+            static const QRegularExpression rest(QStringLiteral(R"(password\W*(.*)$)"),
+                                                 QRegularExpression::CaseInsensitiveOption |
+                                                     QRegularExpression::DotMatchesEverythingOption);
+            if (const QRegularExpressionMatch m = rest.match(given); m.hasMatch())
+                secrets << m.captured(1).trimmed();
+        }
     }
     secrets.removeAll(QString());
+    secrets.removeDuplicates();
     // Longest first, so that a secret holding another is replaced whole.
     std::sort(secrets.begin(), secrets.end(),
               [](const QString& a, const QString& b) { return a.size() > b.size(); });
     return secrets;
+}
+
+// libpq's parse errors quote the string they stumbled on; only option names are shown of it.
+QString parseReason(const Parsed& parsed, const QString& conninfo) {
+    QString reason = parsed.error;
+    static const QRegularExpression quoted(QStringLiteral(R"re("([^"]*)")re"));
+    static const QRegularExpression optionName(QStringLiteral(R"(^[a-z_]{1,40}$|^=$)"));
+    QString out;
+    qsizetype from = 0;
+    for (auto it = quoted.globalMatch(reason); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        out += reason.mid(from, m.capturedStart() - from);
+        out += optionName.match(m.captured(1)).hasMatch() ? m.captured(0) : QStringLiteral("\"...\"");
+        from = m.capturedEnd();
+    }
+    out += reason.mid(from);
+    return withoutPassword(out, conninfo);
 }
 
 } // namespace
@@ -105,17 +215,26 @@ QString withoutPassword(QString text, const QString& conninfo) {
 
 namespace objectserver {
 
-void hidePasswords(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        const QByteArray argument(argv[i]);
-        const QStringList secrets = detail::secretsOf(QString::fromLocal8Bit(argument));
-        for (const QString& secret : secrets) {
-            const QByteArray bytes = secret.toLocal8Bit();
-            for (qsizetype at = argument.indexOf(bytes); at >= 0 && !bytes.isEmpty();
-                 at = argument.indexOf(bytes, at + bytes.size()))
-                std::fill(argv[i] + at, argv[i] + at + bytes.size(), '*');
-        }
+void hidePassword(char* argument) {
+    const QByteArray text(argument);
+    // "--server=CONNINFO": the value is the connection string.
+    const qsizetype skip = text.startsWith("--") && text.contains('=') ? text.indexOf('=') + 1 : 0;
+    const QByteArray value = text.mid(skip);
+    // Only what can be a connection string: a URI or keyword=value pairs.
+    const QString shown = detail::normalized(QString::fromLocal8Bit(value));
+    if (!detail::isUri(shown) && !value.contains('='))
+        return;
+    for (const QString& secret : detail::secretsOf(QString::fromLocal8Bit(value))) {
+        const QByteArray bytes = secret.toLocal8Bit();
+        for (qsizetype at = value.indexOf(bytes); at >= 0 && !bytes.isEmpty();
+             at = value.indexOf(bytes, at + bytes.size()))
+            std::fill(argument + skip + at, argument + skip + at + bytes.size(), '*');
     }
+}
+
+void hidePasswords(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i)
+        hidePassword(argv[i]);
 }
 
 } // namespace objectserver
@@ -124,17 +243,43 @@ namespace objectserver::detail {
 
 namespace {
 
-QString describe(const PGconn* conn) {
-    const QString host = text(PQhost(conn));
+// "host:port/database", a host with colons (IPv6) in brackets.
+QString hostPortDatabase(const QString& host, const QString& port, const QString& database) {
+    const QString shownHost = host.contains(QLatin1Char(':')) && !host.startsWith(QLatin1Char('/'))
+                                  ? QLatin1Char('[') + host + QLatin1Char(']')
+                                  : host;
+    return QStringLiteral("%1:%2/%3").arg(shownHost, port, database);
+}
+
+// A name that holds what a misread password would: never shown.
+QString safe(const QString& part) {
+    return part.contains(QLatin1Char('@')) || part.contains(QLatin1String("://")) ? QStringLiteral("****")
+                                                                                 : part;
+}
+
+// The server as libpq resolved it for conn: the service the user named, and where it led.
+QString nameOf(const PGconn* conn, const QString& service) {
     const QString port = text(PQport(conn));
-    const QString db = text(PQdb(conn));
-    QString shown = QStringLiteral("the database '%1' on ").arg(db);
-    if (host.startsWith(QLatin1Char('/')))
-        shown += QStringLiteral("the local server (socket folder %1, port %2)").arg(host, port);
-    else
-        shown += QStringLiteral("the server %1, port %2")
-                     .arg(host.isEmpty() ? QStringLiteral("localhost") : host, port);
-    return shown;
+    if (port.isEmpty())
+        // libpq gave up before it resolved any host (an unknown service...).
+        return service.isEmpty() ? QStringLiteral("the server of the connection string")
+                                 : QStringLiteral("the service '%1'").arg(safe(service));
+    const QString where = hostPortDatabase(safe(text(PQhost(conn))), safe(port), safe(text(PQdb(conn))));
+    if (!service.isEmpty())
+        return QStringLiteral("the service '%1' (%2)").arg(safe(service), where);
+    return QStringLiteral("the server %1").arg(where);
+}
+
+QString capitalised(QString text) {
+    if (!text.isEmpty())
+        text[0] = text[0].toUpper();
+    return text;
+}
+
+int answerTimeoutSeconds() {
+    bool ok = false;
+    const int seconds = qEnvironmentVariableIntValue("ZERVO_SERVER_TIMEOUT", &ok);
+    return ok && seconds > 0 ? seconds : DefaultAnswerTimeoutSeconds;
 }
 
 // libpq's options for a connection string: ours first, so that the string's own win, except the
@@ -142,10 +287,18 @@ QString describe(const PGconn* conn) {
 PGconn* connect(const QString& conninfo) {
     const QByteArray info = conninfo.toUtf8();
     const QByteArray timeout = QByteArray::number(DefaultConnectTimeoutSeconds);
+    // A server host that vanishes is noticed by the kernel within about a minute.
+    const QByteArray userTimeout = QByteArray::number(answerTimeoutSeconds() * 1000);
     std::vector<const char*> keywords, values;
     if (qEnvironmentVariableIsEmpty("PGCONNECT_TIMEOUT")) {
         keywords.push_back("connect_timeout");
         values.push_back(timeout.constData());
+    }
+    for (const auto& [key, value] : {std::pair{"keepalives", "1"}, std::pair{"keepalives_idle", "20"},
+                                     std::pair{"keepalives_interval", "5"}, std::pair{"keepalives_count", "4"},
+                                     std::pair{"tcp_user_timeout", userTimeout.constData()}}) {
+        keywords.push_back(key);
+        values.push_back(value);
     }
     keywords.push_back("fallback_application_name");
     values.push_back("zervo");
@@ -161,49 +314,70 @@ PGconn* connect(const QString& conninfo) {
 } // namespace
 
 QString describeServer(const QString& conninfo) {
-    PQconninfoOption* options = PQconninfoParse(conninfo.toUtf8().constData(), nullptr);
-    if (!options)
+    const QString given = normalized(conninfo);
+    const Parsed parsed = parse(given);
+    if (!parsed.ok || misreadUri(given, parsed))
         return QStringLiteral("the server of a connection string that cannot be read");
-    QString host, port, db, service;
-    for (PQconninfoOption* o = options; o->keyword; ++o) {
-        if (!o->val)
-            continue;
-        const QString key = QString::fromLatin1(o->keyword);
-        if (key == QLatin1String("host") || (key == QLatin1String("hostaddr") && host.isEmpty()))
-            host = text(o->val);
-        else if (key == QLatin1String("port"))
-            port = text(o->val);
-        else if (key == QLatin1String("dbname"))
-            db = text(o->val);
-        else if (key == QLatin1String("service"))
-            service = text(o->val);
+    if (!parsed.value("service").isEmpty())
+        return QStringLiteral("the service '%1'").arg(safe(parsed.value("service")));
+    // What libpq would use for what the string leaves out: the environment, then its own defaults.
+    QHash<QString, QString> defaults;
+    if (PQconninfoOption* options = PQconndefaults()) {
+        for (PQconninfoOption* o = options; o->keyword; ++o) {
+            if (o->val)
+                defaults.insert(QString::fromLatin1(o->keyword), QString::fromUtf8(o->val));
+        }
+        PQconninfoFree(options);
     }
-    PQconninfoFree(options);
-    QStringList parts;
-    if (!service.isEmpty())
-        parts << QStringLiteral("service %1").arg(service);
-    parts << QStringLiteral("host %1").arg(host.isEmpty() ? QStringLiteral("(default)") : host);
-    parts << QStringLiteral("port %1").arg(port.isEmpty() ? QStringLiteral("(default)") : port);
-    parts << QStringLiteral("database %1").arg(db.isEmpty() ? QStringLiteral("(default)") : db);
-    return withoutPassword(QStringLiteral("the server (%1)").arg(parts.join(QStringLiteral(", "))), conninfo);
+    auto pick = [&](std::initializer_list<const char*> keys, const QString& otherwise) {
+        for (const char* key : keys) {
+            if (!parsed.value(key).isEmpty())
+                return parsed.value(key);
+        }
+        for (const char* key : keys) {
+            if (!defaults.value(QLatin1String(key)).isEmpty())
+                return defaults.value(QLatin1String(key));
+        }
+        return otherwise;
+    };
+    const QString user = pick({"user"}, QString());
+    const QString host = pick({"host", "hostaddr"}, QStringLiteral(DEFAULT_PGSOCKET_DIR));
+    const QString port = pick({"port"}, QStringLiteral(DEF_PGPORT_STR));
+    const QString database = pick({"dbname"}, user.isEmpty() ? QStringLiteral("postgres") : user);
+    return withoutPassword(QStringLiteral("the server %1").arg(hostPortDatabase(safe(host), safe(port), safe(database))),
+                           conninfo);
 }
 
 std::unique_ptr<PgConnection> PgConnection::open(const QString& conninfo, bool forInit) {
+    const QString given = normalized(conninfo);
+    const Parsed parsed = parse(given);
+    // libpq's reason when it cannot read the string at all, before any server is named.
+    if (!parsed.ok)
+        throw Error(errors::DatabaseInvalid,
+                    QStringLiteral("The connection string cannot be read: %1.").arg(parseReason(parsed, conninfo)));
+    if (misreadUri(given, parsed))
+        throw Error(errors::DatabaseInvalid,
+                    QStringLiteral("The connection string cannot be read: its host, port or database name holds "
+                                   "'@' or '://'; a password holding '/', '@' or ':' is written percent-encoded "
+                                   "(%2F, %40, %3A)."));
+    const QString service = parsed.value("service");
     std::unique_ptr<PgConnection> connection(new PgConnection);
-    connection->m_conn = connect(conninfo);
+    connection->m_conn = connect(given);
     if (!connection->m_conn)
         throw Error(errors::DatabaseFailure,
                     QStringLiteral("Cannot connect to the network database server: out of memory."));
     if (PQstatus(connection->m_conn) != CONNECTION_OK) {
         // Host, port and database are what libpq tried, as far as it got; the reason is its own.
-        QString where = describeServer(conninfo);
-        if (PQhost(connection->m_conn))
-            where = describe(connection->m_conn);
         const QString reason = text(PQerrorMessage(connection->m_conn));
+        const QString where = nameOf(connection->m_conn, service);
         throw Error(errors::DatabaseInvalid,
-                    withoutPassword(QStringLiteral("Cannot connect to %1: %2").arg(where, reason), conninfo));
+                    withoutPassword(text(PQport(connection->m_conn)).isEmpty()
+                                        ? QStringLiteral("Cannot use %1: %2").arg(where, reason)
+                                        : QStringLiteral("Cannot connect to %1: %2").arg(where, reason),
+                                    conninfo));
     }
-    connection->m_shown = withoutPassword(describe(connection->m_conn), conninfo);
+    connection->m_shown = withoutPassword(nameOf(connection->m_conn, service), conninfo);
+    connection->m_answerTimeout = answerTimeoutSeconds();
     // Messages arrive as errors; notices (a table that already exists...) go nowhere.
     PQsetNoticeProcessor(
         connection->m_conn, [](void*, const char*) {}, nullptr);
@@ -216,22 +390,87 @@ std::unique_ptr<PgConnection> PgConnection::open(const QString& conninfo, bool f
                     throw Error(
                         errors::DatabaseInvalid,
                         QStringLiteral("%1 holds no network database (run 'zervo-netdb init' on it first).")
-                            .arg(connection->m_shown));
+                            .arg(capitalised(connection->m_shown)));
                 throw;
             }
         }();
         if (!version.isValid())
             throw Error(errors::DatabaseInvalid,
                         QStringLiteral("%1 holds no network database (run 'zervo-netdb init' on it first).")
-                            .arg(connection->m_shown));
+                            .arg(capitalised(connection->m_shown)));
         if (version.toInt() != 1)
             throw Error(errors::DatabaseInvalid,
                         QStringLiteral("%1 holds a network database of schema version %2; this program reads "
                                        "version 1.")
-                            .arg(connection->m_shown)
+                            .arg(capitalised(connection->m_shown))
                             .arg(version.toInt()));
     }
     return connection;
+}
+
+int PgConnection::lockTimeoutSeconds() const {
+    return std::max(1, m_answerTimeout / 2);
+}
+
+PGresult* PgConnection::result() {
+    const int socket = PQsocket(m_conn);
+    const QDeadlineTimer deadline{std::chrono::seconds(m_answerTimeout)};
+    while (socket >= 0 && PQisBusy(m_conn)) {
+        pollfd wait{socket, POLLIN, 0};
+        const qint64 left = deadline.remainingTime();
+        const int ready = left == 0 ? 0 : ::poll(&wait, 1, int(std::min<qint64>(left, 1000)));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready == 0 && !deadline.hasExpired())
+            continue;
+        if (ready == 0) {
+            // A server whose backend stopped still has its kernel acknowledge us: only our own
+            // clock ends the wait. Closing the socket ends it for libpq too; the next operation
+            // connects again.
+            ::shutdown(socket, SHUT_RDWR);
+            while (PGresult* rest = PQgetResult(m_conn))
+                PQclear(rest);
+            throw Error(errors::DatabaseFailure,
+                        QStringLiteral("%1 did not answer for %2 s, so the connection was closed%3")
+                            .arg(capitalised(m_shown))
+                            .arg(m_answerTimeout)
+                            .arg(m_writing ? QStringLiteral("; nothing was changed.") : QStringLiteral(".")));
+        }
+        if (!PQconsumeInput(m_conn))
+            break; // the failure is in the next result
+    }
+    return PQgetResult(m_conn);
+}
+
+void PgConnection::rollback() {
+    try {
+        PQclear(execute("ROLLBACK"));
+    } catch (const Error&) {
+        // A connection closed for not answering ends the transaction anyway.
+    }
+}
+
+PGresult* PgConnection::execute(const char* sql) {
+    if (!PQsendQuery(m_conn, sql))
+        return nullptr;
+    PGresult* last = nullptr;
+    const auto dropLast = qScopeGuard([&] { PQclear(last); });
+    while (PGresult* next = result()) {
+        const ExecStatusType status = PQresultStatus(next);
+        // A failure is the result that tells; the empty ones after it do not replace it.
+        if (last && PQresultStatus(last) == PGRES_FATAL_ERROR)
+            PQclear(next);
+        else {
+            PQclear(last);
+            last = next;
+        }
+        if (status == PGRES_COPY_IN || status == PGRES_COPY_OUT || status == PGRES_COPY_BOTH ||
+            PQstatus(m_conn) == CONNECTION_BAD)
+            break;
+    }
+    PGresult* answer = last;
+    last = nullptr;
+    return answer;
 }
 
 PgConnection::~PgConnection() {
@@ -251,18 +490,25 @@ Error PgConnection::failure(const pg_result* result) const {
         reason = result ? text(PQresultErrorMessage(result)) : QString();
     if (reason.isEmpty())
         reason = text(PQerrorMessage(m_conn));
+    // Only a write that did not commit can say that it left the server as it was.
+    const QString end = m_writing ? QStringLiteral("; nothing was changed.") : QStringLiteral(".");
     if (PQstatus(m_conn) == CONNECTION_BAD || state.startsWith("08") || state.startsWith("57P"))
-        return Error(
-            errors::DatabaseFailure,
-            QStringLiteral("The connection to %1 was lost: %2; nothing was changed.").arg(m_shown, reason));
+        return Error(errors::DatabaseFailure,
+                     QStringLiteral("The connection to %1 was lost: %2%3").arg(m_shown, reason, end));
     if (state == "42P01")
         return Error(errors::DatabaseInvalid,
-                     QStringLiteral("%1 is not a network database: %2.").arg(m_shown, reason));
-    if (state == "40001" || state == "40P01" || state == "55P03")
-        return Error(
-            errors::DatabaseBusy,
-            QStringLiteral("%1 is in use by another program: %2; nothing was changed.").arg(m_shown, reason));
-    return Error(errors::DatabaseFailure, QStringLiteral("%1 reported an error: %2.").arg(m_shown, reason));
+                     QStringLiteral("%1 is not a network database: %2.").arg(capitalised(m_shown), reason));
+    if (state == "55P03")
+        return Error(errors::DatabaseBusy,
+                     QStringLiteral("%1 is in use by another program and stayed busy for %2 s (%3)%4")
+                         .arg(capitalised(m_shown))
+                         .arg(lockTimeoutSeconds())
+                         .arg(reason, end));
+    if (state == "40001" || state == "40P01")
+        return Error(errors::DatabaseBusy,
+                     QStringLiteral("%1 is in use by another program: %2%3").arg(capitalised(m_shown), reason, end));
+    return Error(errors::DatabaseFailure,
+                 QStringLiteral("%1 reported an error: %2.").arg(capitalised(m_shown), reason));
 }
 
 void PgConnection::run(const char* sql, const std::vector<QVariant>& parameters) {
@@ -289,6 +535,7 @@ QVariant PgConnection::value(const char* sql, const std::vector<QVariant>& param
 
 void PgConnection::init() {
     run("BEGIN");
+    Writing writing(*this);
     try {
         // Two inits at once: the second waits here and then finds the tables.
         run("SELECT pg_advisory_xact_lock(?)", {QVariant(qlonglong(SchemaLockKey))});
@@ -322,10 +569,10 @@ void PgConnection::init() {
         for (const char* statement : detail::indexStatements)
             run(statement);
         run("INSERT INTO zervo_schema (version, generation) VALUES (1, 0)");
+        writing.committing();
         run("COMMIT");
     } catch (...) {
-        PGresult* r = PQexec(m_conn, "ROLLBACK");
-        PQclear(r);
+        rollback();
         throw;
     }
 }
@@ -399,8 +646,7 @@ bool PgQuery::next() {
     }
     if (!m_active)
         return false;
-    PGconn* conn = m_connection->handle();
-    PGresult* result = PQgetResult(conn);
+    PGresult* result = m_connection->result();
     if (!result) {
         m_active = false;
         return false;
@@ -434,9 +680,8 @@ void PgQuery::finish() {
     if (!m_active)
         return;
     m_active = false;
-    PGconn* conn = m_connection->handle();
     // Rows not read yet are dropped; a connection that went away ends the loop too.
-    while (PGresult* rest = PQgetResult(conn))
+    while (PGresult* rest = m_connection->result())
         PQclear(rest);
 }
 

@@ -19,19 +19,50 @@ namespace objectserver::detail {
 // Waiting for an unreachable server ends after this many seconds unless the connection string or
 // PGCONNECT_TIMEOUT says otherwise.
 constexpr int DefaultConnectTimeoutSeconds = 10;
+// Once connected, a server that does not answer one statement for this many seconds is given up
+// (ZERVO_SERVER_TIMEOUT says otherwise); a lock another program holds is waited for half as long.
+constexpr int DefaultAnswerTimeoutSeconds = 60;
 
 class PgConnection {
 public:
     // Connects, and checks that the database holds our tables unless forInit. Throws Error with a
-    // message that names the server (host, port, database) and the server's reason, never a password.
+    // message that names the server (the service, or host:port/database as libpq resolved them) and
+    // libpq's or the server's reason, never a password.
     static std::unique_ptr<PgConnection> open(const QString& conninfo, bool forInit = false);
     ~PgConnection();
     PgConnection(const PgConnection&) = delete;
     PgConnection& operator=(const PgConnection&) = delete;
 
     pg_conn* handle() const { return m_conn; }
-    // "the server 'db1' on host 10.0.0.4, port 5432": what a message names the database by.
+    // "the server 10.0.0.4:5432/plant" or "the service 'plant' (10.0.0.4:5432/plant)": what a
+    // message names the database by.
     const QString& shownName() const { return m_shown; }
+
+    // The next result of the statement sent, waiting at most the answer bound: past it the
+    // connection is closed and Error thrown. Null once the statement's results are all read.
+    pg_result* result();
+    // A statement without parameters, as PQexec, within the answer bound. Null when it could not
+    // be sent (failure(nullptr) tells why).
+    pg_result* execute(const char* sql);
+    void rollback();
+    int lockTimeoutSeconds() const;
+
+    // While one exists, failures say that the write they ended changed nothing.
+    class Writing {
+    public:
+        explicit Writing(PgConnection& connection)
+            : m_connection(connection) {
+            m_connection.m_writing = true;
+        }
+        ~Writing() { m_connection.m_writing = false; }
+        Writing(const Writing&) = delete;
+        Writing& operator=(const Writing&) = delete;
+        // From the commit on, the outcome of a lost connection is not known.
+        void committing() { m_connection.m_writing = false; }
+
+    private:
+        PgConnection& m_connection;
+    };
 
     // A statement that returns no rows (or whose rows do not matter).
     void run(const char* sql, const std::vector<QVariant>& parameters = {});
@@ -50,9 +81,12 @@ private:
     PgConnection() = default;
     pg_conn* m_conn = nullptr;
     QString m_shown;
+    int m_answerTimeout = DefaultAnswerTimeoutSeconds;
+    bool m_writing = false;
 };
 
-// Which server a connection string names, for messages: never the password.
+// Which server a connection string names, for messages, before any connection: the service, or
+// host:port/database with libpq's defaults for what the string leaves out; never the password.
 QString describeServer(const QString& conninfo);
 // Removes every password from a text that may quote a connection string.
 QString withoutPassword(QString text, const QString& conninfo);

@@ -16,7 +16,9 @@
 
 #include <libpq-fe.h>
 
+#include <algorithm>
 #include <functional>
+#include <optional>
 
 namespace objectserver {
 
@@ -32,7 +34,7 @@ class CopyIn {
 public:
     CopyIn(PgConnection& connection, const char* statement)
         : m_connection(connection) {
-        PGresult* result = PQexec(connection.handle(), statement);
+        PGresult* result = connection.execute(statement);
         const bool ok = PQresultStatus(result) == PGRES_COPY_IN;
         if (!ok) {
             const Error error = connection.failure(result);
@@ -41,7 +43,22 @@ public:
         }
         PQclear(result);
         m_buffer.reserve(FlushAt + 4096);
+        m_open = true;
     }
+    // Left by a failure: the copy is ended as failed, so that the connection takes the ROLLBACK.
+    ~CopyIn() {
+        if (!m_open || PQstatus(m_connection.handle()) != CONNECTION_OK)
+            return;
+        try {
+            if (PQputCopyEnd(m_connection.handle(), "refused") == 1) {
+                while (PGresult* rest = m_connection.result())
+                    PQclear(rest);
+            }
+        } catch (const Error&) {
+        }
+    }
+    CopyIn(const CopyIn&) = delete;
+    CopyIn& operator=(const CopyIn&) = delete;
 
     void null() { separate(), m_buffer += "\\N"; }
     void integer(qint64 value) { separate(), m_buffer += QByteArray::number(value); }
@@ -89,13 +106,14 @@ public:
     }
     void finish() {
         flush();
+        m_open = false;
         if (PQputCopyEnd(m_connection.handle(), nullptr) != 1)
             throw m_connection.failure(nullptr);
-        PGresult* result = PQgetResult(m_connection.handle());
+        PGresult* result = m_connection.result();
         const bool ok = PQresultStatus(result) == PGRES_COMMAND_OK;
         const Error error = m_connection.failure(result);
         PQclear(result);
-        while (PGresult* rest = PQgetResult(m_connection.handle()))
+        while (PGresult* rest = m_connection.result())
             PQclear(rest);
         if (!ok)
             throw error;
@@ -118,6 +136,7 @@ private:
     PgConnection& m_connection;
     QByteArray m_buffer;
     bool m_first = true;
+    bool m_open = false;
 };
 
 struct Counts {
@@ -134,14 +153,93 @@ struct Counts {
     }
 };
 
-// The first of count consecutive ids of the table's identity column.
-qint64 reserveIds(PgConnection& connection, const char* table, qint64 count) {
+// A block of ids taken from a table's sequence for one import or push.
+struct Reserved {
+    const char* table;
+    qint64 first = 0, last = 0;
+};
+
+// The first of count consecutive ids of the table's identity column; the caller holds
+// IdBlockLockKey. count is a number of rows, never a span of the ids a file happens to hold.
+qint64 reserveIds(PgConnection& connection, const char* table, qint64 count, std::vector<Reserved>& reserved) {
     if (count == 0)
         return 0;
     const QVariant last = connection.value(
         "SELECT setval(pg_get_serial_sequence(?, 'id'), nextval(pg_get_serial_sequence(?, 'id')) + ? - 1)",
         {QString::fromLatin1(table), QString::fromLatin1(table), count});
-    return last.toLongLong() - count + 1;
+    reserved.push_back({table, last.toLongLong() - count + 1, last.toLongLong()});
+    return reserved.back().first;
+}
+
+// Sequences are not part of a transaction: a refused import gives its blocks back, so that it
+// leaves the server's sequences where they were. A block another import has reserved after it
+// stays a gap (no harm: ids only need to grow).
+void giveBack(PgConnection& connection, const std::vector<Reserved>& reserved) {
+    if (reserved.empty() || PQstatus(connection.handle()) != CONNECTION_OK)
+        return;
+    try {
+        connection.run("SELECT pg_advisory_lock(?)", {IdBlockLockKey});
+        for (auto block = reserved.rbegin(); block != reserved.rend(); ++block) {
+            const QString table = QString::fromLatin1(block->table);
+            connection.run("SELECT setval(s::regclass, greatest(?::bigint, 1), ?::bigint > 1)"
+                           " FROM pg_get_serial_sequence(?, 'id') AS s"
+                           " WHERE pg_sequence_last_value(s::regclass) = ?::bigint",
+                           {block->first - 1, block->first, table, block->last});
+        }
+        connection.run("SELECT pg_advisory_unlock(?)", {IdBlockLockKey});
+    } catch (const Error&) {
+        // The blocks stay reserved: gaps, nothing worse.
+        PQclear(connection.execute("SELECT pg_advisory_unlock_all()"));
+    }
+}
+
+// One id of a table whose rows an import adds one at a time (networks, interfaces, component
+// applications), from the same reservations, so that a refused import gives it back as well.
+qint64 reserveId(PgConnection& connection, const char* table, std::vector<Reserved>& reserved) {
+    connection.run("SELECT pg_advisory_lock(?)", {IdBlockLockKey});
+    qint64 id = 0;
+    try {
+        id = reserveIds(connection, table, 1, reserved);
+    } catch (...) {
+        PQclear(connection.execute("SELECT pg_advisory_unlock_all()"));
+        throw;
+    }
+    connection.run("SELECT pg_advisory_unlock(?)", {IdBlockLockKey});
+    return id;
+}
+
+void addInterface(PgConnection& connection, const QString& name, std::vector<Reserved>& reserved) {
+    if (connection.value("SELECT 1 FROM network_interface WHERE name = ?", {name}).isValid())
+        return;
+    connection.run("INSERT INTO network_interface (id, name) VALUES (?, ?) ON CONFLICT (name) DO NOTHING",
+                   {reserveId(connection, "network_interface", reserved), name});
+}
+
+// The network's id on the server; none when the server holds the name already.
+std::optional<qint64> addNetwork(PgConnection& connection, const QString& name, bool attachedInOtherMode,
+                                 std::vector<Reserved>& reserved) {
+    // Another workstation importing the same name at the same moment: the unique name lets one of
+    // the two in; this one waits for the other's end and is then refused.
+    PgQuery insert(connection);
+    insert.prepare(QStringLiteral("INSERT INTO network (id, name, attached_other_mode) VALUES (?, ?, ?) ON "
+                                  "CONFLICT (name) DO NOTHING RETURNING id"));
+    insert.bindValue(0, reserveId(connection, "network", reserved));
+    insert.bindValue(1, name);
+    insert.bindValue(2, attachedInOtherMode);
+    insert.exec();
+    if (!insert.next())
+        return std::nullopt;
+    const qint64 id = insert.value(0).toLongLong();
+    insert.finish();
+    return id;
+}
+
+void addComponentApp(PgConnection& connection, qint64 networkId, const QVariantList& values,
+                     std::vector<Reserved>& reserved) {
+    connection.run("INSERT INTO component_app (id, network_id, name, prog_id, number, command, text1, text2)"
+                   " VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+                   {reserveId(connection, "component_app", reserved), networkId, values[0], values[1], values[2],
+                    values[3], values[4], values[5]});
 }
 
 // Ids in the order an import into the file gives them: subsystems depth first (each before its
@@ -240,17 +338,24 @@ struct ServerWriter {
 };
 
 void rollback(PgConnection& connection) {
-    PQclear(PQexec(connection.handle(), "ROLLBACK"));
+    connection.rollback();
 }
 
-// Runs work in one transaction of connection: all of it or, when it throws, none of it.
-void inTransaction(PgConnection& connection, const std::function<void()>& work) {
+// Runs work in one transaction of connection: all of it or, when it throws, none of it, the id
+// blocks it reserved given back. A lock another import holds is waited for a bounded time.
+void inTransaction(PgConnection& connection, const std::function<void(std::vector<Reserved>&)>& work) {
+    std::vector<Reserved> reserved;
     connection.run("BEGIN");
+    PgConnection::Writing writing(connection);
     try {
-        work();
+        connection.run(
+            QStringLiteral("SET LOCAL lock_timeout = '%1s'").arg(connection.lockTimeoutSeconds()).toUtf8().constData());
+        work(reserved);
+        writing.committing();
         connection.run("COMMIT");
     } catch (...) {
         rollback(connection);
+        giveBack(connection, reserved);
         throw;
     }
 }
@@ -268,28 +373,19 @@ ImportResult outcomeOf(const std::function<void()>& work) {
 }
 
 // Writes the description in the transaction the caller holds.
-void writeToServer(PgConnection& connection, const Description& description) {
+void writeToServer(PgConnection& connection, const Description& description, std::vector<Reserved>& reserved) {
     for (const QString& name : description.networkInterfaces)
-        connection.run("INSERT INTO network_interface (name) VALUES (?) ON CONFLICT (name) DO NOTHING",
-                       {name});
+        addInterface(connection, name, reserved);
 
     std::vector<qint64> networkIds;
     for (size_t i = 0; i < description.networks.size(); ++i) {
         const NetworkDescription& n = description.networks[i];
-        // Another workstation importing the same name at the same moment: the unique name lets
-        // one of the two in; this one waits for the other's end and is then refused.
-        PgQuery insert(connection);
-        insert.prepare(QStringLiteral("INSERT INTO network (name, attached_other_mode) VALUES (?, ?) ON "
-                                      "CONFLICT (name) DO NOTHING RETURNING id"));
-        insert.bindValue(0, n.name);
-        insert.bindValue(1, n.attachedInOtherMode);
-        insert.exec();
-        if (!insert.next())
+        const std::optional<qint64> id = addNetwork(connection, n.name, n.attachedInOtherMode, reserved);
+        if (!id)
             throw DescriptionError{
                 QStringLiteral("networks[%1].name").arg(i),
                 QStringLiteral("the database already holds a network named \"%1\"").arg(n.name)};
-        networkIds.push_back(insert.value(0).toLongLong());
-        insert.finish();
+        networkIds.push_back(*id);
     }
 
     Counts counts;
@@ -302,12 +398,12 @@ void writeToServer(PgConnection& connection, const Description& description) {
     connection.run("SELECT pg_advisory_lock(?)", {IdBlockLockKey});
     qint64 firstSubsystem = 0, firstDevice = 0, firstNv = 0, firstObject = 0;
     try {
-        firstSubsystem = reserveIds(connection, "subsystem", counts.subsystems);
-        firstDevice = reserveIds(connection, "device", counts.devices);
-        firstNv = reserveIds(connection, "nv", counts.nvs);
-        firstObject = reserveIds(connection, "corlex_object", counts.objects);
+        firstSubsystem = reserveIds(connection, "subsystem", counts.subsystems, reserved);
+        firstDevice = reserveIds(connection, "device", counts.devices, reserved);
+        firstNv = reserveIds(connection, "nv", counts.nvs, reserved);
+        firstObject = reserveIds(connection, "corlex_object", counts.objects, reserved);
     } catch (...) {
-        PQclear(PQexec(connection.handle(), "SELECT pg_advisory_unlock_all()"));
+        PQclear(connection.execute("SELECT pg_advisory_unlock_all()"));
         throw;
     }
     connection.run("SELECT pg_advisory_unlock(?)", {IdBlockLockKey});
@@ -339,10 +435,8 @@ void writeToServer(PgConnection& connection, const Description& description) {
     }
     for (size_t i = 0; i < description.networks.size(); ++i) {
         for (const ComponentAppDescription& a : description.networks[i].componentApps)
-            connection.run(
-                "INSERT INTO component_app (network_id, name, prog_id, number, command, text1, text2)"
-                " VALUES (?, ?, ?, ?, ?, ?, ?)",
-                {networkIds[i], a.name, a.progId, a.number, a.command, a.text1, a.text2});
+            addComponentApp(connection, networkIds[i], {a.name, a.progId, a.number, a.command, a.text1, a.text2},
+                            reserved);
     }
     // Open servers on other workstations read their trees again.
     connection.run("UPDATE zervo_schema SET generation = generation + 1");
@@ -386,9 +480,11 @@ Description readAllFromServer(PgConnection& connection) {
 }
 
 // Every network of the file copied up in the transaction the caller holds, row by row as the
-// file gives them: ids keep their order (readers sort by them), moved into blocks reserved on the
-// server, so that no table is held in memory and the server works while the file is read.
-void pushFromFile(PgConnection& connection, QSqlDatabase& file, const QString& path) {
+// file gives them: ids keep their order (readers sort by them), numbered again in blocks reserved
+// on the server, so that no table's rows are held in memory and the server works while the file is
+// read.
+void pushFromFile(PgConnection& connection, QSqlDatabase& file, const QString& path,
+                  std::vector<Reserved>& reserved) {
     auto query = [&](const char* statement) {
         QSqlQuery q(file);
         q.setForwardOnly(true);
@@ -409,8 +505,8 @@ void pushFromFile(PgConnection& connection, QSqlDatabase& file, const QString& p
     {
         QSqlQuery names = query("SELECT id, name FROM network_interface ORDER BY id");
         while (next(names))
-            connection.run("INSERT INTO network_interface (name) VALUES (?) ON CONFLICT (name) DO NOTHING",
-                           {check.name(names.value(1), "network_interface", names.value(0).toLongLong())});
+            addInterface(connection, check.name(names.value(1), "network_interface", names.value(0).toLongLong()),
+                         reserved);
     }
 
     QHash<qint64, qint64> networkIds;
@@ -419,18 +515,13 @@ void pushFromFile(PgConnection& connection, QSqlDatabase& file, const QString& p
         for (int i = 0; next(networks); ++i) {
             const QString name = check.name(networks.value(1), "network", networks.value(0).toLongLong());
             // As an import: a name the server holds refuses the whole copy.
-            PgQuery insert(connection);
-            insert.prepare(QStringLiteral("INSERT INTO network (name, attached_other_mode) VALUES (?, ?) ON "
-                                          "CONFLICT (name) DO NOTHING RETURNING id"));
-            insert.bindValue(0, name);
-            insert.bindValue(1, networks.value(2).toLongLong() != 0);
-            insert.exec();
-            if (!insert.next())
+            const std::optional<qint64> id =
+                addNetwork(connection, name, networks.value(2).toLongLong() != 0, reserved);
+            if (!id)
                 throw DescriptionError{
                     QStringLiteral("networks[%1].name").arg(i),
                     QStringLiteral("the database already holds a network named \"%1\"").arg(name)};
-            networkIds.insert(networks.value(0).toLongLong(), insert.value(0).toLongLong());
-            insert.finish();
+            networkIds.insert(networks.value(0).toLongLong(), *id);
         }
     }
     auto network = [&](const QVariant& fileId) {
@@ -442,29 +533,38 @@ void pushFromFile(PgConnection& connection, QSqlDatabase& file, const QString& p
         return *found;
     };
 
-    // Each table's ids move by one offset: the first id of its block on the server less the
-    // file's first id.
+    // Each table's rows are numbered again, in the file's order, from the first id of a block
+    // reserved on the server: as many ids as rows, whatever ids the file holds. Only the ids are
+    // kept, 8 bytes a row.
     struct Block {
         const char* table;
-        qint64 offset = 0;
+        std::vector<qint64> fileIds; // ascending
+        qint64 first = 0;
+        qint64 map(const QVariant& fileId, const QString& path) const {
+            const qint64 id = fileId.toLongLong();
+            const auto found = std::lower_bound(fileIds.begin(), fileIds.end(), id);
+            if (found == fileIds.end() || *found != id)
+                throw Error(errors::DatabaseInvalid,
+                            QStringLiteral("'%1' is damaged: a row names %2 %3, which it does not hold.")
+                                .arg(path, QLatin1String(table), fileId.toString()));
+            return first + (found - fileIds.begin());
+        }
     };
-    Block subsystems{"subsystem"}, devices{"device"}, nvs{"nv"}, objects{"corlex_object"};
-    std::vector<std::pair<Block*, qint64>> spans;
+    Block subsystems{"subsystem", {}}, devices{"device", {}}, nvs{"nv", {}}, objects{"corlex_object", {}};
     for (Block* block : {&subsystems, &devices, &nvs, &objects}) {
-        QSqlQuery range(file);
-        if (!range.exec(QStringLiteral("SELECT min(id), max(id) FROM %1").arg(QLatin1String(block->table))))
-            throw sqlFailure(path, range.lastError());
-        next(range);
-        const qint64 first = range.value(0).toLongLong();
-        spans.emplace_back(block, range.value(0).isNull() ? 0 : range.value(1).toLongLong() - first + 1);
-        block->offset = -first;
+        QSqlQuery ids(file);
+        ids.setForwardOnly(true);
+        if (!ids.exec(QStringLiteral("SELECT id FROM %1 ORDER BY id").arg(QLatin1String(block->table))))
+            throw sqlFailure(path, ids.lastError());
+        while (next(ids))
+            block->fileIds.push_back(ids.value(0).toLongLong());
     }
     connection.run("SELECT pg_advisory_lock(?)", {IdBlockLockKey});
     try {
-        for (auto& [block, count] : spans)
-            block->offset += reserveIds(connection, block->table, count);
+        for (Block* block : {&subsystems, &devices, &nvs, &objects})
+            block->first = reserveIds(connection, block->table, qint64(block->fileIds.size()), reserved);
     } catch (...) {
-        PQclear(PQexec(connection.handle(), "SELECT pg_advisory_unlock_all()"));
+        PQclear(connection.execute("SELECT pg_advisory_unlock_all()"));
         throw;
     }
     connection.run("SELECT pg_advisory_unlock(?)", {IdBlockLockKey});
@@ -486,16 +586,16 @@ void pushFromFile(PgConnection& connection, QSqlDatabase& file, const QString& p
                     out.integer(network(value));
                     break;
                 case Subsystem:
-                    out.integer(value.toLongLong() + subsystems.offset);
+                    out.integer(subsystems.map(value, path));
                     break;
                 case Device:
-                    out.integer(value.toLongLong() + devices.offset);
+                    out.integer(devices.map(value, path));
                     break;
                 case Nv:
-                    out.integer(value.toLongLong() + nvs.offset);
+                    out.integer(nvs.map(value, path));
                     break;
                 case Object:
-                    out.integer(value.toLongLong() + objects.offset);
+                    out.integer(objects.map(value, path));
                     break;
                 case Id:
                 case Integer:
@@ -530,13 +630,12 @@ void pushFromFile(PgConnection& connection, QSqlDatabase& file, const QString& p
             "SELECT network_id, name, prog_id, number, command, text1, text2, id FROM component_app ORDER BY id");
         while (next(apps)) {
             const qint64 id = apps.value(7).toLongLong();
-            connection.run(
-                "INSERT INTO component_app (network_id, name, prog_id, number, command, text1, text2)"
-                " VALUES (?, ?, ?, ?, ?, ?, ?)",
-                {network(apps.value(0)), check.label(apps.value(1), "component_app", id),
-                 check.label(apps.value(2), "component_app", id), check.requiredInt(apps.value(3), "component_app", id),
-                 check.requiredInt(apps.value(4), "component_app", id), check.text(apps.value(5), "component_app", id),
-                 check.text(apps.value(6), "component_app", id)});
+            addComponentApp(connection, network(apps.value(0)),
+                            {check.label(apps.value(1), "component_app", id), check.label(apps.value(2), "component_app", id),
+                             check.requiredInt(apps.value(3), "component_app", id),
+                             check.requiredInt(apps.value(4), "component_app", id),
+                             check.text(apps.value(5), "component_app", id), check.text(apps.value(6), "component_app", id)},
+                            reserved);
         }
     }
     connection.run("UPDATE zervo_schema SET generation = generation + 1");
@@ -547,7 +646,9 @@ void pushFromFile(PgConnection& connection, QSqlDatabase& file, const QString& p
 ImportResult importParsed(const ServerAddress& server, const Description& description) {
     return outcomeOf([&] {
         const std::unique_ptr<PgConnection> connection = PgConnection::open(server.conninfo);
-        inTransaction(*connection, [&] { writeToServer(*connection, description); });
+        inTransaction(*connection, [&](std::vector<Reserved>& reserved) {
+            writeToServer(*connection, description, reserved);
+        });
     });
 }
 
@@ -602,7 +703,9 @@ ImportResult pushNetworks(const QString& databasePath, const ServerAddress& serv
             throw sqlFailure(databasePath, file.lastError());
         const auto endRead = qScopeGuard([&] { file.rollback(); });
         const std::unique_ptr<PgConnection> connection = PgConnection::open(server.conninfo);
-        inTransaction(*connection, [&] { pushFromFile(*connection, file, databasePath); });
+        inTransaction(*connection, [&](std::vector<Reserved>& reserved) {
+            pushFromFile(*connection, file, databasePath, reserved);
+        });
     });
 }
 
@@ -612,9 +715,13 @@ ImportResult pullNetworks(const ServerAddress& server, const QString& databasePa
         const std::unique_ptr<PgConnection> connection = PgConnection::open(server.conninfo);
         all = readAllFromServer(*connection);
     } catch (const Error& e) {
+        // The server's own fault (it names the server): the file was not touched.
         return {false, e.description()};
     }
-    return importParsed(databasePath, all);
+    ImportResult written = importParsed(databasePath, all);
+    if (!written.ok)
+        written.error = QStringLiteral("%1: %2").arg(databasePath, written.error);
+    return written;
 }
 
 } // namespace objectserver

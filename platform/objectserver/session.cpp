@@ -586,7 +586,7 @@ public:
             return false;
         PQclear(m_result);
         m_result = nullptr;
-        m_result = PQexec(m_connection.handle(), "FETCH FORWARD 8192 FROM zervo_rows");
+        m_result = m_connection.execute("FETCH FORWARD 8192 FROM zervo_rows");
         if (PQresultStatus(m_result) != PGRES_TUPLES_OK)
             throw m_connection.failure(m_result);
         m_rows = PQntuples(m_result);
@@ -661,7 +661,7 @@ std::shared_ptr<Snapshot> Session::snapshot(qint64 networkId) {
                                                       RowCheck::forServer(connection.shownName()), networkId,
                                                       version, whileReading);
                 } catch (...) {
-                    PQclear(PQexec(connection.handle(), "ROLLBACK"));
+                    connection.rollback();
                     throw;
                 }
             }

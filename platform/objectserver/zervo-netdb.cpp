@@ -267,7 +267,8 @@ int runCopy(const Database& database, const QStringList& arguments, bool push) {
     const QString file = parser.positionalArguments().at(0);
     const ImportResult result = push ? pushNetworks(file, *server) : pullNetworks(*server, file);
     if (!result.ok) {
-        printError(QStringLiteral("%1: %2").arg(file, result.error));
+        // A pull's failure says itself whether the server or the file failed.
+        printError(push ? QStringLiteral("%1: %2").arg(file, result.error) : result.error);
         return Failed;
     }
     return 0;

@@ -207,6 +207,27 @@ private slots:
         QVERIFY(list.names.isEmpty());
     }
 
+    // A site server that cannot be opened: its reason first, not the file's text.
+    void unreachableServerEndsTheProcessWithItsReason() {
+        // Nothing listens on port 1 of the loopback address.
+        const QString port = QStringLiteral("1");
+        objectserver::ObjectServer server(
+            objectserver::ServerAddress{QStringLiteral("host=127.0.0.1 port=%1 dbname=plant").arg(port)});
+        PlainOpeningView view;
+        NetworkOpener opener(
+            server, view, [] { return false; }, [] { return QString(); });
+        services::TestHooks hooks;
+        RecordingList list;
+        QVERIFY_THROWS_EXCEPTION(services::ProcessExit, opener.loadNetworkList(list));
+        QCOMPARE(hooks.messages.size(), std::size_t(1));
+        QVERIFY2(hooks.messages[0].text.startsWith(QStringLiteral("Cannot connect to the server 127.0.0.1:%1/plant: ")
+                                                       .arg(port)),
+                 qPrintable(hooks.messages[0].text));
+        QVERIFY(!hooks.messages[0].text.contains(QStringLiteral("global Zervo database")));
+        QCOMPARE(hooks.messages[0].title, wizardTitle);
+        QCOMPARE(hooks.exits, std::vector<int>{1});
+    }
+
     void opensScansAndShowsEngineeredMode() {
         Opening w;
         QVERIFY(w.opener.openSelectedNetwork());

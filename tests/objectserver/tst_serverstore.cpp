@@ -7,16 +7,21 @@
 #include "testserver.h"
 
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QProcess>
 #include <QTcpServer>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUrl>
 #include <QtTest>
 
+#include <limits>
+
+#include <signal.h>
 #include <memory>
 
 using namespace objectserver;
@@ -110,6 +115,48 @@ QString dump(ObjectServer& server, const QString& networkName) {
     return lines.join(QLatin1Char('\n'));
 }
 
+// A connection of the test's own holding a transaction open (a lock another program holds).
+class OpenTransaction {
+public:
+    OpenTransaction(const QString& conninfo, const char* statements)
+        : m_conn(PQconnectdb(conninfo.toUtf8().constData())) {
+        PGresult* result = PQexec(m_conn, statements);
+        if (PQresultStatus(result) != PGRES_COMMAND_OK)
+            qFatal("cannot hold the transaction: %s", PQerrorMessage(m_conn));
+        PQclear(result);
+    }
+    ~OpenTransaction() { PQfinish(m_conn); }
+    OpenTransaction(const OpenTransaction&) = delete;
+    OpenTransaction& operator=(const OpenTransaction&) = delete;
+
+private:
+    PGconn* m_conn;
+};
+
+// Runs statements on a network database file with SQLite's own rules (no foreign keys).
+void editFile(const QString& path, const QStringList& statements, const QVariantList& values = {}) {
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("editor"));
+        db.setDatabaseName(path);
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        for (const QString& statement : statements) {
+            QVERIFY(q.prepare(statement));
+            for (int i = 0; i < int(values.size()) && statement.count(QLatin1Char('?')) > i; ++i)
+                q.addBindValue(values[i]);
+            QVERIFY2(q.exec(), qPrintable(q.lastError().text() + QStringLiteral(": ") + statement));
+        }
+        q.finish();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("editor"));
+}
+
+QString sequences(const testserver::Database& db) {
+    return db.sql(QStringLiteral("SELECT string_agg(sequencename || '=' || coalesce(last_value::text, '-'), ','"
+                                 " ORDER BY sequencename) FROM pg_sequences"));
+}
+
 // Names the file accepts, as hostile to SQL and to COPY's text format as they come.
 QByteArray hostileJson() {
     return testData(QStringLiteral("objectserver/data/hostile-names.json"));
@@ -165,6 +212,212 @@ private slots:
         const Run remote = runProgram(pageTool, arguments, environment);
         QCOMPARE(remote.err, QString());
         QCOMPARE(remote.out, local.out);
+    }
+
+
+    // The server's tree comes through a cursor, 8192 rows a fetch: one table's rows on either side
+    // of a batch's end read as the file's.
+    void treeReadAcrossTheCursorsBatches_data() {
+        QTest::addColumn<int>("nvs");
+        for (const int nvs : {8191, 8192, 8193})
+            QTest::newRow(qPrintable(QString::number(nvs))) << nvs;
+    }
+
+    void treeReadAcrossTheCursorsBatches() {
+        QFETCH(int, nvs);
+        GenerateOptions options;
+        options.name = QStringLiteral("Batches");
+        options.nvs = nvs;
+        options.objects = 1; // object_nv holds as many rows
+        TestDatabase file;
+        QVERIFY(generateNetwork(file.path, options).ok);
+        testserver::Database db;
+        QVERIFY(generateNetwork(db.server(), options).ok);
+        ObjectServer local(file.path);
+        ObjectServer remote(db.server());
+        const QString fromFile = dump(local, options.name);
+        QVERIFY(fromFile.count(QLatin1Char('\n')) > nvs);
+        QVERIFY(dump(remote, options.name) == fromFile);
+    }
+
+    // Id blocks: each import and push takes its own, and a workstation that has the server open
+    // already sees what another process pushed.
+    void pushesAndImportsFollowEachOtherAndOpenServersSeeThem() {
+        testserver::Database db;
+        ObjectServer watcher(db.server());
+        watcher.open();
+        QCOMPARE(watcher.networks().count(), 0);
+        TestDatabase first(sampleJson());
+        GenerateOptions options;
+        options.name = QStringLiteral("Second");
+        options.subsystems = 2, options.depth = 1, options.devices = 3, options.objects = 2, options.nvs = 4;
+        TestDatabase second;
+        QVERIFY(generateNetwork(second.path, options).ok);
+        TestDatabase third(hostileJson());
+        QCOMPARE(runProgram(netdb, {"--server", db.conninfo, "push", first.path}).status, 0);
+        QVERIFY(importDescription(db.server(), hostileJson()).ok);
+        QCOMPARE(runProgram(netdb, {"--server", db.conninfo, "push", second.path}).status, 0);
+        QStringList all;
+        // The interfaces are the server's, shared by all; each network comes back as it went up.
+        auto networkOf = [](const QByteArray& json) {
+            return QJsonDocument::fromJson(json).object().value(QLatin1String("networks"));
+        };
+        for (const TestDatabase* file : {&first, &third, &second}) {
+            for (const QString& name : listNetworks(file->path)) {
+                QCOMPARE(networkOf(exportNetwork(db.server(), name)), networkOf(exportNetwork(file->path, name)));
+                all << name;
+            }
+        }
+        QCOMPARE(listNetworks(db.server()), all);
+        auto names = [&] {
+            QStringList shown;
+            for (const Network& network : watcher.networks().items())
+                shown << network.name();
+            return shown;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(names(), all, 20000);
+        Network pushed = watcher.networks().item(QStringLiteral("Second"));
+        pushed.open();
+        ObjectServer local(second.path);
+        QCOMPARE(dump(watcher, QStringLiteral("Second")), dump(local, QStringLiteral("Second")));
+    }
+
+    // A file's ids are its own: the server numbers the rows again, as many ids as rows, and a push
+    // it refuses leaves its sequences where they were.
+    void extremeIdsAreNumberedAgainAndARefusedPushMovesNothing() {
+        TestDatabase file(sampleJson());
+        QStringList before;
+        for (const QString& name : listNetworks(file.path))
+            before << QString::fromUtf8(exportNetwork(file.path, name));
+        const qlonglong lowest = std::numeric_limits<qlonglong>::min();
+        const qlonglong highest = std::numeric_limits<qlonglong>::max();
+        for (const auto& [end, id] : {std::pair{"min", lowest}, std::pair{"max", highest}}) {
+            const QString old = QStringLiteral("(SELECT %1(id) FROM subsystem)").arg(QLatin1String(end));
+            editFile(file.path,
+                     {QStringLiteral("UPDATE device SET subsystem_id = ? WHERE subsystem_id = %1").arg(old),
+                      QStringLiteral("UPDATE subsystem SET parent_id = ? WHERE parent_id = %1").arg(old),
+                      QStringLiteral("UPDATE subsystem SET id = ? WHERE id = %1").arg(old)},
+                     {id});
+        }
+        QStringList edited;
+        for (const QString& name : listNetworks(file.path))
+            edited << QString::fromUtf8(exportNetwork(file.path, name));
+        QCOMPARE(edited, before);
+
+        testserver::Database db;
+        Run run = runProgram(netdb, {"--server", db.conninfo, "push", file.path});
+        QVERIFY2(run.status == 0, qPrintable(run.err));
+        QStringList fromServer;
+        for (const QString& name : listNetworks(file.path))
+            fromServer << QString::fromUtf8(exportNetwork(db.server(), name));
+        QCOMPARE(fromServer, before);
+        QCOMPARE(db.sql(QStringLiteral("SELECT max(id) - min(id) + 1 = count(*) FROM subsystem")), QStringLiteral("t"));
+
+        // One id near the end of the range and a reference to a device the file does not hold.
+        TestDatabase broken;
+        GenerateOptions options;
+        options.name = QStringLiteral("Broken");
+        options.devices = 2, options.nvs = 3;
+        QVERIFY(generateNetwork(broken.path, options).ok);
+        editFile(broken.path, {QStringLiteral("UPDATE nv SET id = ? WHERE id = (SELECT max(id) FROM nv)"),
+                               QStringLiteral("UPDATE nv SET device_id = 999999 WHERE id = (SELECT min(id) FROM nv)")},
+                 {qlonglong(9223372036854775805)});
+        const QString sequencesBefore = sequences(db);
+        run = runProgram(netdb, {"--server", db.conninfo, "push", broken.path});
+        QCOMPARE(run.status, 1);
+        QCOMPARE(sequences(db), sequencesBefore);
+        QCOMPARE(listNetworks(db.server()), listNetworks(file.path));
+        // The server goes on working for everybody.
+        QCOMPARE(runProgram(netdb, {"--server", db.conninfo, "generate", "After", "--subsystems", "1", "--devices", "1", "--objects", "1", "--nvs", "3"}).status, 0);
+        QVERIFY(importDescription(db.server(), hostileJson()).ok);
+    }
+
+    // ---- messages ----
+
+    // One way of naming a server: libpq's reason, the service or host:port/database as libpq
+    // resolved them, never an empty field.
+    void serverMessagesNameTheServerOneWay_data() {
+        QTest::addColumn<QString>("conninfo");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("unknown service") << QStringLiteral("service=nosuch")
+                                         << QStringList{"Cannot use the service 'nosuch'", "not found"};
+        QTest::newRow("unreadable string")
+            << QStringLiteral("host='127.0.0.1 port=1")
+            << QStringList{"The connection string cannot be read: unterminated quoted string"};
+        QTest::newRow("unknown option") << QStringLiteral("host=127.0.0.1 colour=blue")
+                                        << QStringList{"The connection string cannot be read", "\"colour\""};
+        QTest::newRow("missing database")
+            << QStringLiteral("host=127.0.0.1 port=%1 dbname=nosuch_db").arg(testserver::port())
+            << QStringList{QStringLiteral("Cannot connect to the server 127.0.0.1:%1/nosuch_db").arg(testserver::port()),
+                           "does not exist"};
+    }
+
+    void serverMessagesNameTheServerOneWay() {
+        QFETCH(QString, conninfo);
+        QFETCH(QStringList, expected);
+        QTemporaryDir dir;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("PGSERVICEFILE"), dir.filePath(QStringLiteral("none.conf")));
+        environment.insert(QStringLiteral("PGSYSCONFDIR"), dir.path());
+        for (const auto& [program, arguments] :
+             {std::pair{netdb, QStringList{"--server", conninfo, "list"}},
+              std::pair{pageTool, QStringList{"--server", conninfo, "--network", "N", "--list-paths"}}}) {
+            const Run run = runProgram(program, arguments, environment);
+            QCOMPARE(run.status, 1);
+            for (const QString& text : expected)
+                QVERIFY2(run.err.contains(text), qPrintable(run.err));
+            for (const char* never : {"''", "port :", "(default)", "\n\n"})
+                QVERIFY2(!run.err.contains(QLatin1String(never)), qPrintable(run.err));
+        }
+    }
+
+    void aServiceIsNamedByItsNameAndWhereItLed() {
+        testserver::Database db;
+        QVERIFY(importDescription(db.server(), sampleJson()).ok);
+        QTemporaryDir dir;
+        QFile services(dir.filePath(QStringLiteral("services.conf")));
+        QVERIFY(services.open(QIODevice::WriteOnly));
+        services.write(QStringLiteral("[plant]\nhost=127.0.0.1\nport=%1\ndbname=%2\nuser=zervo\n")
+                           .arg(testserver::port(), db.name)
+                           .toUtf8());
+        services.close();
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("PGSERVICEFILE"), services.fileName());
+        Run run = runProgram(netdb, {"--server", "service=plant", "list"}, environment);
+        QCOMPARE(run.out, QByteArray("Harbour Office\nRiverside Warehouse\n"));
+        run = runProgram(pageTool, {"--server", "service=plant", "--network", "Nope", "--list-paths"}, environment);
+        QCOMPARE(run.status, 1);
+        QVERIFY2(run.err.contains(QStringLiteral("\"the service 'plant' (127.0.0.1:%1/%2)\"")
+                                      .arg(testserver::port(), db.name)),
+                 qPrintable(run.err));
+        ObjectServer unopened(ServerAddress{QStringLiteral("host=127.0.0.1 port=%1 dbname=plant").arg(testserver::port())});
+        QCOMPARE(unopened.shownName(), QStringLiteral("the server 127.0.0.1:%1/plant").arg(testserver::port()));
+    }
+
+    // What the process list and the messages show of an argument that is a connection string.
+    void argumentsLoseTheirPasswords_data() {
+        QTest::addColumn<QString>("argument");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("uri") << "postgresql://u:Sec1@h/db" << "postgresql://u:****@h/db";
+        QTest::newRow("upper-case scheme") << "POSTGRESQL://u:Sec1@h/db" << "POSTGRESQL://u:****@h/db";
+        QTest::newRow("mixed-case scheme") << "Postgres://u:Sec1@h/db" << "Postgres://u:****@h/db";
+        QTest::newRow("unencoded slash") << "postgresql://zervo:Sup/3rSec1@h/db"
+                                         << "postgresql://zervo:**********@h/db";
+        QTest::newRow("encoded") << "postgresql://u:S%2Fec1@h/db" << "postgresql://u:*******@h/db";
+        QTest::newRow("query") << "postgresql://h/db?password=Sec1&user=u" << "postgresql://h/db?password=****&user=u";
+        QTest::newRow("option value") << "--server=host=h password=Sec1" << "--server=host=h password=****";
+        QTest::newRow("quoted") << "host=h password='a b\\'Sec1'" << "host=h password='*********'";
+        QTest::newRow("unreadable") << "host='h password=Sec1" << "host='h password=****";
+        QTest::newRow("not a connection string") << "--list-paths" << "--list-paths";
+        QTest::newRow("file") << "password.db" << "password.db";
+    }
+
+    void argumentsLoseTheirPasswords() {
+        QFETCH(QString, argument);
+        QFETCH(QString, shown);
+        QByteArray bytes = argument.toUtf8();
+        hidePassword(bytes.data());
+        QCOMPARE(QString::fromUtf8(bytes), shown);
     }
 
     // ---- the tools ----
@@ -448,26 +701,124 @@ private slots:
         QVERIFY(!server.isOpen());
     }
 
+    // Nothing in the string or the environment bounds the wait: the program's own default does.
+    void silentServerWithoutAnyTimeoutFailsWithinTheDefault() {
+        QTcpServer silent;
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("PGCONNECT_TIMEOUT"));
+        const QString conninfo = QStringLiteral("host=127.0.0.1 port=%1 dbname=plant user=u").arg(silent.serverPort());
+        // While it waits, the process list shows no password, whatever the scheme's letter case.
+        QProcess waiting;
+        waiting.setProcessEnvironment(environment);
+        waiting.start(netdb, {"--server",
+                              QStringLiteral("POSTGRESQL://u:Hidden0Secret@127.0.0.1:%1/plant").arg(silent.serverPort()),
+                              "list"});
+        QVERIFY(waiting.waitForStarted());
+        QTest::qWait(1000);
+        QFile commandLine(QStringLiteral("/proc/%1/cmdline").arg(waiting.processId()));
+        QVERIFY(commandLine.open(QIODevice::ReadOnly));
+        const QByteArray shown = commandLine.readAll();
+        QVERIFY2(shown.contains("u:*************@") && !shown.contains("Hidden0Secret"), shown.constData());
+        const Run run = runProgram(netdb, {"--server", conninfo, "list"}, environment);
+        QCOMPARE(run.status, 1);
+        QVERIFY2(run.err.contains(QLatin1String("timeout")) &&
+                     run.err.contains(QStringLiteral("127.0.0.1:%1/plant").arg(silent.serverPort())),
+                 qPrintable(run.err));
+        QVERIFY(waiting.waitForFinished(60000));
+        QCOMPARE(waiting.exitCode(), 1);
+        QVERIFY(!waiting.readAllStandardError().contains("Hidden0Secret"));
+    }
+
+    // A backend that stops answering once connected (kill -STOP) is given up after the bound, with
+    // the reason; the next question connects again.
+    void stoppedBackendIsGivenUpAndTheNextQuestionConnectsAgain() {
+        testserver::Database db;
+        QVERIFY(importDescription(db.server(), sampleJson()).ok);
+        qputenv("ZERVO_SERVER_TIMEOUT", "2");
+        const auto restore = qScopeGuard([] { qunsetenv("ZERVO_SERVER_TIMEOUT"); });
+        ObjectServer server(db.server());
+        server.open();
+        Network network = server.networks().item(QStringLiteral("Harbour Office"));
+        network.open();
+        System system = network.systems().item(1);
+        system.open();
+        const qint64 backend = testserver::run(testserver::adminConninfo(),
+                                               QStringLiteral("SELECT pid FROM pg_stat_activity WHERE datname = '%1'"
+                                                              " AND application_name = 'zervo'")
+                                                   .arg(db.name))
+                                   .toLongLong();
+        QVERIFY(backend > 0);
+        QCOMPARE(::kill(pid_t(backend), SIGSTOP), 0);
+        const auto resume = qScopeGuard([&] { ::kill(pid_t(backend), SIGCONT); });
+        const QString error = errorOf([&] { system.subsystems(); }, errors::DatabaseFailure);
+        QVERIFY2(error.contains(QLatin1String("did not answer for 2 s")) &&
+                     error.contains(db.name) &&
+                     !error.contains(QLatin1String("nothing was changed")),
+                 qPrintable(error));
+        ::kill(pid_t(backend), SIGCONT);
+        QCOMPARE(system.subsystems().count() > 2, true);
+    }
+
+    // A statement held up by another program's lock: a read is given up after the bound, an import
+    // after the lock's (half of it), each saying why.
+    void heldLocksEndInBoundedTimeSayingWhy() {
+        testserver::Database db;
+        QVERIFY(importDescription(db.server(), sampleJson()).ok);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("ZERVO_SERVER_TIMEOUT"), QStringLiteral("4"));
+        {
+            OpenTransaction holder(db.conninfo, "BEGIN; LOCK TABLE nv IN ACCESS EXCLUSIVE MODE");
+            const Run run = runProgram(pageTool,
+                                       {"--server", db.conninfo, "--network", "Harbour Office", "--list-paths"},
+                                       environment);
+            QVERIFY2(run.status == 1, qPrintable(run.err));
+            QVERIFY2(run.err.contains(QLatin1String("did not answer for 4 s")), qPrintable(run.err));
+            QCOMPARE(run.out, QByteArray());
+        }
+        {
+            // Every write ends on the one row of zervo_schema: a stalled import holds it.
+            OpenTransaction holder(db.conninfo, "BEGIN; UPDATE zervo_schema SET generation = generation");
+            const Run run = runProgram(netdb, {"--server", db.conninfo, "generate", "Waiting", "--subsystems", "1", "--devices", "1", "--objects", "1", "--nvs", "2"},
+                                       environment);
+            QCOMPARE(run.status, 1);
+            QVERIFY2(run.err.contains(QLatin1String("in use by another program and stayed busy for 2 s")) &&
+                         run.err.contains(QLatin1String("nothing was changed.")),
+                     qPrintable(run.err));
+        }
+        QCOMPARE(runProgram(netdb, {"--server", db.conninfo, "generate", "Waiting", "--subsystems", "1", "--devices", "1", "--objects", "1", "--nvs", "2"}).status, 0);
+    }
+
     void passwordsAreNeverShown() {
         testserver::Database db;
         const QString wrong = QStringLiteral("Wr0ng'Secret\\x");
         const QString quoted = QString(wrong)
                                    .replace(QLatin1String("\\"), QLatin1String("\\\\"))
                                    .replace(QLatin1String("'"), QLatin1String("\\'"));
-        const QStringList conninfos = {
-            db.asRole(QStringLiteral("secured"), QStringLiteral("password='%1'").arg(quoted)),
-            QStringLiteral("postgresql://secured:%1@127.0.0.1:%2/%3")
-                .arg(QString::fromLatin1(QUrl::toPercentEncoding(wrong)), testserver::port(), db.name),
+        const QString encoded = QString::fromLatin1(QUrl::toPercentEncoding(wrong));
+        // A connection string and what it fails with.
+        const std::pair<QString, QString> conninfos[] = {
+            {db.asRole(QStringLiteral("secured"), QStringLiteral("password='%1'").arg(quoted)),
+             QStringLiteral("password authentication failed")},
+            {QStringLiteral("postgresql://secured:%1@127.0.0.1:%2/%3").arg(encoded, testserver::port(), db.name),
+             QStringLiteral("password authentication failed")},
+            {QStringLiteral("POSTGRESQL://secured:%1@127.0.0.1:%2/%3").arg(encoded, testserver::port(), db.name),
+             QStringLiteral("password authentication failed")},
+            // libpq would read the part after the '/' as the database name: refused, never shown.
+            {QStringLiteral("postgresql://secured:Sup/3rSecret@127.0.0.1:%1/%2").arg(testserver::port(), db.name),
+             QStringLiteral("cannot be read")},
         };
-        for (const QString& conninfo : conninfos) {
+        for (const auto& [conninfo, reason] : conninfos) {
             for (const auto& [program, arguments] :
                  {std::pair{netdb, QStringList{"--server", conninfo, "list"}},
-                  std::pair{pageTool, QStringList{"--server", conninfo, "--network", "N", "--list-paths"}}}) {
+                  std::pair{pageTool, QStringList{"--server", conninfo, "--network", "N", "--list-paths"}},
+                  std::pair{pageTool, QStringList{"check", "--server", conninfo, "--network", "N", "page.html"}}}) {
                 const Run run = runProgram(program, arguments);
-                QCOMPARE(run.status, 1);
-                QVERIFY2(run.err.contains(QLatin1String("password authentication failed")),
-                         qPrintable(run.err));
-                QVERIFY2(!run.err.contains(QLatin1String("Secret")) && !run.out.contains("Secret"),
+                QVERIFY(run.status != 0);
+                if (!arguments.contains(QLatin1String("check")))
+                    QVERIFY2(run.err.contains(reason), qPrintable(run.err));
+                QVERIFY2(!run.err.contains(QLatin1String("Secret")) && !run.out.contains("Secret") &&
+                             !run.err.contains(QLatin1String("3rS")) && !run.err.contains(QLatin1String("Sup")),
                          qPrintable(run.err));
             }
             ObjectServer server(ServerAddress{conninfo});
@@ -528,7 +879,9 @@ private slots:
             killed = true;
         });
         const QString error = errorOf([&] { system.subsystems(); }, errors::DatabaseFailure);
-        QVERIFY2(error.contains(QLatin1String("connection")), qPrintable(error));
+        // A read changes nothing, so it does not say so.
+        QVERIFY2(error.contains(QLatin1String("connection")) && !error.contains(QLatin1String("nothing was changed")),
+                 qPrintable(error));
         QVERIFY(killed);
         // The same server connects again at its next question; the tree is whole.
         const Collection<Subsystem> top = system.subsystems();
@@ -556,7 +909,8 @@ private slots:
         QVERIFY(import.state() == QProcess::NotRunning || import.waitForFinished(60000));
         QCOMPARE(import.exitCode(), 1);
         const QString err = QString::fromUtf8(import.readAllStandardError());
-        QVERIFY2(err.contains(QLatin1String("connection")), qPrintable(err));
+        QVERIFY2(err.contains(QLatin1String("connection")) && err.contains(QLatin1String("nothing was changed.")),
+                 qPrintable(err));
         QCOMPARE(listNetworks(db.server()), QStringList());
         QCOMPARE(db.sql("SELECT count(*) FROM nv"), QStringLiteral("0"));
         // The next opening connects and imports.
@@ -564,6 +918,42 @@ private slots:
                                     "--devices", "1", "--objects", "1", "--nvs", "3"})
                      .status,
                  0);
+    }
+
+    // A pull that fails leaves nothing where the file would have been, whichever side failed.
+    void failedPullsLeaveNoFileAndBlameTheRightSide() {
+        testserver::Database db;
+        QVERIFY(importDescription(db.server(), sampleJson()).ok);
+        GenerateOptions options;
+        options.name = QStringLiteral("Bulk");
+        options.devices = 20, options.nvs = 50;
+        QVERIFY(generateNetwork(db.server(), options).ok);
+        QTemporaryDir dir;
+
+        // Onto a full disk: a file system of its own, in a mount namespace of its own.
+        const QString full = dir.filePath(QStringLiteral("full"));
+        QVERIFY(QDir().mkpath(full));
+        const Run onFull = runProgram(
+            QStringLiteral("unshare"),
+            {"-m", "sh", "-c",
+             "mount -t tmpfs -o size=96k none \"$1\" || exit 99; \"$2\" --server \"$3\" pull \"$1/new.db\"; "
+             "status=$?; ls -A \"$1\"; exit $status",
+             "sh", full, netdb, db.conninfo});
+        QVERIFY2(onFull.status == 1, qPrintable(onFull.err));
+        QCOMPARE(onFull.out, QByteArray()); // nothing left in the folder
+        QVERIFY2(onFull.err.contains(QLatin1String("new.db")) && onFull.err.contains(QLatin1String("full")),
+                 qPrintable(onFull.err));
+
+        // The server's rows damaged: the server is named, the file untouched.
+        QCOMPARE(db.sql(QStringLiteral("UPDATE device SET subsystem_id = (SELECT min(id) FROM subsystem WHERE"
+                                       " network_id = (SELECT max(id) FROM network)) WHERE id = (SELECT min(id) FROM device)")),
+                 QString());
+        const QString target = dir.filePath(QStringLiteral("target.db"));
+        const Run run = runProgram(netdb, {"--server", db.conninfo, "pull", target});
+        QCOMPARE(run.status, 1);
+        QVERIFY2(!run.err.contains(target) && run.err.contains(db.name), qPrintable(run.err));
+        QVERIFY(!QFile::exists(target));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
     }
 
     // ---- remote access of a server made for the file ----

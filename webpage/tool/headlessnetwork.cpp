@@ -27,8 +27,12 @@ bool openNetworkHeadless(objectserver::ObjectServer& server, const QString& netw
     try {
         server.open();
     } catch (const objectserver::Error& error) {
-        printPageError(QStringLiteral("cannot open the network database \"%1\": %2 (#%3)")
-                           .arg(server.shownName(), error.description(), QString::number(error.number())));
+        // A site server's message names the server itself, as libpq resolved it.
+        if (server.databasePath().isEmpty())
+            printPageError(QStringLiteral("%1 (#%2)").arg(error.description(), QString::number(error.number())));
+        else
+            printPageError(QStringLiteral("cannot open the network database \"%1\": %2 (#%3)")
+                               .arg(server.shownName(), error.description(), QString::number(error.number())));
         return false;
     }
     try {
