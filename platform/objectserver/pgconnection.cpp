@@ -253,7 +253,7 @@ Error PgConnection::failure(const pg_result* result) const {
         reason = text(PQerrorMessage(m_conn));
     if (PQstatus(m_conn) == CONNECTION_BAD || state.startsWith("08") || state.startsWith("57P"))
         return Error(
-            errors::DatabaseFailure,
+            errors::ConnectionLost,
             QStringLiteral("The connection to %1 was lost: %2; nothing was changed.").arg(m_shown, reason));
     if (state == "42P01")
         return Error(errors::DatabaseInvalid,

@@ -525,7 +525,7 @@ private slots:
                                     .arg(db.name));
             killed = true;
         });
-        const QString error = errorOf([&] { system.subsystems(); }, errors::DatabaseFailure);
+        const QString error = errorOf([&] { system.subsystems(); }, errors::ConnectionLost);
         QVERIFY2(error.contains(QLatin1String("connection")), qPrintable(error));
         QVERIFY(killed);
         // The same server connects again at its next question; the tree is whole.
