@@ -335,10 +335,21 @@ void TestStartup::lostServerDuringGenerationKeepsTheSelection() {
     QCOMPARE(selection.size(), 2);
     QVERIFY(hooks.messages.empty());
 
-    QCOMPARE(site.sql(QStringLiteral("SELECT count(pg_terminate_backend(pid)) > 0 FROM pg_stat_activity"
-                                     " WHERE datname = '%1' AND pid <> pg_backend_pid()")
-                          .arg(site.name)),
+    // The server goes away: the wizard's connection is ended and no new one is let in, until the
+    // server is back.
+    const QString admin = testserver::adminConninfo();
+    QCOMPARE(testserver::run(admin, QStringLiteral("ALTER DATABASE %1 ALLOW_CONNECTIONS false").arg(site.name)),
+             QString());
+    const auto back = [&] {
+        return testserver::run(admin, QStringLiteral("ALTER DATABASE %1 ALLOW_CONNECTIONS true").arg(site.name));
+    };
+    const auto backAtTheEnd = qScopeGuard([&] { back(); });
+    QCOMPARE(testserver::run(admin, QStringLiteral("SELECT count(pg_terminate_backend(pid)) > 0 FROM "
+                                                   "pg_stat_activity WHERE datname = '%1'")
+                                        .arg(site.name)),
              QStringLiteral("t"));
+    // Past the server's recheck, so the generation asks the server rather than its last answer.
+    QTest::qWait(400);
     window.cmdNext_Click();
     QVERIFY(hooks.exits.empty());
     QCOMPARE(hooks.messages.size(), std::size_t(1));
@@ -358,6 +369,7 @@ void TestStartup::lostServerDuringGenerationKeepsTheSelection() {
     QCOMPARE(window.verifiedNVs(), selection);
     QCOMPARE(window.statusText(), QStringLiteral("Generating HTML for webpage... Unable to generate."));
 
+    QCOMPARE(back(), QString());
     window.cmdNext_Click();
     QCOMPARE(hooks.messages.size(), std::size_t(1));
     QCOMPARE(state.wizardStep, 5);

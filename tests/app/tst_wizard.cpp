@@ -122,7 +122,7 @@ void TestWizard::loadCentresAndActivationFixesSize() {
     f.window->show();
 
     // Smaller than its outer size of 6930 x 4005 twips, activation gives it that size again.
-    f.window->setFixedSize(600, 400);
+    f.window->setFixedSize(twips::toPixelsX(3000), twips::toPixelsY(2000));
     QEvent activate(QEvent::WindowActivate);
     QApplication::sendEvent(f.window.get(), &activate);
     const QSize outer = f.window->frameGeometry().size();
