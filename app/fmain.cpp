@@ -269,7 +269,8 @@ void fMain::buildControls() {
     // Inside the pages: every frame, the lists and the tree take the room; captions, options and
     // bars the width; the tag preview stays under its list.
     for (int page = 0; page < m_tabWizardUI->count(); ++page) {
-        for (QGroupBox* frame : m_tabWizardUI->widget(page)->findChildren<QGroupBox*>(Qt::FindDirectChildrenOnly)) {
+        for (QGroupBox* frame :
+             m_tabWizardUI->widget(page)->findChildren<QGroupBox*>(Qt::FindDirectChildrenOnly)) {
             stretch(frame, GrowWidth | GrowHeight);
             for (QWidget* control : frame->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
                 if (control == m_lstNetworks || control == m_tvwZervoNetwork || control == m_lstVerifiedNVs)
