@@ -5,10 +5,12 @@
 #include <QCloseEvent>
 #include <QGroupBox>
 #include <QHelpEvent>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPalette>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -259,9 +261,16 @@ void fMain::buildControls() {
     m_barStatusMsg->setAutoFillBackground(true);
     m_barStatusMsg->raise();
 
+    // The side picture keeps its proportions; the panel below it takes the picture's own colour.
     stretch(m_picture1, GrowHeight);
-    stretch(m_picture4, GrowHeight);
-    stretch(m_lblAreWeInEngineeredMode, MoveY);
+    const QImage side = m_picture4->pixmap().toImage();
+    if (!side.isNull()) {
+        QPalette panel = m_picture1->palette();
+        panel.setColor(QPalette::Window,
+                       side.pixelColor(side.width() / 2, side.height() - 3)); // inside its border
+        m_picture1->setPalette(panel);
+        m_picture1->setAutoFillBackground(true);
+    }
     stretch(m_tabWizardUI, GrowWidth | GrowHeight);
     for (QPushButton* b : {m_cmdPlugin, m_cmdCancel, m_cmdBack, m_cmdNext, m_cmdFinish})
         stretch(b, MoveX | MoveY);
