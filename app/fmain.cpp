@@ -5,10 +5,12 @@
 #include <QCloseEvent>
 #include <QGroupBox>
 #include <QHelpEvent>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPalette>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -20,6 +22,7 @@
 #include <QTimer>
 #include <QToolTip>
 
+#include <algorithm>
 #include <utility>
 
 #include "appresources.h"
@@ -158,14 +161,19 @@ QString verifiedCountText(int count) {
 
 fMain::fMain(ProgramState& state, const QString& databasePath, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
+                          Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
+                          Qt::WindowCloseButtonHint)
     , m_state(state) {
     loadAppResources();
     setObjectName(QStringLiteral("fMain"));
     setWindowTitle(QStringLiteral("Orvane Sketra Utility 7.0"));
-    setWindowIcon(QIcon(QStringLiteral(":/sketra/icon.png")));
+    // Once for the program: the output window, the Save dialog, the message boxes and every other
+    // window without an icon of its own carry it too.
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/sketra/icon.png")));
+    setWindowIcon(QApplication::windowIcon());
     setFont(compactFont());
-    setFixedSize(twips::toPixelsX(windowWidth), twips::toPixelsY(windowHeight));
+    setMinimumSize(twips::toPixelsX(windowWidth), twips::toPixelsY(windowHeight));
+    resize(minimumSize());
 
     // ZERVO_SERVER (or "--server") puts the global network database on a site server.
     const QString server = databasePath.isEmpty() ? objectserver::configuredServer() : QString();
@@ -248,9 +256,59 @@ void fMain::buildControls() {
         placed(new QPushButton(QStringLiteral("Dummy Focus"), this), "cmdDummyFocus", 1560, 3840, 1215, 255);
 
     m_barStatusMsg = named(new QStatusBar(this), "barStatusMsg");
-    m_barStatusMsg->setSizeGripEnabled(false);
+    // The window can be made larger: the grip shows where.
+    m_barStatusMsg->setSizeGripEnabled(true);
     m_barStatusMsg->setAutoFillBackground(true);
     m_barStatusMsg->raise();
+
+    // The side picture keeps its proportions; the panel below it takes the picture's own colour.
+    stretch(m_picture1, GrowHeight);
+    const QImage side = m_picture4->pixmap().toImage();
+    if (!side.isNull()) {
+        QPalette panel = m_picture1->palette();
+        panel.setColor(QPalette::Window,
+                       side.pixelColor(side.width() / 2, side.height() - 3)); // inside its border
+        m_picture1->setPalette(panel);
+        m_picture1->setAutoFillBackground(true);
+    }
+    stretch(m_tabWizardUI, GrowWidth | GrowHeight);
+    for (QPushButton* b : {m_cmdPlugin, m_cmdCancel, m_cmdBack, m_cmdNext, m_cmdFinish})
+        stretch(b, MoveX | MoveY);
+    stretch(m_cmdDummyFocus, MoveY);
+    // Inside the pages: every frame, the lists and the tree take the room; captions, options and
+    // bars the width; the tag preview stays under its list.
+    for (int page = 0; page < m_tabWizardUI->count(); ++page) {
+        for (QGroupBox* frame :
+             m_tabWizardUI->widget(page)->findChildren<QGroupBox*>(Qt::FindDirectChildrenOnly)) {
+            stretch(frame, GrowWidth | GrowHeight);
+            for (QWidget* control : frame->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+                if (control == m_lstNetworks || control == m_tvwZervoNetwork || control == m_lstVerifiedNVs)
+                    stretch(control, GrowWidth | GrowHeight);
+                else if (control == m_txtCurrentWebTag)
+                    stretch(control, MoveY | GrowWidth);
+                else
+                    stretch(control, GrowWidth);
+            }
+        }
+    }
+    stretch(m_cmdFloat, MoveX);
+}
+
+void fMain::stretch(QWidget* widget, int how) {
+    m_stretched.push_back({widget, widget->geometry(), how});
+}
+
+void fMain::placeStretched() {
+    const int grownX = std::max(0, width() - minimumWidth());
+    const int grownY = std::max(0, height() - minimumHeight());
+    for (const Stretched& s : m_stretched) {
+        QRect r = s.design;
+        r.translate((s.how & MoveX) ? grownX : 0, (s.how & MoveY) ? grownY : 0);
+        r.setWidth(r.width() + ((s.how & GrowWidth) ? grownX : 0));
+        r.setHeight(r.height() + ((s.how & GrowHeight) ? grownY : 0));
+        if (s.widget->geometry() != r)
+            s.widget->setGeometry(r);
+    }
 }
 
 QWidget* fMain::buildOptionsPage() {
@@ -376,9 +434,15 @@ void fMain::load() {
 }
 
 void fMain::applyActivationSize() {
-    // The outer size is fixed; the client area is what the frame leaves of it.
+    // The outer size is the least one; the client area is what the frame leaves of it. A window the
+    // user made larger keeps its size.
     const QSize frame = frameGeometry().size() - geometry().size();
-    setFixedSize(QSize(twips::toPixelsX(windowWidth), twips::toPixelsY(windowHeight)) - frame);
+    const QSize least = QSize(twips::toPixelsX(windowWidth), twips::toPixelsY(windowHeight)) - frame;
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    setMinimumSize(least);
+    if (width() < least.width() || height() < least.height())
+        resize(size().expandedTo(least));
+    placeStretched();
 }
 
 bool fMain::event(QEvent* event) {
@@ -389,6 +453,7 @@ bool fMain::event(QEvent* event) {
 
 void fMain::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    placeStretched();
     const int barHeight = twips::toPixelsY(statusBarHeight);
     m_barStatusMsg->setGeometry(0, height() - barHeight, width(), barHeight);
 }
@@ -862,10 +927,12 @@ bool fMain::openSelectedNetwork() {
     return m_opener->openSelectedNetwork();
 }
 
-void fMain::generatePage() {
+bool fMain::generatePage() {
     fHTMLOutput& output = outputWindow();
-    output.generateHTML();
+    if (!output.generateHTML())
+        return false;
     centreOnScreen(output);
+    return true;
 }
 
 void fMain::showError(const QString& text, const QString& title) {

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <vector>
 
 #include "openingview.h"
 #include "outputwindowhost.h"
@@ -53,7 +54,8 @@ public:
     // The load behaviour: centred with the laid-out size, page 0, Back disabled, the network
     // list loaded (which ends the process when the database holds no network).
     void load();
-    // The activation behaviour: the outer size is set to 6930 x 4005 twips.
+    // The activation behaviour: the outer size of 6930 x 4005 twips is the window's least size (and
+    // its size when it is smaller); the user may make it larger.
     void applyActivationSize();
 
     // The step machine's buttons; WizardSteps does the work.
@@ -125,6 +127,7 @@ public:
     void setGenerationBar(GenerationBar bar, int value) override;
     void returnToVerification() override;
     void requestExit() override;
+    QWidget* dialogParent() override { return this; }
 
     // WizardView (showPage, setStatus, setNextEnabled, setEngineeredMarkVisible, pauseWithEvents
     // and requestExit are shared with the interfaces above)
@@ -142,7 +145,7 @@ public:
     void beginWork() override;
     void endWork() override;
     bool openSelectedNetwork() override;
-    void generatePage() override;
+    bool generatePage() override;
     void showError(const QString& text, const QString& title) override;
     void showWizard() override;
     void hideWizard() override;
@@ -169,6 +172,18 @@ private:
     QWidget* buildCreationPage();
     void unload();
     void showTagToolTip(const QPoint& pointer);
+    // A larger window gives its room to the pages' lists, tree and bars; the buttons keep to the
+    // bottom right. Each control is placed at its design geometry moved or widened by the window's
+    // growth beyond its least size.
+    enum Stretch { MoveX = 1, MoveY = 2, GrowWidth = 4, GrowHeight = 8 };
+    struct Stretched {
+        QWidget* widget;
+        QRect design;
+        int how;
+    };
+    void stretch(QWidget* widget, int how);
+    void placeStretched();
+    std::vector<Stretched> m_stretched;
     // "Tick all matches" under way, in either tree.
     void showTickProgress(int percent);
     void endTickProgress();

@@ -103,7 +103,13 @@ void WizardSteps::nextToGeneration() {
     m_view.showPage(5);
     m_view.pauseWithEvents(10);
     m_view.setStatus(QStringLiteral("Generating HTML for webpage..."));
-    m_view.generatePage();
+    if (!m_view.generatePage()) {
+        // Back on the verified list, as it was: Next tries again.
+        m_view.setStatus(QStringLiteral("Generating HTML for webpage... Unable to generate."));
+        setWizardButtons(4, true);
+        m_view.showPage(4);
+        return;
+    }
     m_view.setStatus(QStringLiteral("Generating HTML for webpage... Done."));
     // Next stays dead: there is no step after the generated page.
     m_view.setBackEnabled(true);

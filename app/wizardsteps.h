@@ -41,8 +41,9 @@ public:
     // Opens the network in use and builds its tree; on failure it has told the user and put the
     // step, page and buttons where the failure belongs.
     virtual bool openSelectedNetwork() = 0;
-    // Generates the page into the output window and centres that window, still hidden.
-    virtual void generatePage() = 0;
+    // Generates the page into the output window and centres that window, still hidden. False when
+    // the site server's connection was lost: the user has been told, and the selection is kept.
+    virtual bool generatePage() = 0;
 
     virtual void showError(const QString& text, const QString& title) = 0; // an error box with OK
     virtual void showWizard() = 0;

@@ -37,6 +37,22 @@ QString shellWord(const QString& word) {
     text.replace(QLatin1Char('\''), QStringLiteral("'\\''"));
     return QLatin1Char('\'') + text + QLatin1Char('\'');
 }
+
+// Which database holds no network, and the command that imports the sample network into it. A
+// site server's connection string may hold a password: it is named, never written out.
+QString noNetworksHint(const objectserver::ObjectServer& server) {
+    const QString path = server.databasePath();
+    if (path.isEmpty()) {
+        QString command = sampleImportCommand(QStringLiteral("CONNECTION"));
+        command.replace(QStringLiteral("--database CONNECTION"), QStringLiteral("--server CONNECTION"));
+        return server.shownName() +
+               QStringLiteral(" holds no network; to import the sample network, run (CONNECTION being the "
+                              "server's connection string):\n  ") +
+               command;
+    }
+    return QDir::toNativeSeparators(path) + QStringLiteral(" holds no network; to import the sample network, run:\n  ") +
+           sampleImportCommand(path);
+}
 } // namespace
 
 QString sampleImportCommand(const QString& databasePath) {
@@ -75,7 +91,11 @@ void NetworkOpener::loadNetworkList(NetworkListView& list) {
         if (!m_server.isOpen())
             m_server.open();
         if (m_startedByDirector()) {
-            openSelectedNetwork();
+            // The first plug-in object loads the window before its director names a network: there
+            // is nothing to scan yet, and a scan of no network would leave "Scanning  database..."
+            // on the window the director shows. The director's Next opens the network it named.
+            if (!m_currentNetworkName().isEmpty())
+                openSelectedNetwork();
             return;
         }
         list.clearNetworks();
@@ -105,11 +125,12 @@ void NetworkOpener::loadNetworkList(NetworkListView& list) {
     if (names.isEmpty()) {
         m_view.setStatus(
             QStringLiteral("Opening in network list... No Zervo networks found in global database."));
-        services::message(m_dialogParent, noNetworksText, services::Icon::Error, wizardTitle);
-        // Started from the menu, the box alone is a dead end: say how to get a network to work on.
-        std::fprintf(stderr, "sketra: %s holds no network; to import the sample network, run:\n  %s\n",
-                     qPrintable(QDir::toNativeSeparators(m_server.databasePath())),
-                     qPrintable(sampleImportCommand(m_server.databasePath())));
+        // Started from the menu, standard error is seen by nobody: the box itself says which
+        // database is empty and how to get a network to work on, and standard error says it too.
+        const QString hint = noNetworksHint(m_server);
+        services::message(m_dialogParent, noNetworksText + QStringLiteral("\n\n") + hint, services::Icon::Error,
+                          wizardTitle);
+        std::fprintf(stderr, "sketra: %s\n", qPrintable(hint));
         std::fflush(stderr);
         services::exitProcess(1);
     }

@@ -37,8 +37,9 @@ public:
 
     // Opens the object server and fills the list. A database without networks, or one that cannot be
     // opened or read, is reported in a box and ends the process (services::exitProcess); after the
-    // box of a database without networks, standard error gets the sampleImportCommand. Started by a
-    // director, opens the director's network instead and leaves the list alone.
+    // box of a database without networks, the box and standard error give the database and the
+    // sampleImportCommand. Started by a director, opens the director's network instead (when it has
+    // named one yet) and leaves the list alone.
     void loadNetworkList(NetworkListView& list);
 
     // Opens the network in use and its first system and scans it into view.treeSink(). False when it

@@ -329,6 +329,10 @@ void CheckTreeView::dropMatches() {
     m_isMatch.clear();
     m_currentMatch = -1;
     m_searched = false;
+    // The bar must not go on showing "2 of 243840" with "Tick all matches" enabled for matches of
+    // nodes that are gone: it shows no count until the next search.
+    if (m_findBar)
+        m_findBar->showCount(m_currentMatch, 0, m_searched);
 }
 
 bool CheckTreeView::isMatch(int node) const {
@@ -358,6 +362,11 @@ void CheckTreeView::find(const QString& text) {
 }
 
 void CheckTreeView::goToMatch(bool forward) {
+    // A new tree dropped the matches: the text still in the field is looked for in it.
+    if (!m_searched && m_findBar && !m_findBar->textField()->text().isEmpty()) {
+        find(m_findBar->textField()->text());
+        return;
+    }
     if (m_matches.empty())
         return;
     const auto count = qsizetype(m_matches.size());

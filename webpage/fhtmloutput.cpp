@@ -214,7 +214,7 @@ fHTMLOutput::fHTMLOutput(OutputWindowHost& host, QWidget* parent)
     resize(twips::toPixelsX(designedWidth), twips::toPixelsY(designedHeight));
 }
 
-void fHTMLOutput::generateHTML() {
+bool fHTMLOutput::generateHTML() {
     // The list lets go of the page before the next one is made: only one is held at a time.
     m_lines->setPage(nullptr);
     m_page = std::make_shared<const webpage::CompactPage>();
@@ -224,12 +224,24 @@ void fHTMLOutput::generateHTML() {
         m_page = std::make_shared<const webpage::CompactPage>(
             webpage::generateFromHost(m_host, [&work] { work.step(); }));
     } catch (const webpage::GenerationFailure& failure) {
+        if (failure.connectionLost) {
+            // The server comes back, and the user's selection must not be lost with the page: the
+            // wizard stays where it was.
+            m_page = std::make_shared<const webpage::CompactPage>();
+            services::message(m_host.dialogParent(),
+                              failure.reason +
+                                  QStringLiteral("\n\nThe page was not generated; the verified list is kept. "
+                                                 "Press Next to try again once the server is back."),
+                              services::Icon::Error, QLatin1String(messageTitle));
+            return false;
+        }
         services::message(this, failure.message, services::Icon::Error, QLatin1String(messageTitle));
         services::exitProcess(1);
     }
     static_cast<PageLineDelegate*>(m_txtHTMLOutput->itemDelegate())
         ->measure(*m_page, m_txtHTMLOutput->fontMetrics());
     m_lines->setPage(m_page);
+    return true;
 }
 
 void fHTMLOutput::cmdBack_Click() {

@@ -25,9 +25,10 @@ class fHTMLOutput : public QWidget {
 public:
     explicit fHTMLOutput(OutputWindowHost& host, QWidget* parent = nullptr);
 
-    // Regenerates the page from the object server and shows its lines in txtHTMLOutput. A failure
-    // is shown in an error box and ends the process.
-    void generateHTML();
+    // Regenerates the page from the object server and shows its lines in txtHTMLOutput. A lost
+    // connection to the site server is shown in an error box and gives false (the page is empty);
+    // any other failure is shown in an error box and ends the process.
+    bool generateHTML();
 
     QString pageText() const { return m_page->text(); }
     const webpage::CompactPage& page() const { return *m_page; }

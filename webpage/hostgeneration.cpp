@@ -9,7 +9,8 @@ using Bar = OutputWindowHost::GenerationBar;
 
 GenerationFailure failure(const char* where, qint32 number, const QString& description) {
     return GenerationFailure{QLatin1String(where) + description + QStringLiteral(" (#") +
-                             QString::number(number) + QStringLiteral(")   Exiting...")};
+                                 QString::number(number) + QStringLiteral(")   Exiting..."),
+                             number == objectserver::errors::ConnectionLost, description};
 }
 
 // The options as the host has them now, and the generator's lookup over the "ALL" subsystem of the

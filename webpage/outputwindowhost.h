@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+class QWidget;
+
 namespace objectserver {
 class ObjectServer;
 }
@@ -26,6 +28,8 @@ public:
     virtual void returnToVerification() = 0;
     // The wizard's cmdExit_Click.
     virtual void requestExit() = 0;
+    // The window a box about the generation belongs to while the output window is still hidden.
+    virtual QWidget* dialogParent() { return nullptr; }
 
     // Long work of the output window lets events run, and among them may be the end of the
     // program's windows (the wizard's close box, a director's release). Between the two the host

@@ -109,9 +109,13 @@ private:
     std::vector<qsizetype> m_longest;
 };
 
-// A failure that ends the program: its message is shown as it stands.
+// A failure of the generation: its message is shown as it stands. A site server's lost connection
+// is routine (the next question connects again), so it is told apart from the failures that end
+// the program.
 struct GenerationFailure {
     QString message; // "Error in generateHTML(): ..." or "Error in generateHTML().getNvInfo(): ..."
+    bool connectionLost = false;
+    QString reason; // the object server's description alone
 };
 
 // The whole generation against the object server, as the wizard runs it: reads the options and the

@@ -48,10 +48,13 @@ constexpr qint32 UnknownInterface = qint32(0x80040450); // active network interf
 constexpr qint32 ModeConflict = qint32(0x8004047D);     // engineered mode refused
 constexpr qint32 NoServer = qint32(0x80040443);         // remote access without a site server configured
 constexpr qint32 EntryExists = qint32(0x80040444);      // another workstation added that entry already
+constexpr qint32 ConnectionLost = qint32(0x80040445);   // the site server's connection dropped; the next
+                                                        // question connects again
 
 // The database itself failed (as opposed to a network that lacks what was asked for).
 constexpr bool isDatabaseFailure(qint32 number) {
-    return number == DatabaseInvalid || number == DatabaseFailure || number == DatabaseBusy;
+    return number == DatabaseInvalid || number == DatabaseFailure || number == DatabaseBusy ||
+           number == ConnectionLost;
 }
 } // namespace errors
 

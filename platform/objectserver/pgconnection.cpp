@@ -430,7 +430,7 @@ PGresult* PgConnection::result() {
             ::shutdown(socket, SHUT_RDWR);
             while (PGresult* rest = PQgetResult(m_conn))
                 PQclear(rest);
-            throw Error(errors::DatabaseFailure,
+            throw Error(errors::ConnectionLost,
                         QStringLiteral("%1 did not answer for %2 s, so the connection was closed%3")
                             .arg(capitalised(m_shown))
                             .arg(m_answerTimeout)
@@ -493,7 +493,7 @@ Error PgConnection::failure(const pg_result* result) const {
     // Only a write that did not commit can say that it left the server as it was.
     const QString end = m_writing ? QStringLiteral("; nothing was changed.") : QStringLiteral(".");
     if (PQstatus(m_conn) == CONNECTION_BAD || state.startsWith("08") || state.startsWith("57P"))
-        return Error(errors::DatabaseFailure,
+        return Error(errors::ConnectionLost,
                      QStringLiteral("The connection to %1 was lost: %2%3").arg(m_shown, reason, end));
     if (state == "42P01")
         return Error(errors::DatabaseInvalid,

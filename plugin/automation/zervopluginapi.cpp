@@ -248,7 +248,7 @@ void ZervoPlugInAPI::SetTop(int lTop) {
     wizard.move(wizard.frameGeometry().x(), twips::toPixelsY(top));
 }
 
-// The wizard's border is fixed: a director can never size it.
+// The user may make the wizard larger; a director can never size it.
 void ZervoPlugInAPI::SetWidth(int) {
     readOnly();
 }

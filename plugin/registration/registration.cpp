@@ -239,7 +239,10 @@ Result registerPlugIn(bool interactive, QWidget* parent) {
 }
 
 Result deregisterPlugIn(bool interactive, QWidget* parent) {
-    if (!services::startThisProgram({QStringLiteral("/unregserver")})) {
+    // What "/unregserver" may change, so that a key that stays keeps its bus activation too.
+    const busactivation::Snapshot activation = busactivation::snapshot();
+    qint64 server = 0;
+    if (!services::startThisProgram({QStringLiteral("/unregserver")}, &server)) {
         inform(interactive, parent,
                QStringLiteral("Plug-in ") + ProgId + QStringLiteral("deregistration as COM server failed"),
                services::Icon::Error, QString());
@@ -247,17 +250,32 @@ Result deregisterPlugIn(bool interactive, QWidget* parent) {
     }
     CRegistry registry;
     const QString key = plugInKey();
+    // A key that cannot be deleted is not a missing one: a user without write access to the hive
+    // must be told so, not that there is nothing to deregister.
+    const bool existed = registry.MachineKeyExists(key);
     if (registry.DeleteMachineKey(key)) {
         inform(interactive, parent, QStringLiteral("Plug-in ") + PlugInName + QStringLiteral(" deregistered"),
                services::Icon::Information);
         return {Outcome::Deregistered, {}, {}};
     }
-    inform(interactive, parent,
-           QStringLiteral("Plug-in ") + PlugInName +
-               QStringLiteral(" does not exisit in the Windows registry"),
-           services::Icon::Information);
     const QString cause = registry::lastErrorMessage();
-    return {registry.MachineKeyExists(key) ? Outcome::NotDeletable : Outcome::NotFound, {}, cause};
+    if (!existed && !registry.MachineKeyExists(key)) {
+        inform(interactive, parent,
+               QStringLiteral("Plug-in ") + PlugInName +
+                   QStringLiteral(" does not exisit in the Windows registry"),
+               services::Icon::Information);
+        return {Outcome::NotFound, {}, cause};
+    }
+    // The plug-in stays registered: directors must still be able to start it.
+    waitForEnd(server);
+    QString ignored; // the deletion's own failure is the one to report
+    busactivation::restore(activation, &ignored);
+    const Result result{Outcome::NotDeletable, {}, cause};
+    inform(interactive, parent,
+           QStringLiteral("Plug-in ") + PlugInName + QStringLiteral(" could not be deregistered: ") +
+               failureText(result),
+           services::Icon::Error);
+    return result;
 }
 
 QString failureText(const Result& result) {

@@ -8,6 +8,8 @@
 #include <QTabWidget>
 #include <QTcpServer>
 
+#include "checktreeview.h"
+#include "fhtmloutput.h"
 #include "startup.h"
 #include "testserver.h"
 #include "wizardfixture.h"
@@ -29,6 +31,7 @@ private slots:
     void serverArgumentHidesItsPassword();
     void failedServerOpeningSaysWhyOnStandardError_data();
     void failedServerOpeningSaysWhyOnStandardError();
+    void lostServerDuringGenerationKeepsTheSelection();
 };
 
 void TestStartup::decision_data() {
@@ -300,6 +303,79 @@ void TestStartup::failedServerOpeningSaysWhyOnStandardError() {
     sketra.waitForFinished();
     printed += sketra.readAllStandardOutput() + sketra.readAllStandardError();
     QVERIFY2(!printed.contains("Secret"), printed.constData());
+}
+
+// The site server drops the wizard's connection before Next on the verified list: a routine event.
+// The box gives the reason, the wizard stays on the list with the selection, and the next Next
+// (the server answers again) generates the page.
+void TestStartup::lostServerDuringGenerationKeepsTheSelection() {
+    testserver::Database site;
+    QVERIFY(
+        objectserver::importDescription(site.server(), testData(QStringLiteral("app/data/wizard.json"))).ok);
+    qputenv("ZERVO_SERVER", site.conninfo.toUtf8());
+    const auto unset = qScopeGuard([] { qunsetenv("ZERVO_SERVER"); });
+    services::TestHooks hooks;
+    ProgramState state(QStringList{QStringLiteral("sketra")});
+    fMain window(state);
+    window.load();
+    window.show();
+    for (int step = 0; step < 3; ++step)
+        window.cmdNext_Click();
+    QCOMPARE(state.wizardStep, 3);
+    auto* tree = window.findChild<CheckTreeView*>(QStringLiteral("tvwZervoNetwork"));
+    int gateway = 0;
+    for (int node = 1; node <= tree->nodeCount() && !gateway; ++node)
+        gateway = tree->text(node) == QLatin1String("Gateway") ? node : 0;
+    QVERIFY(gateway);
+    tree->setChecked(gateway, true);
+    emit tree->nodeCheck(gateway);
+    window.cmdNext_Click();
+    QCOMPARE(state.wizardStep, 4);
+    const QStringList selection = window.verifiedNVs();
+    QCOMPARE(selection.size(), 2);
+    QVERIFY(hooks.messages.empty());
+
+    // The server goes away: the wizard's connection is ended and no new one is let in, until the
+    // server is back.
+    const QString admin = testserver::adminConninfo();
+    QCOMPARE(testserver::run(admin, QStringLiteral("ALTER DATABASE %1 ALLOW_CONNECTIONS false").arg(site.name)),
+             QString());
+    const auto back = [&] {
+        return testserver::run(admin, QStringLiteral("ALTER DATABASE %1 ALLOW_CONNECTIONS true").arg(site.name));
+    };
+    const auto backAtTheEnd = qScopeGuard([&] { back(); });
+    QCOMPARE(testserver::run(admin, QStringLiteral("SELECT count(pg_terminate_backend(pid)) > 0 FROM "
+                                                   "pg_stat_activity WHERE datname = '%1'")
+                                        .arg(site.name)),
+             QStringLiteral("t"));
+    // Past the server's recheck, so the generation asks the server rather than its last answer.
+    QTest::qWait(400);
+    window.cmdNext_Click();
+    QVERIFY(hooks.exits.empty());
+    QCOMPARE(hooks.messages.size(), std::size_t(1));
+    const services::MessageRecord& box = hooks.messages.front();
+    QVERIFY2(box.text.startsWith(QLatin1String("The connection to ")) && box.text.contains(QLatin1String("was lost")),
+             qPrintable(box.text));
+    QVERIFY2(box.text.endsWith(QLatin1String("The page was not generated; the verified list is kept. Press Next "
+                                             "to try again once the server is back.")),
+             qPrintable(box.text));
+    QCOMPARE(box.icon, services::Icon::Error);
+    QCOMPARE(box.title, QStringLiteral("Orvane Sketra Utility"));
+    QCOMPARE(state.wizardStep, 4);
+    QCOMPARE(window.currentPage(), 4);
+    QVERIFY(window.findChild<QPushButton*>(QStringLiteral("cmdNext"))->isEnabled());
+    QVERIFY(window.findChild<QPushButton*>(QStringLiteral("cmdBack"))->isEnabled());
+    QVERIFY(!window.findChild<QPushButton*>(QStringLiteral("cmdFinish"))->isEnabled());
+    QCOMPARE(window.verifiedNVs(), selection);
+    QCOMPARE(window.statusText(), QStringLiteral("Generating HTML for webpage... Unable to generate."));
+
+    QCOMPARE(back(), QString());
+    window.cmdNext_Click();
+    QCOMPARE(hooks.messages.size(), std::size_t(1));
+    QCOMPARE(state.wizardStep, 5);
+    QVERIFY(window.findChild<QPushButton*>(QStringLiteral("cmdFinish"))->isEnabled());
+    QVERIFY2(window.outputWindow().pageText().contains(QLatin1String("nvoTemp")),
+             qPrintable(window.outputWindow().pageText().left(2000)));
 }
 
 QTEST_MAIN(TestStartup)

@@ -2,6 +2,8 @@
 // stand-alone and for a director, on a real network database.
 
 #include <QAbstractButton>
+#include <QFileDialog>
+#include <QMessageBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -86,6 +88,8 @@ class TestWizard : public QObject {
     Q_OBJECT
 private slots:
     void loadCentresAndActivationFixesSize();
+    void largerWindowGrowsTreeAndLists();
+    void everyWindowCarriesTheIcon();
     void standAloneForwardAndBack();
     void backFromOpeningHidesEngineeredMark();
     void verifiedListEmptiedOnlyEnteringTreePage();
@@ -117,8 +121,8 @@ void TestWizard::loadCentresAndActivationFixesSize() {
     QCOMPARE(f.window->windowTitle(), QStringLiteral("Orvane Sketra Utility 7.0"));
     f.window->show();
 
-    // Whatever size it had, activation gives it its outer size of 6930 x 4005 twips again.
-    f.window->setFixedSize(600, 400);
+    // Smaller than its outer size of 6930 x 4005 twips, activation gives it that size again.
+    f.window->setFixedSize(twips::toPixelsX(3000), twips::toPixelsY(2000));
     QEvent activate(QEvent::WindowActivate);
     QApplication::sendEvent(f.window.get(), &activate);
     const QSize outer = f.window->frameGeometry().size();
@@ -127,6 +131,69 @@ void TestWizard::loadCentresAndActivationFixesSize() {
     QVERIFY(qAbs(twips::fromPixelsY(outer.height()) - 4005) <= 15);
     // The status bar sits along the bottom.
     QCOMPARE(f.child<QStatusBar>("barStatusMsg")->geometry().bottom(), f.window->height() - 1);
+    // That size is the least one, not the only one.
+    QCOMPARE(f.window->minimumSize(), f.window->size());
+    QVERIFY(f.window->maximumWidth() > f.window->width() && f.window->maximumHeight() > f.window->height());
+}
+
+// Made larger, the wizard gives the room to the tree and the lists (the tree shows more rows, the
+// verified list whole paths); the buttons keep to the bottom right and the status bar to the
+// bottom; activation keeps the user's size. Back at the least size everything is where it was.
+void TestWizard::largerWindowGrowsTreeAndLists() {
+    WizardFixture f;
+    loadAndShow(f);
+    QEvent activate(QEvent::WindowActivate);
+    QApplication::sendEvent(f.window.get(), &activate);
+    const QSize least = f.window->size();
+    const char* const grown[] = {"lstNetworks", "tvwZervoNetwork", "lstVerifiedNVs", "tabWizardUI", "Frame3"};
+    const char* const kept[] = {"cmdPlugin", "cmdNext", "cmdFinish", "txtCurrentWebTag", "barNVs", "cmdFloat"};
+    QMap<QByteArray, QRect> before;
+    for (const char* name : grown)
+        before[name] = f.child<QWidget>(name)->geometry();
+    for (const char* name : kept)
+        before[name] = f.child<QWidget>(name)->geometry();
+    // A right edge or bottom edge as a distance from the window's.
+    const auto fromRight = [&](const char* name) { return f.window->width() - f.child<QWidget>(name)->geometry().right(); };
+    const auto fromBottom = [&](const char* name) { return f.window->height() - f.child<QWidget>(name)->geometry().bottom(); };
+    const int nextRight = fromRight("cmdNext"), nextBottom = fromBottom("cmdNext");
+    const int tagBottom = fromBottom("txtCurrentWebTag"), floatRight = fromRight("cmdFloat");
+
+    const QSize larger = least + QSize(300, 200);
+    f.window->resize(larger);
+    QApplication::sendEvent(f.window.get(), &activate);
+    QCOMPARE(f.window->size(), larger);
+    for (const char* name : grown) {
+        const QRect now = f.child<QWidget>(name)->geometry();
+        QCOMPARE(now.topLeft(), before[name].topLeft());
+        QCOMPARE(now.size(), before[name].size() + QSize(300, 200));
+    }
+    QCOMPARE(fromRight("cmdNext"), nextRight);
+    QCOMPARE(fromBottom("cmdNext"), nextBottom);
+    QCOMPARE(fromBottom("txtCurrentWebTag"), tagBottom);
+    QCOMPARE(fromRight("cmdFloat"), floatRight);
+    QCOMPARE(f.child<QWidget>("barNVs")->width(), before["barNVs"].width() + 300);
+    QCOMPARE(f.child<QStatusBar>("barStatusMsg")->geometry().bottom(), f.window->height() - 1);
+    QCOMPARE(f.child<QStatusBar>("barStatusMsg")->width(), f.window->width());
+
+    f.window->resize(least);
+    for (const char* name : grown)
+        QCOMPARE(f.child<QWidget>(name)->geometry(), before[name]);
+    for (const char* name : kept)
+        QCOMPARE(f.child<QWidget>(name)->geometry(), before[name]);
+}
+
+// One icon for the program: the wizard, the output window, its Save dialog and the message boxes.
+void TestWizard::everyWindowCarriesTheIcon() {
+    WizardFixture f;
+    const QImage icon = QIcon(QStringLiteral(":/sketra/icon.png")).pixmap(32).toImage();
+    QVERIFY(!icon.isNull());
+    fHTMLOutput& output = f.window->outputWindow();
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("t"), QStringLiteral("x"), QMessageBox::Ok, &output);
+    QFileDialog dialog(&output, QStringLiteral("Save As..."));
+    QWidget* const windows[] = {f.window.get(), &output, &box, &dialog,
+                                &f.window->registrationWindow(), &f.window->treeFloat()};
+    for (QWidget* window : windows)
+        QVERIFY2(window->windowIcon().pixmap(32).toImage() == icon, window->metaObject()->className());
 }
 
 void TestWizard::standAloneForwardAndBack() {

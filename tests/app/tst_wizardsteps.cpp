@@ -27,6 +27,7 @@ public:
     int verified = 0; // entries in the verified list
     bool floats = false;
     bool openResult = true;
+    bool generateResult = true;
     bool openThrows = false;
     bool barsAtZero = false;
     int workDepth = 0;
@@ -84,10 +85,11 @@ public:
         engineeredMark = openResult;
         return openResult;
     }
-    void generatePage() override {
+    bool generatePage() override {
         ++generations;
         workLog << QStringLiteral("generate: ") + snapshot() +
                        (barsAtZero ? QStringLiteral(", bars 0") : QString()) + QStringLiteral(", ") + status;
+        return generateResult;
     }
 
     void showError(const QString& text, const QString& title) override {
@@ -136,6 +138,7 @@ private slots:
     void workRunsWithTheButtonsDead();
     void failedOpeningIsLeftToTheOpener();
     void emptyVerificationListRefusesToGenerate();
+    void lostGenerationStaysOnTheList();
     void backAtStepZeroChangesNothing();
     void verificationListAndFloatingTree();
     void finishCancelAndReturns();
@@ -269,6 +272,32 @@ void TestWizardSteps::emptyVerificationListRefusesToGenerate() {
     m.press(QStringLiteral("TN"));
     QCOMPARE(m.state.wizardStep, 5);
     QCOMPARE(m.view.errors.size(), 1);
+}
+
+// A generation that lost the site server has told the user; the wizard is back on the verified
+// list with Back and Next, the list untouched, and the next Next generates again.
+void TestWizardSteps::lostGenerationStaysOnTheList() {
+    for (const bool director : {false, true}) {
+        Machine m(director);
+        m.press(director ? QStringLiteral("NNTTN") : QStringLiteral("NNNTTN"));
+        m.view.generateResult = false;
+        m.press(QStringLiteral("N"));
+        QCOMPARE(m.view.generations, 1);
+        QCOMPARE(m.state.wizardStep, 4);
+        QCOMPARE(m.view.page, 4);
+        QCOMPARE(m.view.buttons(), QStringLiteral("BN"));
+        QCOMPARE(m.view.verified, 2);
+        QCOMPARE(m.view.clears, 1); // only the way into the tree page emptied it
+        QCOMPARE(m.view.status, QStringLiteral("Generating HTML for webpage... Unable to generate."));
+        QCOMPARE(m.view.workDepth, 0);
+        QVERIFY(!m.view.outputShown);
+
+        m.view.generateResult = true;
+        m.press(QStringLiteral("N"));
+        QCOMPARE(m.view.generations, 2);
+        QCOMPARE(m.state.wizardStep, 5);
+        QCOMPARE(m.view.buttons(), QStringLiteral("BF"));
+    }
 }
 
 // After a director has shown the wizard again at step 0, Back may still be enabled from the earlier

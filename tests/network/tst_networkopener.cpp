@@ -135,14 +135,18 @@ private slots:
                  QStringLiteral("Opening in network list... No Zervo networks found in global database."));
         verifyOneBox(w.hooks,
                      QStringLiteral("No Zervo networks were found. Please make sure you have at least one "
-                                    "network in the global Zervo database."),
+                                    "network in the global Zervo database.\n\n") +
+                         w.fixture.databasePath +
+                         QStringLiteral(" holds no network; to import the sample network, run:\n  ") +
+                         sampleImportCommand(w.fixture.databasePath),
                      services::Icon::Error, wizardTitle);
         QCOMPARE(w.hooks.exits.size(), std::size_t(1));
         QVERIFY(list.names.isEmpty());
     }
 
-    // After the box, standard error names the command that fills the database with the sample
-    // network; pasted into a shell it does, also for a database whose name needs quoting.
+    // The box (a menu start shows nothing else) and standard error name the command that fills the
+    // database with the sample network; pasted into a shell it does, also for a database whose name
+    // needs quoting.
     void noNetworksHintImportsTheSample_data() {
         QTest::addColumn<QString>("fileName");
         QTest::newRow("plain") << QStringLiteral("network.db");
@@ -167,6 +171,11 @@ private slots:
         QVERIFY2(lines[0].contains(QStringLiteral("to import the sample network, run:")), qPrintable(lines[0]));
         const QString command = lines[1].trimmed();
         QCOMPARE(command, sampleImportCommand(path));
+        QVERIFY2(hooks.messages[0].text.endsWith(QStringLiteral("\n\n") + path +
+                                                 QStringLiteral(" holds no network; to import the sample "
+                                                                "network, run:\n  ") +
+                                                 command),
+                 qPrintable(hooks.messages[0].text));
         server.close();
 
         QProcess shell;
@@ -371,6 +380,27 @@ private slots:
                      services::Icon::Information, wizardTitle);
         QCOMPARE(w.view.step, 0);
         QVERIFY(w.view.tree.nodes().empty());
+    }
+
+    // The first plug-in object loads the window before its director names a network: nothing is
+    // scanned and no status names an empty network.
+    void directorWithoutNetworkYetScansNothing() {
+        Opening w(QStringLiteral("harbour.json"), true);
+        w.networkName.clear();
+        RecordingList list;
+        w.opener.loadNetworkList(list);
+        QVERIFY(list.log.isEmpty());
+        QVERIFY2(w.view.statusLog.isEmpty(), qPrintable(w.view.statusLog.join(QLatin1Char('|'))));
+        QVERIFY(w.view.tree.nodes().empty());
+        QVERIFY(w.hooks.messages.empty());
+        // Once the plug-in has opened it, the director's Next scans it under its name.
+        objectserver::Network network = w.server.networks().item(harbour);
+        network.open();
+        objectserver::System system = network.systems().item(1);
+        system.open();
+        w.networkName = harbour;
+        QVERIFY(w.opener.openSelectedNetwork());
+        QCOMPARE(w.view.statusLog.constLast(), QStringLiteral("Scanning Harbour Office database... Done."));
     }
 
     // A director's network was opened by the plug-in: the list stays empty, nothing is opened,

@@ -751,7 +751,7 @@ private slots:
         QVERIFY(backend > 0);
         QCOMPARE(::kill(pid_t(backend), SIGSTOP), 0);
         const auto resume = qScopeGuard([&] { ::kill(pid_t(backend), SIGCONT); });
-        const QString error = errorOf([&] { system.subsystems(); }, errors::DatabaseFailure);
+        const QString error = errorOf([&] { system.subsystems(); }, errors::ConnectionLost);
         QVERIFY2(error.contains(QLatin1String("did not answer for 2 s")) &&
                      error.contains(db.name) &&
                      !error.contains(QLatin1String("nothing was changed")),
@@ -878,7 +878,7 @@ private slots:
                                     .arg(db.name));
             killed = true;
         });
-        const QString error = errorOf([&] { system.subsystems(); }, errors::DatabaseFailure);
+        const QString error = errorOf([&] { system.subsystems(); }, errors::ConnectionLost);
         // A read changes nothing, so it does not say so.
         QVERIFY2(error.contains(QLatin1String("connection")) && !error.contains(QLatin1String("nothing was changed")),
                  qPrintable(error));

@@ -54,6 +54,7 @@ private slots:
     void minimizedAndGeometry();
     void geometry_data();
     void geometry();
+    void resizedWizardReportsItsSize();
     void networkname();
     void remoteThenSameNetworkname();
     void networkInterfaces();
@@ -88,7 +89,7 @@ void TestPlugIn::identityAndWrites_data() {
                                       << "SetManufacturerName" << QVariant(QStringLiteral("Other"));
     QTest::newRow("ManufacturerID") << "ManufacturerID" << QVariant(QStringLiteral("0"))
                                     << "SetManufacturerID" << QVariant(QStringLiteral("1"));
-    // The border is fixed: a director can never size the wizard.
+    // A director can never size the wizard (the user can).
     QTest::newRow("Width") << "Width" << QVariant() << "SetWidth" << QVariant(500);
     QTest::newRow("Height") << "Height" << QVariant() << "SetHeight" << QVariant(300);
 }
@@ -179,6 +180,24 @@ void TestPlugIn::geometry() {
     // The other reads are whole pixels of the window's twips too.
     QCOMPARE(director.property(object, QStringLiteral("Width")), QVariant(wizard.frameGeometry().width()));
     QCOMPARE(director.property(object, QStringLiteral("Height")), QVariant(wizard.frameGeometry().height()));
+}
+
+// The user may make the wizard larger; a director reads the size it really has and still cannot
+// set it.
+void TestPlugIn::resizedWizardReportsItsSize() {
+    PlugInFixture fixture;
+    Director director(QStringLiteral("director"));
+    const QString object = director.createObject();
+    fMain& wizard = fixture.wizard();
+    QCOMPARE(errorOf(director.member(object, QStringLiteral("SetVisible"), {true})), QString());
+    wizard.resize(wizard.size() + QSize(240, 160));
+    const QSize outer = wizard.frameGeometry().size();
+    QVERIFY(outer.width() > twips::toPixelsX(6930) && outer.height() > twips::toPixelsY(4005));
+    QCOMPARE(director.property(object, QStringLiteral("Width")), QVariant(outer.width()));
+    QCOMPARE(director.property(object, QStringLiteral("Height")), QVariant(outer.height()));
+    for (const char* setter : {"SetWidth", "SetHeight"})
+        QCOMPARE(errorOf(director.member(object, QLatin1String(setter), {100})), readOnly(readOnlyText));
+    QCOMPARE(wizard.frameGeometry().size(), outer);
 }
 
 void TestPlugIn::networkname() {
@@ -715,11 +734,14 @@ void TestPlugIn::directorRunOfTheWizard() {
     fMain& wizard = fixture.wizard();
     QVERIFY(wizard.isVisible());
     QCOMPARE(wizard.currentNetworkName(), QStringLiteral("Plant"));
+    // The window was loaded before the director named its network: no scan of a nameless one.
+    QVERIFY2(!wizard.statusText().contains(QLatin1String("Scanning")), qPrintable(wizard.statusText()));
 
     wizard.cmdNext_Click();
     QCOMPARE(fixture.state.wizardStep, 2);
     QCOMPARE(wizard.currentPage(), 2);
     QVERIFY(fixture.hooks.messages.empty());
+    QCOMPARE(wizard.statusText(), QStringLiteral("Scanning Plant database... Done."));
     wizard.cmdNext_Click();
     QCOMPARE(fixture.state.wizardStep, 3);
     wizard.cmdBack_Click();

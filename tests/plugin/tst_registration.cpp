@@ -11,6 +11,8 @@
 #include <QSqlQuery>
 #include <QtTest>
 
+#include <unistd.h>
+
 #include "../app/wizardfixture.h"
 #include "cregistry.h"
 #include "fregisterplugin.h"
@@ -165,6 +167,7 @@ private slots:
     void registrationIsAllOrNothing();
     void deregister_data();
     void deregister();
+    void deregisterWithoutWriteAccess();
 
     // the window
     void windowControls();
@@ -612,6 +615,9 @@ void TestRegistration::deregister_data() {
     const QString gone = QStringLiteral("Plug-in Kalvex Orvane Sketra Utility deregistered");
     const QString missing =
         QStringLiteral("Plug-in Kalvex Orvane Sketra Utility does not exisit in the Windows registry");
+    const QString stays =
+        QStringLiteral("Plug-in Kalvex Orvane Sketra Utility could not be deregistered: plug-in key ") +
+        PlugInKey + QStringLiteral(" could not be deleted");
     const struct {
         const char* key;
         Outcome outcome;
@@ -620,7 +626,7 @@ void TestRegistration::deregister_data() {
         {"registered", Outcome::Deregistered, gone},
         {"missing", Outcome::NotFound, missing},
         {"no hive yet", Outcome::NotFound, missing},
-        {"protected subkey", Outcome::NotDeletable, missing},
+        {"protected subkey", Outcome::NotDeletable, stays},
     };
     for (const auto& row : rows) {
         for (const bool interactive : {true, false})
@@ -629,8 +635,8 @@ void TestRegistration::deregister_data() {
     }
 }
 
-// Whatever the key, the bus activation's removal is started and the service file goes; another
-// plug-in's key in the same folder is never touched.
+// Whatever the key, the bus activation's removal is started; the service file goes unless the key
+// stays. Another plug-in's key in the same folder is never touched.
 void TestRegistration::deregister() {
     QFETCH(QString, key);
     QFETCH(Outcome, outcome);
@@ -661,11 +667,79 @@ void TestRegistration::deregister() {
         QVERIFY(!QFile::exists(s.hive));
     if (interactive) {
         QCOMPARE(s.hooks.messages.size(), size_t(1));
-        COMPARE_BOX(s.hooks.messages.front(), message, services::Icon::Information, OutcomeTitle);
+        const services::MessageRecord& box = s.hooks.messages.front();
+        if (outcome == Outcome::NotDeletable) {
+            // The reason follows the key's name.
+            QVERIFY2(box.text.startsWith(message + QStringLiteral(" (")), qPrintable(box.text));
+            COMPARE_BOX(box, box.text, services::Icon::Error, OutcomeTitle);
+        } else {
+            COMPARE_BOX(box, message, services::Icon::Information, OutcomeTitle);
+        }
     } else {
         QVERIFY(s.hooks.messages.empty());
     }
-    QTRY_VERIFY(!QFile::exists(s.serviceFile));
+    if (outcome == Outcome::NotDeletable)
+        QVERIFY(QFile::exists(s.serviceFile)); // the plug-in is still registered: directors still start it
+    else
+        QTRY_VERIFY(!QFile::exists(s.serviceFile));
+}
+
+// A user without write access to the hive (the hive and its folder are root's, the window runs as
+// nobody): the key is there and stays, and the box says that it could not be deleted and why,
+// never that it is missing. This case runs itself again as that user; the run as nobody clicks.
+void TestRegistration::deregisterWithoutWriteAccess() {
+    if (qEnvironmentVariableIsSet("SKETRA_TEST_DEREGISTER_AS_USER")) {
+        services::TestHooks hooks;
+        hooks.executable = Sketra;
+        QWidget wizard;
+        auto* window = new fRegisterPlugIn(&wizard);
+        window->show();
+        QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("bDeregister")), Qt::LeftButton);
+        QCOMPARE(hooks.messages.size(), size_t(1));
+        const services::MessageRecord& box = hooks.messages.front();
+        const QString expected =
+            QStringLiteral("Plug-in Kalvex Orvane Sketra Utility could not be deregistered: plug-in key ") +
+            PlugInKey + QStringLiteral(" could not be deleted (");
+        QVERIFY2(box.text.startsWith(expected) && box.text.contains(QLatin1String("readonly")),
+                 qPrintable(box.text));
+        COMPARE_BOX(box, box.text, services::Icon::Error, OutcomeTitle);
+        QCOMPARE(hooks.programStarts, (std::vector<QStringList>{{QStringLiteral("/unregserver")}}));
+        return;
+    }
+    if (::geteuid() != 0)
+        QSKIP("needs root, to run the window as a user to whom the hive is read-only");
+    if (QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty())
+        QSKIP("running as root without setpriv: no user to whom the hive is read-only");
+    Places places;
+    {
+        ScopedEnv hiveChoice("ZERVO_REGISTRY", places.hive);
+        for (const auto& [name, data] : registeredValues())
+            writeText(PlugInKey, name, data);
+    }
+    writeServiceFile(places);
+    const auto readable = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther;
+    const auto enterable = readable | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther;
+    for (const QString& folder : {places.dir.path(), places.serviceFolder})
+        QVERIFY(QFile::setPermissions(folder, enterable));
+    QVERIFY(QFile::setPermissions(places.hive, readable));
+    const QByteArray hiveBefore = fileBytes(places.hive);
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("SKETRA_TEST_DEREGISTER_AS_USER"), QStringLiteral("1"));
+    environment.insert(QStringLiteral("ZERVO_REGISTRY"), places.hive);
+    environment.insert(QStringLiteral("SKETRA_DBUS_SERVICE_DIR"), places.serviceFolder);
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("HOME"), places.dir.path());
+    environment.remove(QStringLiteral("XDG_RUNTIME_DIR")); // root's, which nobody may enter
+    const Run run = runProgram(QStringLiteral("setpriv"),
+                               {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                                QStringLiteral("--clear-groups"), QCoreApplication::applicationFilePath(),
+                                QStringLiteral("deregisterWithoutWriteAccess")},
+                               environment);
+    QVERIFY2(run.status == 0, run.out.constData());
+    QCOMPARE(fileBytes(places.hive), hiveBefore);
+    QCOMPARE(listKey(places.hive, PlugInKey), (Run{0, registeredListing(), {}}));
+    QVERIFY(QFile::exists(places.serviceFile));
 }
 
 // ---- the window ---------------------------------------------------------------------------------

@@ -14,6 +14,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QThread>
 #include <QPushButton>
 #include <QShortcut>
 #include <QTimer>
@@ -100,6 +103,22 @@ struct DuringWork {
 
 private:
     std::function<void()> m_each;
+};
+
+// Counts the key presses a control gets, while "Tick all matches" runs and after.
+struct KeyWatch : QObject {
+    explicit KeyWatch(const CheckTreeView& tree)
+        : m_tree(tree) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress)
+            ++(m_tree.isTickingMatches() ? duringWork : afterWork);
+        return QObject::eventFilter(watched, event);
+    }
+    int duringWork = 0;
+    int afterWork = 0;
+
+private:
+    const CheckTreeView& m_tree;
 };
 
 } // namespace
@@ -334,6 +353,57 @@ private slots:
                                             "Building\\Dev A\\Thermostat\\nvoTemp"}));
     }
 
+    // Keys the user types while "Tick all matches" works wait until the work is over: a letter
+    // reaching the find field half way would change the matches under the ticks. Only a window
+    // system gives real input (the offscreen platform has none, and a posted event is no input):
+    // the case runs under a window manager (tst_treefind_wm), where xdotool types the key.
+    void inputDuringTickAllMatchesWaits() {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            QSKIP("needs a window system's input: run under a window manager (tst_treefind_wm)");
+        if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+            QSKIP("xdotool is not installed");
+        CheckTreeView tree;
+        buildLargeNetwork(tree);
+        VerifiedNvList list;
+        connectNodeCheck(tree, list);
+        tree.resize(400, 300);
+        tree.show();
+        tree.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&tree));
+        tree.openFindBar();
+        QLineEdit* field = tree.findBar()->textField();
+        field->setText(QStringLiteral("Device"));
+        const size_t matches = tree.matches().size();
+        QCOMPARE(matches, size_t(60 * 40));
+        QVERIFY(field->hasFocus());
+
+        KeyWatch typed(tree);
+        field->installEventFilter(&typed);
+        bool sent = false;
+        int slicesAfter = 0;
+        const DuringWork during([&] {
+            if (!sent) {
+                sent = true;
+                QCOMPARE(QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("x")}),
+                         0);
+                return;
+            }
+            // The key is at the program's door by the next slices, which must leave it there.
+            if (++slicesAfter == 1)
+                QThread::msleep(200);
+        });
+        QSignalSpy checks(&tree, &CheckTreeView::nodeCheck);
+        tree.tickAllMatches();
+        QVERIFY(sent);
+        QVERIFY2(slicesAfter >= 2, qPrintable(QString::number(slicesAfter)));
+        QCOMPARE(typed.duringWork, 0);
+        QCOMPARE(size_t(checks.count()), matches);
+        QCOMPARE(list.count(), int(matches) * 32 * 2);
+        // Once the work is over the key is taken, as typed.
+        QTRY_COMPARE(typed.afterWork, 1);
+        QCOMPARE(field->text(), QStringLiteral("Devicex"));
+    }
+
     // The tree's window going away while its ticks let events run ends the work without touching
     // what is gone, and the busy pointer goes with it.
     void treeGoneDuringTickAllMatches() {
@@ -399,18 +469,35 @@ private slots:
         QVERIFY(t.tree.matches().empty());
     }
 
-    // Emptying the tree (a new opening) drops the matches with the nodes they pointed at.
+    // Emptying the tree (a new opening) drops the matches with the nodes they pointed at, and the
+    // bar says so: no count of the old tree, no "Tick all matches" that would tick nothing. Enter
+    // looks for the text still in the field in the new tree, and its matches are ticked.
     void newNodesAreFoundAfterAClear() {
         ShownTree t;
+        VerifiedNvList list;
+        connectNodeCheck(t.tree, list);
         t.tree.openFindBar();
-        t.type(QStringLiteral("nviDeep"));
-        QCOMPARE(t.tree.matches().size(), size_t(1));
+        t.type(QStringLiteral("nvi"));
+        QCOMPARE(t.tree.matches().size(), size_t(7));
+        QTest::keyClick(t.tree.findBar()->textField(), Qt::Key_Return);
+        QCOMPARE(t.count(), QStringLiteral("2 of 7"));
+        QVERIFY(tickAllButton(t.tree)->isEnabled());
         t.tree.clearNodes();
         QVERIFY(t.tree.matches().empty());
+        QCOMPARE(t.count(), QString());
+        QVERIFY(!tickAllButton(t.tree)->isEnabled());
+
         t.tree.addNode({}, QStringLiteral("Yard"), QStringLiteral("Yard"));
-        t.tree.addNode(QStringLiteral("Yard"), QString(), QStringLiteral("nviDeep"));
-        t.tree.find(QStringLiteral("nviDeep"));
-        QCOMPARE(pathsOf(t.tree, t.tree.matches()), QStringList{"Yard\\nviDeep"});
+        t.tree.addNode(QStringLiteral("Yard"), QStringLiteral(" 0x"), QStringLiteral("Gate"));
+        t.tree.addNode(QStringLiteral(" 0x"), QString(), QStringLiteral("nviDeep"));
+        t.tree.addNode(QStringLiteral(" 0x"), QString(), QStringLiteral("nviOpen"));
+        t.tree.addNode(QStringLiteral(" 0x"), QString(), QStringLiteral("nvoState"));
+        QCOMPARE(t.tree.findBar()->textField()->text(), QStringLiteral("nvi"));
+        QTest::keyClick(t.tree.findBar()->textField(), Qt::Key_Return);
+        QCOMPARE(pathsOf(t.tree, t.tree.matches()), (QStringList{"Yard\\Gate\\nviDeep", "Yard\\Gate\\nviOpen"}));
+        QCOMPARE(t.count(), QStringLiteral("1 of 2"));
+        QTest::mouseClick(tickAllButton(t.tree), Qt::LeftButton);
+        QCOMPARE(list.paths(), (QStringList{"Yard\\Gate\\nviDeep", "Yard\\Gate\\nviOpen"}));
     }
 
     // Without Ctrl+F the tree is what it always was: no bar, the whole view, the usual keys.
