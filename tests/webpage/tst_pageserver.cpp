@@ -91,19 +91,6 @@ private:
     bool m_exhausted = false;
 };
 
-// A process of the serve command on the page, and its port.
-struct ServeProcess {
-    QProcess process;
-    quint16 port = 0;
-    bool start(const QString& page) {
-        process.start(QStringLiteral(SKETRA_BIN_DIR "/sketra-page"), {"serve", "--once", "60", page});
-        if (!process.waitForReadyRead(10000))
-            return false;
-        port = quint16(QUrl(QString::fromUtf8(process.readLine()).trimmed().section(u' ', 1)).port());
-        return port != 0;
-    }
-};
-
 } // namespace
 
 class TestPageServer : public QObject {
@@ -355,20 +342,26 @@ void TestPageServer::idleAndSlowConnectionsKeepNobodyWaiting() {
 }
 
 void TestPageServer::connectionLimitClosesExactlyTheOldest() {
-    m_server.reset();
-    ServeProcess serve;
-    QVERIFY(serve.start(m_dir->filePath(QStringLiteral("site/page.html"))));
-    // One after the other, each connected before the next begins, so that the server takes them
-    // in this order (a burst would overflow the listen queue and come in retried, out of order).
+    // Both ends of every connection live in this process.
+    rlimit files = {};
+    ::getrlimit(RLIMIT_NOFILE, &files);
+    files.rlim_cur = std::max(files.rlim_cur, std::min<rlim_t>(files.rlim_max, 4096));
+    ::setrlimit(RLIMIT_NOFILE, &files);
+    // One after the other, each taken by the server before the next begins, so that the server
+    // holds them in this order (a burst would overflow the listen queue and come in retried, out
+    // of order), and all of them well within the head's deadline.
     const int extra = 20;
     std::vector<std::unique_ptr<QTcpSocket>> idle;
     for (int i = 0; i < PageServer::maxConnections + extra; ++i) {
         idle.push_back(std::make_unique<QTcpSocket>());
-        idle.back()->connectToHost(QHostAddress::LocalHost, serve.port);
-        QVERIFY(idle.back()->waitForConnected(10000));
+        idle.back()->connectToHost(QHostAddress::LocalHost, m_port);
+        while (idle.back()->state() == QAbstractSocket::ConnectingState)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        QCoreApplication::processEvents();
+        QCOMPARE(idle.back()->state(), QAbstractSocket::ConnectedState);
     }
-    // The oldest are cut off without a word when the newer ones come; the newest are kept until
-    // their head is late, and are told so. Neither kind lasts past the head's deadline.
+    // The oldest are cut off without a word as the newer ones come; the newest are kept until
+    // their head is late, and are told so.
     QTRY_VERIFY_WITH_TIMEOUT(std::all_of(idle.begin(), idle.end(),
                                          [](const auto& s) { return s->state() == QAbstractSocket::UnconnectedState; }),
                              PageServer::headDeadlineMs + 15000);
