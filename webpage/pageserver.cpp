@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <list>
 
 #include "pagegenerator.h"
@@ -81,12 +82,14 @@ bool anyHidden(const QStringList& segments) {
 }
 
 // A regular file's bytes, up to limit. The file is opened without blocking and looked at through
-// the open descriptor, so that a FIFO or a device answers at once and is refused.
-enum class ReadOutcome { Ok, NotRegular, TooLarge, Failed };
+// the open descriptor, so that a FIFO or a device answers at once and is refused. A process out of
+// descriptors or memory is busy, not refused: the same request succeeds a moment later.
+enum class ReadOutcome { Ok, NotRegular, TooLarge, Failed, OutOfResources };
 ReadOutcome readRegularFile(const QString& path, qint64 limit, QByteArray& bytes) {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
-        return ReadOutcome::Failed;
+        return errno == EMFILE || errno == ENFILE || errno == ENOMEM ? ReadOutcome::OutOfResources
+                                                                       : ReadOutcome::Failed;
     struct stat status = {};
     ReadOutcome outcome = ReadOutcome::Ok;
     if (::fstat(fd, &status) != 0)
@@ -161,7 +164,20 @@ QString hostText(const QHostAddress& address) {
 class PageServer::Listener : public QTcpServer {
 public:
     explicit Listener(PageServer& owner)
-        : m_owner(owner) {}
+        : m_owner(owner) {
+        // Out of descriptors, Qt stops accepting for good. The oldest connection makes room as it
+        // does at the connection limit; with none open, accepting is tried again shortly.
+        connect(this, &QTcpServer::acceptError, this, [this](QAbstractSocket::SocketError error) {
+            if (error != QAbstractSocket::SocketResourceError)
+                return;
+            if (!m_open.empty()) {
+                QTcpSocket* oldest = m_open.front();
+                m_open.pop_front();
+                oldest->abort();
+            }
+            QTimer::singleShot(m_open.empty() ? acceptRetryMs : 0, this, &QTcpServer::resumeAccepting);
+        });
+    }
 
 protected:
     void incomingConnection(qintptr descriptor) override {
@@ -183,6 +199,7 @@ protected:
         struct Progress {
             qint64 received = 0;
             QByteArray tail; // the last bytes seen, for a head end that comes in pieces
+            bool requestLineBegun = false;
             bool headComplete = false;
         };
         auto progress = std::make_shared<Progress>();
@@ -197,6 +214,15 @@ protected:
             }
             if (!progress->headComplete) {
                 const QByteArray seen = progress->tail + socket->peek(available);
+                // A connection that opens with an empty line holds no request (a browser never
+                // sends one on a fresh connection); Qt's server would skip it and wait on.
+                if (!progress->requestLineBegun) {
+                    if (seen.startsWith('\n') || seen.startsWith("\r\n")) {
+                        refuse(socket, 400, "Bad Request", "The request is empty.");
+                        return;
+                    }
+                    progress->requestLineBegun = seen != "\r";
+                }
                 progress->headComplete = seen.contains("\n\r\n") || seen.contains("\n\n");
                 progress->tail = seen.right(2);
             }
@@ -210,6 +236,8 @@ protected:
     }
 
 private:
+    static constexpr int acceptRetryMs = 100;
+
     // Answers and stops reading the request; the rest of it is read and dropped until the client
     // closes (or a moment later), so that the client sees the answer rather than a reset.
     void refuse(QTcpSocket* socket, int status, const char* reason, const char* text) {
@@ -414,6 +442,9 @@ PageServer::File PageServer::readServedFile(const QString& relative) const {
         break;
     case ReadOutcome::Failed:
         file.refusal = plain(403, QStringLiteral("The file cannot be read."));
+        break;
+    case ReadOutcome::OutOfResources:
+        file.refusal = plain(503, QStringLiteral("The server has too many files open; try again in a moment."));
         break;
     }
     return file;

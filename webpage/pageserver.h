@@ -8,8 +8,9 @@
 // anything in a dot-folder, never anything a link leads to outside it, and only regular files,
 // opened without blocking (a FIFO stops nothing). A request larger than maxRequestBytes or a form
 // with more than maxFields fields is refused. Each connection must send its request head within
-// headDeadlineMs of opening; when maxConnections are open, the oldest goes to make room, so idle
-// and slow connections never keep a request from being answered. It listens on the address it is
+// headDeadlineMs of opening, and one that opens with an empty line is refused at once; when
+// maxConnections are open, or the process is out of descriptors, the oldest goes to make room, so
+// idle and slow connections never keep a request from being answered. It listens on the address it is
 // given (the loopback address unless told otherwise).
 
 #include <QDir>

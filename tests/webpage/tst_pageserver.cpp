@@ -9,8 +9,13 @@
 #include <QTcpSocket>
 #include <QtTest>
 
+#include <algorithm>
+#include <cerrno>
 #include <csignal>
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "httpexchange.h"
 #include "pageserver.h"
@@ -50,6 +55,42 @@ void writeFile(const QString& path, const QByteArray& bytes) {
     file.write(bytes);
 }
 
+QStringList openDescriptors() {
+    return QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+}
+
+// Takes every descriptor this process may still open (the soft limit lowered to just above the
+// ones open), and gives them back when it goes.
+class AllDescriptorsTaken {
+public:
+    AllDescriptorsTaken() {
+        const QStringList open = openDescriptors();
+        int highest = 0;
+        for (const QString& name : open)
+            highest = std::max(highest, name.toInt());
+        const int seed = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        ::getrlimit(RLIMIT_NOFILE, &m_saved);
+        rlimit low = m_saved;
+        low.rlim_cur = std::min<rlim_t>(m_saved.rlim_cur, rlim_t(highest) + 64);
+        ::setrlimit(RLIMIT_NOFILE, &low);
+        m_taken.push_back(seed);
+        for (int fd; (fd = ::fcntl(seed, F_DUPFD_CLOEXEC, 0)) >= 0;)
+            m_taken.push_back(fd);
+        m_exhausted = seed >= 0 && errno == EMFILE;
+    }
+    ~AllDescriptorsTaken() {
+        for (const int fd : m_taken)
+            ::close(fd);
+        ::setrlimit(RLIMIT_NOFILE, &m_saved);
+    }
+    bool exhausted() const { return m_exhausted; }
+
+private:
+    rlimit m_saved = {};
+    std::vector<int> m_taken;
+    bool m_exhausted = false;
+};
+
 } // namespace
 
 class TestPageServer : public QObject {
@@ -67,6 +108,10 @@ private slots:
     void servesOnlyWebFiles();
     void fifoBlocksNothing();
     void idleAndSlowConnectionsKeepNobodyWaiting();
+    void connectionLimitClosesExactlyTheOldest();
+    void emptyHeadIsRefusedAtOnce_data();
+    void emptyHeadIsRefusedAtOnce();
+    void outOfDescriptorsIsServiceUnavailable();
     void refusesOversizedRequests_data();
     void refusesOversizedRequests();
     void servesOnlyThePageHeldInMemory();
@@ -294,6 +339,89 @@ void TestPageServer::idleAndSlowConnectionsKeepNobodyWaiting() {
                              (PageServer::headDeadlineMs + 5000));
     for (const auto& s : slow)
         QVERIFY(s->readAll().startsWith("HTTP/1.1 408 "));
+}
+
+void TestPageServer::connectionLimitClosesExactlyTheOldest() {
+    // Both ends of every connection live in this process.
+    rlimit files = {};
+    ::getrlimit(RLIMIT_NOFILE, &files);
+    files.rlim_cur = std::max(files.rlim_cur, std::min<rlim_t>(files.rlim_max, 4096));
+    ::setrlimit(RLIMIT_NOFILE, &files);
+    // One after the other, each taken by the server before the next begins, so that the server
+    // holds them in this order (a burst would overflow the listen queue and come in retried, out
+    // of order), and all of them well within the head's deadline.
+    const int extra = 20;
+    std::vector<std::unique_ptr<QTcpSocket>> idle;
+    for (int i = 0; i < PageServer::maxConnections + extra; ++i) {
+        idle.push_back(std::make_unique<QTcpSocket>());
+        idle.back()->connectToHost(QHostAddress::LocalHost, m_port);
+        while (idle.back()->state() == QAbstractSocket::ConnectingState)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        QCoreApplication::processEvents();
+        QCOMPARE(idle.back()->state(), QAbstractSocket::ConnectedState);
+    }
+    // The oldest are cut off without a word as the newer ones come; the newest are kept until
+    // their head is late, and are told so.
+    QTRY_VERIFY_WITH_TIMEOUT(std::all_of(idle.begin(), idle.end(),
+                                         [](const auto& s) { return s->state() == QAbstractSocket::UnconnectedState; }),
+                             PageServer::headDeadlineMs + 15000);
+    for (int i = 0; i < int(idle.size()); ++i) {
+        const QByteArray got = idle[i]->readAll();
+        if (i < extra)
+            QVERIFY2(got.isEmpty(), qPrintable(QStringLiteral("connection %1 was answered: ").arg(i) + got.left(20)));
+        else
+            QVERIFY2(got.startsWith("HTTP/1.1 408 "), qPrintable(QStringLiteral("connection %1 got: ").arg(i) + got.left(20)));
+    }
+}
+
+void TestPageServer::emptyHeadIsRefusedAtOnce_data() {
+    QTest::addColumn<QByteArray>("request");
+    QTest::addColumn<int>("pieces");
+    QTest::newRow("CR LF") << QByteArray("\r\n") << 1;
+    QTest::newRow("LF") << QByteArray("\n") << 1;
+    QTest::newRow("empty head") << QByteArray("\r\n\r\n") << 1;
+    QTest::newRow("CR, then LF") << QByteArray("\r\n") << 2;
+    QTest::newRow("empty line before a request") << QByteArray("\r\nGET /page.html HTTP/1.1\r\n\r\n") << 1;
+}
+
+void TestPageServer::emptyHeadIsRefusedAtOnce() {
+    QFETCH(QByteArray, request);
+    QFETCH(int, pieces);
+    // 400, not the 408 of a head that never ends (which would only come after the deadline).
+    const Reply r = exchange(m_port, request, pieces);
+    QCOMPARE(r.status, 400);
+    QCOMPARE(r.body, QByteArray("The request is empty.\n"));
+    QCOMPARE(get(m_port, "/page.html").status, 200);
+}
+
+void TestPageServer::outOfDescriptorsIsServiceUnavailable() {
+    // A connection the server has taken (both its ends are open here), then no descriptor left to
+    // open the page with: busy, not forbidden.
+    const int before = int(openDescriptors().size());
+    QTcpSocket held;
+    held.connectToHost(QHostAddress::LocalHost, m_port);
+    QTRY_COMPARE(int(openDescriptors().size()), before + 2);
+    {
+        AllDescriptorsTaken taken;
+        QVERIFY(taken.exhausted());
+        held.write("GET /page.html HTTP/1.1\r\n\r\n");
+        QTRY_COMPARE(held.state(), QAbstractSocket::UnconnectedState);
+        const QByteArray got = held.readAll();
+        QVERIFY2(got.startsWith("HTTP/1.1 503 "), got.constData());
+        QVERIFY(got.endsWith("The server has too many files open; try again in a moment.\n"));
+    }
+    // A connection that comes while none is left waits, and is answered once they are back.
+    QTcpSocket waiting;
+    waiting.connectToHost(QHostAddress::LocalHost, m_port);
+    {
+        AllDescriptorsTaken taken;
+        QVERIFY(taken.exhausted());
+        QTRY_COMPARE(waiting.state(), QAbstractSocket::ConnectedState);
+        waiting.write("GET /page.html HTTP/1.1\r\n\r\n");
+        QTest::qWait(300); // the server's accepts fail meanwhile
+    }
+    QTRY_COMPARE(waiting.state(), QAbstractSocket::UnconnectedState);
+    QVERIFY(waiting.readAll().startsWith("HTTP/1.1 200 "));
 }
 
 void TestPageServer::refusesOversizedRequests_data() {
