@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "pagecommands.h"
+#include "toolio.h"
 #include "pageserver.h"
 
 namespace {
@@ -72,10 +73,7 @@ int runServeCommand(const QStringList& arguments) {
     parser.addPositionalArgument(QStringLiteral("PAGE.html|FOLDER"),
                                  QStringLiteral("What to serve (default: the current folder)."));
 
-    auto usage = [](const QString& text) {
-        printPageError(text + QStringLiteral(" (see serve --help)"));
-        return Usage;
-    };
+    auto usage = [](const QString& text) { return toolio::usageError("sketra-page", text, QStringLiteral("serve")); };
     if (!parser.parse(QStringList{QStringLiteral("sketra-page serve")} + arguments))
         return usage(parser.errorText());
     if (parser.isSet(help)) {
