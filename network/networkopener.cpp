@@ -208,8 +208,8 @@ bool NetworkOpener::openSelectedNetwork() {
             // different cause and is named as it is.
             const bool ownFailure = objectserver::errors::isDatabaseFailure(m_pending->number);
             services::message(m_dialogParent,
-                              ownFailure ? QStringLiteral("Unable to open network. ") + m_pending->description
-                                         : systemNotOpenedText + QStringLiteral("\n\n") + m_pending->description,
+                              ownFailure ? QString(QStringLiteral("Unable to open network. ") + m_pending->description)
+                                         : QString(systemNotOpenedText + QStringLiteral("\n\n") + m_pending->description),
                               services::Icon::Warning, wizardTitle);
             m_view.setNavigationEnabled(true, true);
             m_view.returnToStep(1);

@@ -20,15 +20,20 @@
 namespace objectserver::detail {
 
 namespace {
-QMutex registryMutex;
+// Never destroyed: the handlers at the process's end, and holders destroyed after them, still
+// find them.
+QMutex& registryMutex() {
+    static auto* mutex = new QMutex;
+    return *mutex;
+}
 QHash<QString, std::weak_ptr<SystemLock>>& registry() {
-    static QHash<QString, std::weak_ptr<SystemLock>> locks;
-    return locks;
+    static auto* locks = new QHash<QString, std::weak_ptr<SystemLock>>;
+    return *locks;
 }
 // The locks alive, for releaseAll(): raw pointers, each removed by its own release.
 QHash<QString, SystemLock*>& alive() {
-    static QHash<QString, SystemLock*> locks;
-    return locks;
+    static auto* locks = new QHash<QString, SystemLock*>;
+    return *locks;
 }
 
 QString errorText(int cause) {
@@ -77,7 +82,7 @@ QString SystemLock::lockFilePath(const QString& databasePath, qint64 networkId) 
 std::shared_ptr<SystemLock> SystemLock::acquire(const QString& databasePath, qint64 networkId,
                                                 const QString& networkName) {
     const QString path = lockFilePath(QFileInfo(databasePath).absoluteFilePath(), networkId);
-    QMutexLocker locker(&registryMutex);
+    QMutexLocker locker(&registryMutex());
     if (auto held = registry().value(path).lock())
         return held;
     static const bool handlersSet = [] {
@@ -137,16 +142,16 @@ void SystemLock::release() {
 
 void SystemLock::releaseAll() {
     // The process is ending: a thread stuck holding the mutex must not keep it from ending.
-    if (!registryMutex.tryLock(1000))
+    if (!registryMutex().tryLock(1000))
         return;
-    const auto unlock = qScopeGuard([] { registryMutex.unlock(); });
+    const auto unlock = qScopeGuard([] { registryMutex().unlock(); });
     const QList<SystemLock*> locks = alive().values();
     for (SystemLock* lock : locks)
         lock->release();
 }
 
 SystemLock::~SystemLock() {
-    QMutexLocker locker(&registryMutex);
+    QMutexLocker locker(&registryMutex());
     release();
     // A new holder may already have replaced the expired entry under the same key.
     auto it = registry().find(m_key);

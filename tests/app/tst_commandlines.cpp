@@ -121,7 +121,9 @@ private slots:
             QTest::newRow(qPrintable(program + QStringLiteral(" --help"))) << program << QStringList{"--help"};
         QTest::newRow("sketra-page --list-paths")
             << QStringLiteral("sketra-page") << QStringList{"--network", "Plant", "--list-paths"};
-        QTest::newRow("sketra-page check --help") << QStringLiteral("sketra-page") << QStringList{"check", "--help"};
+        for (const char* command : {"check", "serve"})
+            QTest::newRow(qPrintable(QStringLiteral("sketra-page %1 --help").arg(QLatin1String(command))))
+                << QStringLiteral("sketra-page") << QStringList{QLatin1String(command), "--help"};
         QTest::newRow("zervo-netdb export") << QStringLiteral("zervo-netdb") << QStringList{"export", "Plant"};
         QTest::newRow("zervo-netdb list") << QStringLiteral("zervo-netdb") << QStringList{"list"};
     }

@@ -244,7 +244,7 @@ private slots:
         QVERIFY2(made.status == 0, made.err.constData());
         const Run checked = runTool(QStringLiteral("sketra-page"),
                                     {QStringLiteral("check"), base, QStringLiteral("--network=Plant"), page});
-        QVERIFY2(checked.status == 0, checked.err.constData() + checked.out);
+        QVERIFY2(checked.status == 0, QByteArray(checked.err + checked.out).constData());
 
         const Run exported = runTool(QStringLiteral("zervo-netdb"), {base, QStringLiteral("export"),
                                                                      QStringLiteral("Plant")});

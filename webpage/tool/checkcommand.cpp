@@ -85,8 +85,7 @@ int runCheckCommand(const QStringList& arguments) {
         QString text = parser.helpText();
         // The usage line names the program by its path; the command belongs there too.
         text.replace(0, text.indexOf(u" [options]"), QStringLiteral("Usage: sketra-page check"));
-        writeOut(text.toUtf8());
-        return Ok;
+        return writeOut(text.toUtf8()) ? Ok : NotOk;
     }
     if (parser.positionalArguments().size() != 1)
         return usage(QStringLiteral("check takes one page"));

@@ -80,8 +80,7 @@ int runServeCommand(const QStringList& arguments) {
         QString text = parser.helpText();
         // The usage line names the program by its path; the command belongs there too.
         text.replace(0, text.indexOf(u" [options]"), QStringLiteral("Usage: sketra-page serve"));
-        QTextStream(stdout) << text;
-        return Ok;
+        return toolio::writeStandardOutput("sketra-page", text.toLocal8Bit()) ? Ok : Failed;
     }
     if (parser.positionalArguments().size() > 1)
         return usage(QStringLiteral("serve takes one page or folder"));
