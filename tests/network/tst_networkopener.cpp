@@ -288,6 +288,7 @@ private slots:
         QProcess holder;
         holder.start(QStringLiteral(SKETRA_BIN_DIR "/systemholder"), {w.fixture.databasePath, harbour});
         QVERIFY(holder.waitForStarted());
+        const qint64 holderPid = holder.processId();
         QVERIFY(holder.waitForReadyRead(10000));
         QCOMPARE(holder.readLine().trimmed(), QByteArray("opened"));
 
@@ -303,7 +304,7 @@ private slots:
                                     "Zervo application and that the Zervo database exists.\n\n"
                                     "The network 'Harbour Office' is opened by another application. "
                                     "It is held by systemholder (process %1).")
-                         .arg(holder.processId()),
+                         .arg(holderPid),
                      services::Icon::Warning, wizardTitle);
         QCOMPARE(w.view.step, 1);
         QVERIFY(w.view.backEnabled && w.view.nextEnabled);

@@ -411,8 +411,7 @@ private slots:
             const Run run =
                 runTool(arguments, QProcessEnvironment::systemEnvironment(), QStringLiteral("/dev/full"));
             QCOMPARE(run.status, 1);
-            QVERIFY2(run.err.startsWith(QLatin1String("zervo-reg: cannot write the output: ")),
-                     qPrintable(run.err));
+            QCOMPARE(run.err, QStringLiteral("zervo-reg: cannot write to standard output: No space left on device\n"));
         }
     }
 
