@@ -1,13 +1,16 @@
 #include <QApplication>
 
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
+#include <utility>
 
 #include "busservice.h"
 #include "fmain.h"
 #include "objectserver.h"
 #include "programstate.h"
 #include "startup.h"
+#include "toolio.h"
 #include "wizardhost.h"
 
 namespace {
@@ -64,6 +67,48 @@ void takeServerArgument(int& argc, char** argv) {
     }
 }
 
+// Without a usable display, Qt ends the program in QApplication's constructor with a fatal message
+// (and an abort) that tells the user to reinstall. The messages of the construction are held back:
+// a fatal one is replaced by one line naming what is missing and status 1; the rest are passed on
+// once the window system is up.
+QtMessageHandler g_usualHandler = nullptr;
+QList<std::pair<QtMsgType, QString>> g_heldMessages;
+
+QString displayProblem() {
+    const QString platform = qEnvironmentVariable("QT_QPA_PLATFORM");
+    const QString x11 = qEnvironmentVariable("DISPLAY");
+    const QString wayland = qEnvironmentVariable("WAYLAND_DISPLAY");
+    if (!platform.isEmpty())
+        return QStringLiteral("cannot start the window system '%1' that QT_QPA_PLATFORM names").arg(platform);
+    if (x11.isEmpty() && wayland.isEmpty())
+        return QStringLiteral("no display to show the wizard on: DISPLAY and WAYLAND_DISPLAY are not set");
+    return QStringLiteral("cannot open the display '%1' for the wizard").arg(x11.isEmpty() ? wayland : x11);
+}
+
+void holdConstructionMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    Q_UNUSED(context); // its texts live only as long as the call: a held message goes on without them
+    if (type != QtFatalMsg) {
+        g_heldMessages.append({type, text});
+        return;
+    }
+    std::fprintf(stderr, "sketra: %s (QT_QPA_PLATFORM=offscreen runs it without a screen)\n",
+                 qPrintable(displayProblem()));
+    std::fflush(stderr);
+    std::quick_exit(1);
+}
+
+void passHeldMessages() {
+    qInstallMessageHandler(g_usualHandler);
+    const QMessageLogContext context;
+    for (const auto& [type, text] : std::as_const(g_heldMessages)) {
+        if (g_usualHandler)
+            g_usualHandler(type, context, text);
+        else
+            std::fprintf(stderr, "%s\n", qPrintable(text));
+    }
+    g_heldMessages.clear();
+}
+
 // A bus that started us may have given only its starter address.
 void useStarterBus() {
     if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS") &&
@@ -75,6 +120,7 @@ void useStarterBus() {
 } // namespace
 
 int main(int argc, char** argv) {
+    toolio::letClosedOutputEndProgram();
     takeServerArgument(argc, argv);
     // The switches and the start are decided on one text, the command line as typed: Qt takes its
     // own options (-platform ...) out of its arguments, and "/regplugin -platform offscreen"
@@ -86,7 +132,9 @@ int main(int argc, char** argv) {
     if (probe.startedByDirector())
         useStarterBus();
 
+    g_usualHandler = qInstallMessageHandler(holdConstructionMessage);
     QApplication app(argc, argv);
+    passHeldMessages();
     QApplication::setApplicationName(QStringLiteral("Sketra7"));
     // A director's process lives without any window; the wizard's own unload ends a user's run.
     QApplication::setQuitOnLastWindowClosed(false);

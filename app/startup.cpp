@@ -7,6 +7,7 @@
 #include "programstate.h"
 #include "registration.h"
 #include "services.h"
+#include "toolio.h"
 
 #include <cstdio>
 
@@ -64,11 +65,7 @@ int printInformation(StartOutcome outcome) {
               "Environment: ZERVO_DATABASE (the network database), ZERVO_SERVER (a site database\n"
               "server), ZERVO_REGISTRY (the registry hive), BROWSER (the browser that \"Preview in\n"
               "browser\" starts).\n";
-    if (std::fputs(text, stdout) < 0 || std::fflush(stdout) != 0) {
-        std::fprintf(stderr, "sketra: the text could not be written to standard output\n");
-        return 1;
-    }
-    return 0;
+    return toolio::writeStandardOutput("sketra", text) ? 0 : 1;
 }
 
 int runRegistrationSwitch(StartOutcome outcome) {

@@ -152,7 +152,9 @@ void exitProcess(int code) {
         throw ProcessExit{code};
     }
     std::fflush(nullptr);
-    std::_Exit(code);
+    // Without the destructors of a program in mid-run, but with the handlers that let go of what
+    // the process holds outside itself (a network's lock file).
+    std::quick_exit(code);
 }
 
 void setBusyPointer(bool busy) {

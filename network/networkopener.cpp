@@ -230,12 +230,13 @@ bool NetworkOpener::openSelectedNetwork() {
                 m_view.setStatus(QStringLiteral("Opening ") + name +
                                  QStringLiteral(" system... Unable to open."));
             });
-            // Another program holding the network is what the usual text is about; a lock file that
-            // cannot be made is a different cause and is named as it is.
+            // Another program holding the network is what the usual text is about (followed by the
+            // network and the holder, as the lock names them); a lock file that cannot be made is a
+            // different cause and is named as it is.
             const bool ownFailure = objectserver::errors::isDatabaseFailure(m_pending->number);
             services::message(m_dialogParent,
-                              ownFailure ? QStringLiteral("Unable to open network. ") + m_pending->description
-                                         : systemNotOpenedText,
+                              ownFailure ? QString(QStringLiteral("Unable to open network. ") + m_pending->description)
+                                         : QString(systemNotOpenedText + QStringLiteral("\n\n") + m_pending->description),
                               services::Icon::Warning, wizardTitle);
             m_view.setNavigationEnabled(true, true);
             m_view.returnToStep(1);

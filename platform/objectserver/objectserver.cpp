@@ -425,8 +425,9 @@ void System::open() {
     session->requireNetworkOpen(networkId);
     if (session->openSystems.contains(networkId))
         return;
-    // Workstations share a network on a server; only the file is held by one program at a time.
-    session->openSystems.insert(networkId, session->onServer()
+    // Workstations share a network on a server; only the file is held by one program at a time,
+    // and only by a program that may change it.
+    session->openSystems.insert(networkId, session->onServer() || session->readsOnly
                                                ? nullptr
                                                : SystemLock::acquire(session->databasePath, networkId,
                                                                      session->network(networkId).name));
@@ -594,6 +595,10 @@ quint32 ObjectServer::transportFlags() const {
 }
 void ObjectServer::setTransportFlags(quint32 flags) {
     m_session->transportFlags = flags;
+}
+
+void ObjectServer::setReadsOnly(bool readsOnly) {
+    m_session->readsOnly = readsOnly;
 }
 
 void ObjectServer::setWhileReading(std::function<void()> call) {

@@ -186,7 +186,9 @@ public:
 class System {
 public:
     QString name() const;
-    void open(); // takes the network's lock; fails with errors::SystemLocked if another process holds it
+    // Takes the network's lock (unless the server reads only); fails with errors::SystemLocked,
+    // naming the holder when it can, if another process holds it.
+    void open();
     void close();
     bool isOpen() const;
     NetworkServiceDevice networkServiceDevice() const;
@@ -302,6 +304,11 @@ public:
     // domain), so that a window can let its events run. A tree asked for from inside the call
     // is the one read before, or an error while there is none yet.
     void setWhileReading(std::function<void()> call);
+
+    // For a program that reads the database and never changes it (page generation, the page check,
+    // the path list): its systems open without the network's lock, so it neither waits for nor
+    // refuses the program that holds the network. Set before the systems are opened.
+    void setReadsOnly(bool readsOnly);
 
 signals:
     // The database changed under the open server (another process or instance wrote to it).

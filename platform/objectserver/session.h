@@ -134,6 +134,8 @@ struct Session {
     QString activeInterface;
 
     QSet<qint64> openNetworks;
+    // A program that only reads opens systems without their lock (see ObjectServer::setReadsOnly).
+    bool readsOnly = false;
     QHash<qint64, std::shared_ptr<SystemLock>> openSystems;
     QHash<qint64, SystemSettings> systemSettings;
 

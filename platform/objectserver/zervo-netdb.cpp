@@ -3,6 +3,7 @@
 #include "description.h"
 #include "networkgenerator.h"
 #include "objectserver.h"
+#include "toolio.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -18,7 +19,6 @@ using namespace objectserver;
 namespace {
 
 constexpr int Failed = 1;
-constexpr int Usage = 2;
 
 // The database: a file, only looked up (and the global one created) once a command really runs,
 // or a site server.
@@ -31,18 +31,10 @@ void printError(const QString& text) {
     std::fprintf(stderr, "zervo-netdb: %s\n", qPrintable(text));
 }
 
-// A full disk or a closed pipe shows only when the output is flushed; a command whose output
-// did not arrive has failed, and says why.
+// A full disk shows only when the output is flushed; a command whose output did not arrive has
+// failed, and says why. A reader that went away ends the program quietly.
 int writeOut(const QByteArray& bytes) {
-    errno = 0;
-    if (std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout) == size_t(bytes.size()) &&
-        std::fflush(stdout) == 0)
-        return 0;
-    const int cause = errno;
-    printError(
-        QStringLiteral("cannot write to standard output: %1")
-            .arg(cause ? QString::fromLocal8Bit(std::strerror(cause)) : QStringLiteral("write error")));
-    return Failed;
+    return toolio::writeStandardOutput("zervo-netdb", bytes) ? 0 : Failed;
 }
 
 // Help as the user typed the program, not as the kernel started it.
@@ -89,10 +81,7 @@ std::optional<QByteArray> readDescription(const QString& fileName) {
 }
 
 int usageError(const QString& text, const QString& command) {
-    printError(text);
-    std::fprintf(stderr, "Try 'zervo-netdb %s--help' for more information.\n",
-                 qPrintable(command.isEmpty() ? QString() : command + QLatin1Char(' ')));
-    return Usage;
+    return toolio::usageError("zervo-netdb", text, command);
 }
 
 // Parses a command's own arguments; returns false after printing the problem.
@@ -277,6 +266,7 @@ int runCopy(const Database& database, const QStringList& arguments, bool push) {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    toolio::letClosedOutputEndProgram();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("zervo-netdb"));
 
@@ -304,6 +294,7 @@ int main(int argc, char* argv[]) {
     parser.addOption(databaseOption);
     parser.addOption(serverOption);
     parser.addHelpOption();
+    const QCommandLineOption versionOption = parser.addVersionOption();
     parser.addPositionalArgument(QStringLiteral("command"),
                                  QStringLiteral("import, export, list, generate, init, push or pull."));
     parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
@@ -315,6 +306,8 @@ int main(int argc, char* argv[]) {
     if (positionals.isEmpty()) {
         if (parser.isSet(QStringLiteral("help")))
             return printHelp(parser, {});
+        if (parser.isSet(versionOption))
+            return writeOut(toolio::versionLine("zervo-netdb"));
         return usageError(QStringLiteral("no command given"), {});
     }
 

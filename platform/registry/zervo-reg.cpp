@@ -2,6 +2,7 @@
 // the same registry functions the program uses, so what it shows is what the program sees.
 
 #include "registry.h"
+#include "toolio.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -18,7 +19,6 @@ using namespace registry;
 namespace {
 
 constexpr int Failed = 1;
-constexpr int Usage = 2;
 
 void printError(const QString& text) {
     std::fprintf(stderr, "zervo-reg: %s\n", qPrintable(text));
@@ -30,20 +30,17 @@ int failed() {
 }
 
 // Help as the user typed the program, not as the kernel started it.
-void printHelp(const QCommandLineParser& parser, const QString& command) {
+int printHelp(const QCommandLineParser& parser, const QString& command) {
     QString text = parser.helpText();
     const QString shown =
         command.isEmpty() ? QStringLiteral("zervo-reg") : QStringLiteral("zervo-reg ") + command;
     text.replace(QStringLiteral("Usage: ") + QCoreApplication::arguments().constFirst(),
                  QStringLiteral("Usage: ") + shown);
-    std::fputs(qPrintable(text), stdout);
+    return toolio::writeStandardOutput("zervo-reg", text.toLocal8Bit()) ? 0 : Failed;
 }
 
 int usageError(const QString& text, const QString& command) {
-    printError(text);
-    std::fprintf(stderr, "Try 'zervo-reg %s--help' for more information.\n",
-                 qPrintable(command.isEmpty() ? QString() : command + QLatin1Char(' ')));
-    return Usage;
+    return toolio::usageError("zervo-reg", text, command);
 }
 
 // One command's parser: its help, its arguments and their count. parse() returns false once the
@@ -71,8 +68,7 @@ public:
             return false;
         }
         if (m_parser.isSet(QStringLiteral("help"))) {
-            printHelp(m_parser, m_name);
-            status = 0;
+            status = printHelp(m_parser, m_name);
             return false;
         }
         const QStringList given = m_parser.positionalArguments();
@@ -115,15 +111,10 @@ struct OpenKey {
     }
 };
 
-// A failed write to standard output (a full disk, a closed pipe) is a failed command.
+// A failed write to standard output (a full disk) is a failed command; a reader that went away
+// ends the program quietly.
 int writeOut(const QByteArray& bytes) {
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-        printError(
-            QStringLiteral("cannot write the output: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
-        return Failed;
-    }
-    return 0;
+    return toolio::writeStandardOutput("zervo-reg", bytes) ? 0 : Failed;
 }
 
 // A name as `list` prints it: as it is, unless it could be taken for something else (a line
@@ -334,9 +325,7 @@ int runProtect(const QStringList& arguments, bool on) {
 } // namespace
 
 int main(int argc, char* argv[]) {
-    // A reader that goes away (`zervo-reg list | head -c1`) is a failed write to report, not a
-    // signal that ends the program without a word.
-    std::signal(SIGPIPE, SIG_IGN);
+    toolio::letClosedOutputEndProgram();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("zervo-reg"));
 
@@ -363,6 +352,7 @@ int main(int argc, char* argv[]) {
                                             QStringLiteral("FILE"));
     parser.addOption(registryOption);
     parser.addHelpOption();
+    const QCommandLineOption versionOption = parser.addVersionOption();
     parser.addPositionalArgument(QStringLiteral("command"),
                                  QStringLiteral("list, query, set, delete, protect or unprotect."));
     parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
@@ -370,10 +360,10 @@ int main(int argc, char* argv[]) {
         return usageError(parser.errorText(), {});
     const QStringList positionals = parser.positionalArguments();
     if (positionals.isEmpty()) {
-        if (parser.isSet(QStringLiteral("help"))) {
-            printHelp(parser, {});
-            return 0;
-        }
+        if (parser.isSet(QStringLiteral("help")))
+            return printHelp(parser, {});
+        if (parser.isSet(versionOption))
+            return writeOut(toolio::versionLine("zervo-reg"));
         return usageError(QStringLiteral("no command given"), {});
     }
     if (parser.isSet(registryOption)) {

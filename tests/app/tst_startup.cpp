@@ -28,6 +28,8 @@ private slots:
     void badDatabaseEndsBeforeAnyWindow();
     void realCommandLine_data();
     void realCommandLine();
+    void noDisplayIsOneLine_data();
+    void noDisplayIsOneLine();
     void serverArgumentHidesItsPassword();
     void failedServerOpeningSaysWhyOnStandardError_data();
     void failedServerOpeningSaysWhyOnStandardError();
@@ -185,6 +187,48 @@ void TestStartup::realCommandLine() {
     }
     QVERIFY(!QFile::exists(hive));
     QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("services"))));
+}
+
+void TestStartup::noDisplayIsOneLine_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("display"); // DISPLAY, or empty for none
+    QTest::addColumn<QString>("expected");
+    const QString none = QStringLiteral(
+        "sketra: no display to show the wizard on: DISPLAY and WAYLAND_DISPLAY are not set "
+        "(QT_QPA_PLATFORM=offscreen runs it without a screen)\n");
+    QTest::newRow("wizard") << QStringList() << QString() << none;
+    // Not a switch: it starts the wizard.
+    QTest::newRow("-h") << QStringList{QStringLiteral("-h")} << QString() << none;
+    QTest::newRow("started by the bus") << QStringList{QLatin1String(ProgramState::directorMarker)} << QString()
+                                        << none;
+    QTest::newRow("display nobody serves")
+        << QStringList() << QStringLiteral(":197")
+        << QStringLiteral("sketra: cannot open the display ':197' for the wizard "
+                          "(QT_QPA_PLATFORM=offscreen runs it without a screen)\n");
+}
+
+// Without a display Qt would abort (status 134, "Reinstalling the application may fix this
+// problem"): the real program says what is missing in one line and ends with status 1.
+void TestStartup::noDisplayIsOneLine() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, display);
+    QFETCH(QString, expected);
+    QTemporaryDir dir;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS"})
+        environment.remove(QLatin1String(name));
+    if (!display.isEmpty())
+        environment.insert(QStringLiteral("DISPLAY"), display);
+    environment.insert(QStringLiteral("ZERVO_REGISTRY"), dir.filePath(QStringLiteral("registry.db")));
+    environment.insert(QStringLiteral("ZERVO_DATABASE"), makeWizardDatabase(dir));
+    QProcess sketra;
+    sketra.setProcessEnvironment(environment);
+    sketra.start(QStringLiteral(SKETRA_BIN_DIR "/sketra"), arguments);
+    QVERIFY(sketra.waitForFinished(20000));
+    QCOMPARE(sketra.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(sketra.exitCode(), 1);
+    QCOMPARE(QString::fromLocal8Bit(sketra.readAllStandardError()), expected);
+    QCOMPARE(sketra.readAllStandardOutput(), QByteArray());
 }
 
 // "--server" puts the real wizard on the site server, whatever the local database is; a password

@@ -318,6 +318,7 @@ private slots:
         QProcess holder;
         holder.start(QStringLiteral(SKETRA_BIN_DIR "/systemholder"), {w.fixture.databasePath, harbour});
         QVERIFY(holder.waitForStarted());
+        const qint64 holderPid = holder.processId();
         QVERIFY(holder.waitForReadyRead(10000));
         QCOMPARE(holder.readLine().trimmed(), QByteArray("opened"));
 
@@ -327,9 +328,13 @@ private slots:
 
         QVERIFY(!opened);
         QCOMPARE(w.view.status, QStringLiteral("Opening Harbour Office system... Unable to open."));
+        // The usual text, then the network and the program that holds it.
         verifyOneBox(w.hooks,
                      QStringLiteral("Unable to open network. Please make sure it is not opened by another "
-                                    "Zervo application and that the Zervo database exists."),
+                                    "Zervo application and that the Zervo database exists.\n\n"
+                                    "The network 'Harbour Office' is opened by another application. "
+                                    "It is held by systemholder (process %1).")
+                         .arg(holderPid),
                      services::Icon::Warning, wizardTitle);
         QCOMPARE(w.view.step, 1);
         QVERIFY(w.view.backEnabled && w.view.nextEnabled);

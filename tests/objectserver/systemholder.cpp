@@ -1,12 +1,14 @@
 // Test helper: opens one network's system in its own process and keeps it open until told.
 // Usage: systemholder DATABASE NETWORK. Prints "opened" or "failed <number> <description>",
-// then reads commands from stdin: "close" closes the system; end of input ends the process.
+// then reads commands from stdin: "close" closes the system; "exit" and "quick-exit" end the process
+// by std::exit() and std::quick_exit() with the system still open; end of input ends the process.
 
 #include "objectserver.h"
 
 #include <QCoreApplication>
 
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <string>
 
@@ -30,6 +32,10 @@ int main(int argc, char* argv[]) {
                 system.close();
                 std::printf("closed\n");
                 std::fflush(stdout);
+            } else if (line == "exit") {
+                std::exit(0);
+            } else if (line == "quick-exit") {
+                std::quick_exit(0);
             }
         }
     } catch (const objectserver::Error& e) {

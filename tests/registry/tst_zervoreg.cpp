@@ -304,8 +304,9 @@ private slots:
         QCOMPARE(ok(hive, {"list", ""}), QByteArray());
     }
 
-    // The reader goes away before the output is written: a failed write, said on standard error.
-    void closedPipeIsReported() {
+    // The reader goes away before the output is written: the program ends quietly, as the shell's
+    // tools do, by the broken-pipe signal (141 in the shell).
+    void closedPipeEndsQuietly() {
         TestHive hive;
         qputenv("ZERVO_REGISTRY", hive.path.toLocal8Bit());
         {
@@ -323,18 +324,17 @@ private slots:
         }
         if (QStandardPaths::findExecutable(QStringLiteral("bash")).isEmpty())
             QSKIP("no bash for the pipeline");
-        // The tool as a shell starts it, with the signal's default action (this process may ignore it).
+        // Started with the signal ignored, as some parents pass it on: the tool sets it back.
         QProcess shell;
         shell.start(QStringLiteral("bash"),
                     {QStringLiteral("-c"),
                      QStringLiteral(
-                         "env --default-signal=PIPE \"$0\" --registry \"$1\" list Big | head -c1 >/dev/null;"
+                         "env --ignore-signal=PIPE \"$0\" --registry \"$1\" list Big | head -c1 >/dev/null;"
                          " echo ${PIPESTATUS[0]}"),
                      tool, hive.path});
         QVERIFY(shell.waitForFinished(60000));
-        QCOMPARE(shell.readAllStandardOutput(), QByteArray("1\n"));
-        QCOMPARE(QString::fromUtf8(shell.readAllStandardError()),
-                 QStringLiteral("zervo-reg: cannot write the output: Broken pipe\n"));
+        QCOMPARE(shell.readAllStandardOutput(), QByteArray("141\n"));
+        QCOMPARE(QString::fromUtf8(shell.readAllStandardError()), QString());
     }
 
     void hiveChoiceAndReadOnlySwitch() {
@@ -411,8 +411,7 @@ private slots:
             const Run run =
                 runTool(arguments, QProcessEnvironment::systemEnvironment(), QStringLiteral("/dev/full"));
             QCOMPARE(run.status, 1);
-            QVERIFY2(run.err.startsWith(QLatin1String("zervo-reg: cannot write the output: ")),
-                     qPrintable(run.err));
+            QCOMPARE(run.err, QStringLiteral("zervo-reg: cannot write to standard output: No space left on device\n"));
         }
     }
 

@@ -64,7 +64,7 @@ private slots:
     void letterCaseOfTheTagCounts();
     void refusals_data();
     void refusals();
-    void brokenPipeIsReported();
+    void closedPipeEndsQuietly();
     void helpNamesTheCommands();
 
 private:
@@ -350,7 +350,7 @@ void TestPageCheck::refusals() {
     QVERIFY2(r.err.contains(error.toUtf8()), r.err.constData());
 }
 
-void TestPageCheck::brokenPipeIsReported() {
+void TestPageCheck::closedPipeEndsQuietly() {
     // The copy goes into a pipe whose reader leaves after one byte; the page is larger than a
     // pipe holds, so the write meets the closed pipe whenever the reader leaves.
     QByteArray big = readAll(page(QStringLiteral("elsewhere-raw.html")));
@@ -366,9 +366,9 @@ void TestPageCheck::brokenPipeIsReported() {
                  "check", "--database", m_before, "--network", "Plant", "--update", "/dev/stdout",
                  file.fileName()});
     QVERIFY(shell.waitForFinished(60000));
-    const QByteArray err = shell.readAllStandardError();
-    QCOMPARE(shell.exitCode(), 1);
-    QVERIFY2(err.contains("Broken pipe"), err.constData());
+    // A reader that went away ends the program quietly, as by the broken-pipe signal.
+    QCOMPARE(shell.readAllStandardError(), QByteArray());
+    QCOMPARE(shell.exitCode(), 141);
 }
 
 void TestPageCheck::helpNamesTheCommands() {

@@ -103,7 +103,7 @@ private slots:
     void unencodableCharacters_data();
     void unencodableCharacters();
     void damagedDatabaseDuringTheScan();
-    void lockFileThatCannotBeMade();
+    void readOnlyFolderNeedsNoLockFile();
 
 private:
     bool otherUserAvailable() const {
@@ -337,8 +337,9 @@ void TestPageOutput::damagedDatabaseDuringTheScan() {
     QVERIFY(view.tree.nvPaths().isEmpty());
 }
 
-// A database folder where the lock file cannot be made is not "opened by another application".
-void TestPageOutput::lockFileThatCannotBeMade() {
+// The page tool only reads and takes no lock: a database in a folder the user cannot write to
+// (where no lock file could be made) is read all the same, and nothing is left beside it.
+void TestPageOutput::readOnlyFolderNeedsNoLockFile() {
     if (!otherUserAvailable())
         QSKIP("running as root without setpriv: no user to whom a folder is read-only");
     const QString folder = m_dir.filePath(QStringLiteral("no-locks"));
@@ -347,12 +348,9 @@ void TestPageOutput::lockFileThatCannotBeMade() {
     QVERIFY(QFile::copy(m_database, database));
     refuseWriting(folder);
     const Run r = run({"--database", database, "--network", "Harbour Office", "--list-paths"}, true);
-    QCOMPARE(r.status, 1);
-    QVERIFY2(
-        r.err.contains(QStringLiteral("Cannot create the lock file '%1.network-1.lock': Permission denied")
-                           .arg(database)),
-        qPrintable(r.err));
-    QVERIFY2(!r.err.contains(u"opened by another"), qPrintable(r.err));
+    QVERIFY2(r.status == 0, qPrintable(r.err));
+    QVERIFY(!r.out.isEmpty());
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("sample.db")});
 }
 
 QTEST_GUILESS_MAIN(TestPageOutput)

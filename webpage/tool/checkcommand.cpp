@@ -4,6 +4,7 @@
 #include <QTextStream>
 
 #include <objectserver.h>
+#include <toolio.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -18,17 +19,10 @@ namespace {
 
 enum { Ok = 0, NotOk = 1, Usage = 2 };
 
-// Output that did not arrive (a full disk, a closed pipe) is a failure, and says why.
+// Output that did not arrive (a full disk) is a failure, and says why; a reader that went away ends
+// the program quietly.
 bool writeOut(const QByteArray& bytes) {
-    errno = 0;
-    if (std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout) == size_t(bytes.size()) &&
-        std::fflush(stdout) == 0)
-        return true;
-    const int cause = errno;
-    printPageError(
-        QStringLiteral("cannot write to standard output: %1")
-            .arg(cause ? QString::fromLocal8Bit(std::strerror(cause)) : QStringLiteral("write error")));
-    return false;
+    return toolio::writeStandardOutput("sketra-page", bytes);
 }
 
 // Writes the updated copy all or nothing. Today's tags may hold a name the page's charset cannot
@@ -85,18 +79,14 @@ int runCheckCommand(const QStringList& arguments) {
     parser.addOptions({database, server, network, json, update});
     parser.addPositionalArgument(QStringLiteral("PAGE.html"), QStringLiteral("The page to check."));
 
-    auto usage = [](const QString& text) {
-        printPageError(text + QStringLiteral(" (see check --help)"));
-        return Usage;
-    };
+    auto usage = [](const QString& text) { return toolio::usageError("sketra-page", text, QStringLiteral("check")); };
     if (!parser.parse(QStringList{QStringLiteral("sketra-page check")} + arguments))
         return usage(parser.errorText());
     if (parser.isSet(help)) {
         QString text = parser.helpText();
         // The usage line names the program by its path; the command belongs there too.
         text.replace(0, text.indexOf(u" [options]"), QStringLiteral("Usage: sketra-page check"));
-        writeOut(text.toUtf8());
-        return Ok;
+        return writeOut(text.toUtf8()) ? Ok : NotOk;
     }
     if (parser.positionalArguments().size() != 1)
         return usage(QStringLiteral("check takes one page"));

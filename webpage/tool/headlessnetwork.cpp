@@ -16,9 +16,12 @@ std::unique_ptr<objectserver::ObjectServer> namedObjectServer(bool serverSet, co
     const QString serverName = serverSet     ? server
                                : databaseSet ? QString()
                                              : objectserver::configuredServer();
-    if (serverName.isEmpty())
-        return std::make_unique<objectserver::ObjectServer>(database);
-    return std::make_unique<objectserver::ObjectServer>(objectserver::ServerAddress{serverName});
+    auto opened = serverName.isEmpty()
+                      ? std::make_unique<objectserver::ObjectServer>(database)
+                      : std::make_unique<objectserver::ObjectServer>(objectserver::ServerAddress{serverName});
+    // Pages, checks and path lists only read: they go on beside the wizard that holds the network.
+    opened->setReadsOnly(true);
+    return opened;
 }
 
 // The opening reports its failures in message boxes; here they are collected instead of shown and

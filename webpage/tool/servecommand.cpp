@@ -12,6 +12,7 @@
 
 #include "pagecommands.h"
 #include "pagefile.h"
+#include "toolio.h"
 #include "pageserver.h"
 
 namespace {
@@ -73,18 +74,14 @@ int runServeCommand(const QStringList& arguments) {
     parser.addPositionalArgument(QStringLiteral("PAGE.html|FOLDER"),
                                  QStringLiteral("What to serve (default: the current folder)."));
 
-    auto usage = [](const QString& text) {
-        printPageError(text + QStringLiteral(" (see serve --help)"));
-        return Usage;
-    };
+    auto usage = [](const QString& text) { return toolio::usageError("sketra-page", text, QStringLiteral("serve")); };
     if (!parser.parse(QStringList{QStringLiteral("sketra-page serve")} + arguments))
         return usage(parser.errorText());
     if (parser.isSet(help)) {
         QString text = parser.helpText();
         // The usage line names the program by its path; the command belongs there too.
         text.replace(0, text.indexOf(u" [options]"), QStringLiteral("Usage: sketra-page serve"));
-        QTextStream(stdout) << text;
-        return Ok;
+        return toolio::writeStandardOutput("sketra-page", text.toLocal8Bit()) ? Ok : Failed;
     }
     if (parser.positionalArguments().size() > 1)
         return usage(QStringLiteral("serve takes one page or folder"));

@@ -8,11 +8,8 @@
 
 #include <objectserver.h>
 #include <services.h>
+#include <toolio.h>
 
-#include <cerrno>
-#include <csignal>
-#include <cstdio>
-#include <cstring>
 
 #include "networkopener.h"
 #include "nvpathlist.h"
@@ -67,26 +64,16 @@ void printError(const QString& text) {
     QTextStream(stderr) << "sketra-page: " << text << Qt::endl;
 }
 
-// A full disk or a closed pipe shows only when the output is flushed; output that did not arrive is
-// a failure, and says why.
+// A full disk shows only when the output is flushed; output that did not arrive is a failure, and
+// says why. A reader that went away ends the program quietly.
 bool writeStdout(QByteArrayView bytes) {
-    errno = 0;
-    if (std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout) == size_t(bytes.size()) &&
-        std::fflush(stdout) == 0)
-        return true;
-    const int cause = errno;
-    printError(
-        QStringLiteral("cannot write to standard output: %1")
-            .arg(cause ? QString::fromLocal8Bit(std::strerror(cause)) : QStringLiteral("write error")));
-    return false;
+    return toolio::writeStandardOutput("sketra-page", bytes);
 }
 
 } // namespace
 
 int main(int argc, char* argv[]) {
-    // A reader that goes away (a closed pipe) makes a write fail, which is reported as every other
-    // failed write is, instead of ending the program without a word.
-    std::signal(SIGPIPE, SIG_IGN);
+    toolio::letClosedOutputEndProgram();
     noteStandardInput();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("sketra-page"));
@@ -128,6 +115,7 @@ int main(int argc, char* argv[]) {
         "Exit status: 0 on success, 1 when the network or the page fails (the reason is printed\n"
         "on standard error and nothing is written), 2 for a wrong command line."));
     const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption version = parser.addVersionOption();
     const QCommandLineOption database(QStringLiteral("database"),
                                       QStringLiteral("The network database (default: the global one)."),
                                       QStringLiteral("FILE"));
@@ -160,16 +148,15 @@ int main(int argc, char* argv[]) {
         QStringLiteral("CONNINFO"));
     parser.addOptions({database, server, network, listPaths, location, kind, nv, nvFile, output});
 
-    auto usageError = [&](const QString& text) {
-        printError(text + QStringLiteral(" (see --help)"));
-        return Usage;
-    };
+    auto usageError = [&](const QString& text) { return toolio::usageError("sketra-page", text); };
     // Parsed here rather than by process(), which ends with status 1 on an unknown option.
     if (!parser.parse(QCoreApplication::arguments()))
         return usageError(parser.errorText());
     objectserver::hidePasswords(argc, argv);
     if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all")))
         return writeStdout(parser.helpText().toLocal8Bit()) ? Success : Failed;
+    if (parser.isSet(version))
+        return writeStdout(toolio::versionLine("sketra-page")) ? Success : Failed;
     if (!parser.positionalArguments().isEmpty())
         return usageError(
             QStringLiteral("unexpected argument \"%1\"").arg(parser.positionalArguments().first()));

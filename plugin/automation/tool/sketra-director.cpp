@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <limits>
 
+#include "toolio.h"
+
 namespace {
 
 const QString busName = QStringLiteral("KalvexOrvaneSketraUtility.ZervoPlugInAPI");
@@ -32,7 +34,9 @@ const char* help =
     "                         reply: the three values as they came back, separated by tabs\n"
     "  release                release the object\n"
     "  wait                   go on reading steps from standard input\n"
-    "  quit                   leave (the objects go with this connection)\n";
+    "  quit                   leave (the objects go with this connection)\n\n"
+    "  -h, --help             show this text\n"
+    "  --version              show the version\n";
 
 QDBusConnection bus() {
     return QDBusConnection::sessionBus();
@@ -41,8 +45,7 @@ QDBusConnection bus() {
 QString g_object;
 
 void say(const QString& text) {
-    std::printf("%s\n", qPrintable(text));
-    std::fflush(stdout);
+    toolio::writeStandardOutput("sketra-director", (text + QLatin1Char('\n')).toLocal8Bit());
 }
 
 bool answered(const QDBusMessage& reply) {
@@ -148,6 +151,20 @@ bool runStep(const QStringList& words, bool& wait, bool& quit) {
     return false;
 }
 
+// Whether runStep() knows the step: its verb and the number of its words.
+bool isStep(const QStringList& words) {
+    const QString verb = words.value(0);
+    const qsizetype count = words.size();
+    if (verb == QLatin1String("get"))
+        return count == 2;
+    if (verb == QLatin1String("set"))
+        return count >= 3;
+    if (verb == QLatin1String("command"))
+        return count >= 2;
+    return verb == QLatin1String("create") || verb == QLatin1String("release") ||
+           verb == QLatin1String("wait") || verb == QLatin1String("quit");
+}
+
 // "set networkname Harbour Office" as given on the command line: each step begins with its verb.
 QList<QStringList> stepsOf(const QStringList& arguments) {
     static const QStringList verbs = {
@@ -165,11 +182,23 @@ QList<QStringList> stepsOf(const QStringList& arguments) {
 } // namespace
 
 int main(int argc, char** argv) {
+    toolio::letClosedOutputEndProgram();
     QCoreApplication app(argc, argv);
     const QStringList arguments = app.arguments().mid(1);
-    if (arguments.contains(QLatin1String("--help")) || arguments.contains(QLatin1String("-h"))) {
-        std::fputs(help, stdout);
-        return 0;
+    if (arguments.contains(QLatin1String("--help")) || arguments.contains(QLatin1String("-h")))
+        return toolio::writeStandardOutput("sketra-director", help) ? 0 : 1;
+    if (arguments.contains(QLatin1String("--version")))
+        return toolio::writeStandardOutput("sketra-director", toolio::versionLine("sketra-director")) ? 0 : 1;
+    // Options come before the first step; a step's values may begin with a dash ("set Left -10").
+    if (const QString first = arguments.value(0); first.startsWith(QLatin1Char('-'))) {
+        const QString name = first.mid(first.startsWith(QLatin1String("--")) ? 2 : 1);
+        return toolio::usageError("sketra-director", QStringLiteral("Unknown option '%1'.").arg(name));
+    }
+    // A wrong step on the command line is a wrong command line: nothing is run.
+    for (const QStringList& step : stepsOf(arguments)) {
+        if (!isStep(step))
+            return toolio::usageError("sketra-director",
+                                      QStringLiteral("unknown step: %1").arg(step.join(QLatin1Char(' '))));
     }
     if (!bus().isConnected()) {
         std::fprintf(stderr, "sketra-director: no session bus: %s\n",
