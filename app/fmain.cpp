@@ -188,7 +188,6 @@ fMain::fMain(ProgramState& state, const QString& databasePath, QWidget* parent)
     m_opener = std::make_unique<NetworkOpener>(
         *m_ombrixOS, *this, [this] { return m_state.startedByDirector(); },
         [this] { return currentNetworkName(); });
-    m_opener->setDialogParent(this);
 }
 
 fMain::~fMain() {
@@ -763,6 +762,16 @@ bool fMain::tavikLocationSelected() const {
 NetworkTreeSink& fMain::treeSink() {
     treeFloat();
     return *m_sink;
+}
+
+void fMain::tell(const QString& text, Notice notice, const QString& title) {
+    static constexpr services::Icon icons[] = {services::Icon::None, services::Icon::Information,
+                                               services::Icon::Warning, services::Icon::Error};
+    services::message(this, text, icons[int(notice)], title);
+}
+
+void fMain::endProgram(int status) {
+    services::exitProcess(status);
 }
 
 objectserver::ObjectServer& fMain::objectServer() {

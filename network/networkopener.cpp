@@ -1,7 +1,6 @@
 #include "networkopener.h"
 
 #include <objectserver.h>
-#include <services.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -93,22 +92,23 @@ void NetworkOpener::loadNetworkList(NetworkListView& list) {
             std::fprintf(stderr, "sketra: %s\n", qPrintable(error.description()));
             std::fflush(stderr);
         }
-        services::message(m_dialogParent,
-                          unreadableDatabaseText + QStringLiteral("\n\n") + error.description(),
-                          services::Icon::Error, wizardTitle);
-        services::exitProcess(1);
+        m_view.tell(unreadableDatabaseText + QStringLiteral("\n\n") + error.description(),
+                    OpeningView::Notice::Error, wizardTitle);
+        m_view.endProgram(1);
+        return;
     }
 
     if (names.isEmpty()) {
         m_view.setStatus(
             QStringLiteral("Opening in network list... No Zervo networks found in global database."));
-        services::message(m_dialogParent, noNetworksText, services::Icon::Error, wizardTitle);
+        m_view.tell(noNetworksText, OpeningView::Notice::Error, wizardTitle);
         // Started from the menu, the box alone is a dead end: say how to get a network to work on.
         std::fprintf(stderr, "sketra: %s holds no network; to import the sample network, run:\n  %s\n",
                      qPrintable(QDir::toNativeSeparators(m_server.databasePath())),
                      qPrintable(sampleImportCommand(m_server.databasePath())));
         std::fflush(stderr);
-        services::exitProcess(1);
+        m_view.endProgram(1);
+        return;
     }
     for (const QString& name : names)
         list.appendNetwork(name);
@@ -184,8 +184,8 @@ bool NetworkOpener::openSelectedNetwork() {
             attempt([&] { m_view.setEngineeredMarkVisible(false); });
             m_pending.reset();
         } else if (m_pending) {
-            services::message(m_dialogParent, QStringLiteral("Zervo Error: ") + m_pending->description,
-                              services::Icon::None, QString());
+            m_view.tell(QStringLiteral("Zervo Error: ") + m_pending->description, OpeningView::Notice::None,
+                        QString());
             m_view.setNavigationEnabled(true, true);
             m_view.returnToStep(1);
             return false;
@@ -206,10 +206,9 @@ bool NetworkOpener::openSelectedNetwork() {
             // Another program holding the network is what the usual text is about; a lock file that
             // cannot be made is a different cause and is named as it is.
             const bool ownFailure = objectserver::errors::isDatabaseFailure(m_pending->number);
-            services::message(m_dialogParent,
-                              ownFailure ? QStringLiteral("Unable to open network. ") + m_pending->description
-                                         : systemNotOpenedText,
-                              services::Icon::Warning, wizardTitle);
+            m_view.tell(ownFailure ? QStringLiteral("Unable to open network. ") + m_pending->description
+                                   : systemNotOpenedText,
+                        OpeningView::Notice::Warning, wizardTitle);
             m_view.setNavigationEnabled(true, true);
             m_view.returnToStep(1);
             return false;
@@ -224,15 +223,13 @@ bool NetworkOpener::openSelectedNetwork() {
     attempt(
         [&] { m_view.setStatus(QStringLiteral("Scanning ") + name + QStringLiteral(" database... Done.")); });
     if (const std::optional<QString>& failure = m_scan.databaseFailure())
-        services::message(
-            m_dialogParent,
-            QStringLiteral("The network database failed while the network was read, so the tree "
-                           "may be incomplete.\n\n") +
-                *failure,
-            services::Icon::Error, wizardTitle);
+        m_view.tell(QStringLiteral("The network database failed while the network was read, so the tree "
+                                   "may be incomplete.\n\n") +
+                        *failure,
+                    OpeningView::Notice::Error, wizardTitle);
 
     if (m_view.tavikLocationSelected() && m_scan.tavikCount() == 0) {
-        services::message(m_dialogParent, noTaviksText, services::Icon::Information, wizardTitle);
+        m_view.tell(noTaviksText, OpeningView::Notice::Information, wizardTitle);
         m_view.setNextEnabled(true);
         m_view.returnToStep(0);
         return false;

@@ -1,7 +1,6 @@
 #include <QTextStream>
 
 #include <objectserver.h>
-#include <services.h>
 
 #include "networkopener.h"
 #include "pagecommands.h"
@@ -21,8 +20,8 @@ std::unique_ptr<objectserver::ObjectServer> namedObjectServer(bool serverSet, co
     return std::make_unique<objectserver::ObjectServer>(objectserver::ServerAddress{serverName});
 }
 
-// The opening reports its failures in message boxes; here they are collected instead of shown and
-// printed on standard error. Page generation and the page check open a network the same way.
+// The opening tells its failures to the view, which the wizard shows in message boxes; here they
+// are printed on standard error. Page generation and the page check open a network the same way.
 bool openNetworkHeadless(objectserver::ObjectServer& server, const QString& network, PlainOpeningView& view) {
     try {
         server.open();
@@ -38,18 +37,13 @@ bool openNetworkHeadless(objectserver::ObjectServer& server, const QString& netw
         return false;
     }
 
-    services::Headless boxes;
     NetworkOpener opener(
         server, view, [] { return false; }, [&] { return network; });
-    bool opened = false;
-    try {
-        opened = opener.openSelectedNetwork();
-    } catch (const services::ProcessExit&) {
-        opened = false;
-    }
-    for (const services::MessageRecord& box : boxes.messages)
-        printPageError(box.text);
-    if (!opened && boxes.messages.empty())
+    const std::size_t toldBefore = view.told.size();
+    const bool opened = opener.openSelectedNetwork();
+    for (std::size_t i = toldBefore; i < view.told.size(); ++i)
+        printPageError(view.told[i].text);
+    if (!opened && view.told.size() == toldBefore)
         printPageError(QStringLiteral("the network \"%1\" could not be opened").arg(network));
     // The wizard shows what it could read after such a box; a script must not take it for the network.
     return opened && !opener.treeScan().databaseFailure();

@@ -20,8 +20,8 @@ class PlainOpeningView;
 int runCheckCommand(const QStringList& arguments);
 int runServeCommand(const QStringList& arguments);
 
-// Opens the network as the wizard does and scans it into view's tree; the boxes the opening would
-// show are printed on standard error instead.
+// Opens the network as the wizard does and scans it into view's tree; what the opening tells (the
+// wizard's boxes) is printed on standard error.
 bool openNetworkHeadless(objectserver::ObjectServer& server, const QString& network, PlainOpeningView& view);
 
 void printPageError(const QString& text);

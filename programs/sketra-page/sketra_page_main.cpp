@@ -7,7 +7,6 @@
 #include <QTextStream>
 
 #include <objectserver.h>
-#include <services.h>
 
 #include <cerrno>
 #include <csignal>
@@ -16,6 +15,7 @@
 
 #include "networkopener.h"
 #include "nvpathlist.h"
+#include "outputwindowhost.h"
 #include "pagecommands.h"
 #include "pagefile.h"
 #include "pagegenerator.h"

@@ -6,10 +6,19 @@
 
 namespace services {
 
-SlicedWork::SlicedWork(std::function<void(int percent)> progress, int sliceMs)
-    : m_progress(std::move(progress))
+SlicedWork::SlicedWork(std::function<void(int percent)> progress, int sliceMs,
+                       std::function<void(bool busy)> busy)
+    : m_busy(std::move(busy))
+    , m_progress(std::move(progress))
     , m_sliceMs(sliceMs) {
+    if (m_busy)
+        m_busy(true);
     m_slice.start();
+}
+
+SlicedWork::~SlicedWork() {
+    if (m_busy)
+        m_busy(false);
 }
 
 void SlicedWork::yield() {

@@ -2,20 +2,22 @@
 // Long work on the window thread, cut into slices: the caller calls step() as it goes, and every
 // slice (a few tens of milliseconds) the event loop runs once, so windows repaint, timers fire and
 // the bus is served. The user's own input waits until the work is over: a click on the window whose
-// data is being worked on must not change it half way. The busy pointer shows for the work's life.
+// data is being worked on must not change it half way. The busy state (a window's busy pointer)
+// is on for the work's life.
 
 #include <QElapsedTimer>
 
 #include <functional>
 
-#include "services.h"
-
 namespace services {
 
 class SlicedWork {
 public:
-    // progress (may be empty) hears the share done, 0-100, at most once a slice and when it changes.
-    explicit SlicedWork(std::function<void(int percent)> progress = {}, int sliceMs = defaultSliceMs);
+    // progress (may be empty) hears the share done, 0-100, at most once a slice and when it changes;
+    // busy (may be empty) hears true at the start and false at the end, however the work ends.
+    explicit SlicedWork(std::function<void(int percent)> progress = {}, int sliceMs = defaultSliceMs,
+                        std::function<void(bool busy)> busy = {});
+    ~SlicedWork();
     SlicedWork(const SlicedWork&) = delete;
     SlicedWork& operator=(const SlicedWork&) = delete;
 
@@ -41,7 +43,7 @@ public:
 private:
     static constexpr quint32 checkEvery = 64;
 
-    BusyPointer m_busy;
+    std::function<void(bool)> m_busy;
     std::function<void(int)> m_progress;
     int m_sliceMs;
     int m_lastPercent = -1;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "services.h"
 #include "slicedwork.h"
 #include "slicing.h"
 #include "treefindbar.h"
@@ -391,7 +392,7 @@ void CheckTreeView::tickAllMatches() {
                 viewport()->update();
                 emit nodeChecksProgress(percent);
             },
-            selection::sliceMilliseconds());
+            selection::sliceMilliseconds(), services::setBusyPointer);
         const CheckBatch quiet(*this);
         emit nodeChecksStarting();
         const auto total = qint64(ticked.size());

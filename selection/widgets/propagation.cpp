@@ -3,6 +3,7 @@
 #include "checktreeview.h"
 #include "verifiedpaths.h"
 
+#include "services.h"
 #include "slicedwork.h"
 #include "slicing.h"
 
@@ -26,7 +27,8 @@ public:
             return m_tree && m_tree->nodesGeneration() == m_generation;
         }
         if (++m_items == startAfter)
-            m_work.emplace(std::function<void(int)>(), selection::sliceMilliseconds());
+            m_work.emplace(std::function<void(int)>(), selection::sliceMilliseconds(),
+                           services::setBusyPointer);
         return true;
     }
 

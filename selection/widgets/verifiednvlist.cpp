@@ -8,6 +8,7 @@
 #include <QToolTip>
 
 #include "plaintext.h"
+#include "services.h"
 #include "slicedwork.h"
 #include "slicing.h"
 
@@ -149,7 +150,7 @@ void VerifiedNvList::applyBatch(const QStringList& paths, bool adding) {
         return;
     std::optional<services::SlicedWork> slices;
     if (paths.size() >= slicedBatch) {
-        slices.emplace(std::function<void(int)>(), selection::sliceMilliseconds());
+        slices.emplace(std::function<void(int)>(), selection::sliceMilliseconds(), services::setBusyPointer);
         emit batchStarted(paths.size(), adding);
     }
     services::SlicedWork* work = slices ? &*slices : nullptr;

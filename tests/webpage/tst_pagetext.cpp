@@ -4,6 +4,7 @@
 #include <QtTest>
 
 #include "nvpath.h"
+#include "outputwindowhost.h"
 #include "pagefile.h"
 #include "pagegenerator.h"
 #include "webtag.h"

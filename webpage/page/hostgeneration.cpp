@@ -1,11 +1,11 @@
 #include <objectserver.h>
 
-#include "pagegenerator.h"
+#include "outputwindowhost.h"
 
 namespace webpage {
 namespace {
 
-using Bar = OutputWindowHost::GenerationBar;
+using Bar = GenerationBar;
 
 GenerationFailure failure(const char* where, qint32 number, const QString& description) {
     return GenerationFailure{QLatin1String(where) + description + QStringLiteral(" (#") +

@@ -5,13 +5,17 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
+#include "pagegenerator.h"
+
 namespace objectserver {
 class ObjectServer;
 }
 
 class OutputWindowHost {
 public:
-    enum class GenerationBar { GetNvInfo, InputNVs, OutputNVs, BuildingStrings };
+    using GenerationBar = webpage::GenerationBar;
 
     virtual ~OutputWindowHost() = default;
 
@@ -47,3 +51,14 @@ public:
 private:
     OutputWindowHost& m_host;
 };
+
+namespace webpage {
+
+// The whole generation against the object server, as the wizard runs it: reads the options and the
+// verified list from host anew, fetches the "ALL" subsystem of the network in use, looks every NV
+// up with the generator's lookup, setting the host's bars. paths (when given) replaces the host's
+// verified list. Throws GenerationFailure.
+CompactPage generateFromHost(OutputWindowHost& host, const WorkStep& step = {},
+                             std::shared_ptr<const NvPaths> paths = {}, bool measured = true);
+
+} // namespace webpage

@@ -14,7 +14,7 @@
 namespace webpage {
 namespace {
 
-using Bar = OutputWindowHost::GenerationBar;
+using Bar = GenerationBar;
 
 QString tabs(int count, const QString& text) {
     return QString(count, u'\t') + text;

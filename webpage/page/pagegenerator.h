@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "nvtaginfo.h"
-#include "outputwindowhost.h"
 
 namespace webpage {
 
@@ -43,7 +42,9 @@ private:
 };
 
 using NvLookup = std::function<NvTagInfo(const QString& nvPath)>;
-using BarSetter = std::function<void(OutputWindowHost::GenerationBar bar, int value)>;
+// The four bars of the wizard's creation page, one per pass.
+enum class GenerationBar { GetNvInfo, InputNVs, OutputNVs, BuildingStrings };
+using BarSetter = std::function<void(GenerationBar bar, int value)>;
 // Called once per NV in every pass; the wizard lets its event loop run from it now and then.
 using WorkStep = std::function<void()>;
 
@@ -113,13 +114,6 @@ private:
 struct GenerationFailure {
     QString message; // "Error in generateHTML(): ..." or "Error in generateHTML().getNvInfo(): ..."
 };
-
-// The whole generation against the object server, as the wizard runs it: reads the options and the
-// verified list from host anew, fetches the "ALL" subsystem of the network in use, looks every NV
-// up with the generator's lookup, setting the host's bars. paths (when given) replaces the host's
-// verified list. Throws GenerationFailure.
-CompactPage generateFromHost(OutputWindowHost& host, const WorkStep& step = {},
-                             std::shared_ptr<const NvPaths> paths = {}, bool measured = true);
 
 // The three fixed blocks of the formatted page.
 const QStringList& htmlHeader1();

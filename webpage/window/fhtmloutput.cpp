@@ -219,7 +219,7 @@ void fHTMLOutput::generateHTML() {
     m_lines->setPage(nullptr);
     m_page = std::make_shared<const webpage::CompactPage>();
     try {
-        services::SlicedWork work;
+        services::SlicedWork work({}, services::SlicedWork::defaultSliceMs, services::setBusyPointer);
         work.yield(); // the bars show their start before the first slice
         m_page = std::make_shared<const webpage::CompactPage>(
             webpage::generateFromHost(m_host, [&work] { work.step(); }));
@@ -256,7 +256,8 @@ void fHTMLOutput::cmdSaveAs_Click() {
     webpage::SaveOutcome outcome;
     {
         const QString saving = QStringLiteral("Saving \"%1\"").arg(QFileInfo(chosen).fileName());
-        services::SlicedWork work([&](int percent) { showProgress(saving, percent); });
+        services::SlicedWork work([&](int percent) { showProgress(saving, percent); },
+                                  services::SlicedWork::defaultSliceMs, services::setBusyPointer);
         showProgress(saving, 0);
         work.yield(); // the status bar shows before the first slice
         outcome = webpage::savePage(

@@ -8,6 +8,7 @@
 
 #include <memory>
 
+#include "outputwindowhost.h"
 #include "pagegenerator.h"
 
 class QLabel;
