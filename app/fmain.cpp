@@ -167,12 +167,13 @@ fMain::fMain(ProgramState& state, const QString& databasePath, QWidget* parent)
     setFont(compactFont());
     setFixedSize(twips::toPixelsX(windowWidth), twips::toPixelsY(windowHeight));
 
-    // ZERVO_SERVER (or "--server") puts the global network database on a site server.
-    const QString server = databasePath.isEmpty() ? objectserver::configuredServer() : QString();
-    m_ombrixOS =
-        named(server.isEmpty() ? new objectserver::ObjectServer(databasePath, this)
-                               : new objectserver::ObjectServer(objectserver::ServerAddress{server}, this),
-              "ombrixOS");
+    // "--server" or ZERVO_SERVER puts the global network database on a site server; a window made
+    // for a file of its own reads that file.
+    const objectserver::DatabaseChoice database =
+        !databasePath.isEmpty() ? objectserver::chooseDatabase(std::nullopt, databasePath)
+        : m_state.database      ? *m_state.database
+                                : objectserver::chooseDatabase(std::nullopt, std::nullopt);
+    m_ombrixOS = named(objectserver::objectServerFor(database, this).release(), "ombrixOS");
     // The server's one event: the database changed under it. The active window shows it at once.
     connect(m_ombrixOS, &objectserver::ObjectServer::databaseChanged, this, [] {
         if (QWidget* active = QApplication::activeWindow())

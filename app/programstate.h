@@ -9,6 +9,7 @@
 
 #include <optional>
 
+#include "databasechoice.h"
 #include "objectserver.h"
 
 class ProgramState {
@@ -36,6 +37,9 @@ public:
     std::optional<objectserver::System> openSystem;
     bool networkOpened = false;
     bool serverOpened = false;
+    // The network database the command line and the environment chose at the start; unset, the
+    // wizard chooses by the environment when its window is made.
+    std::optional<objectserver::DatabaseChoice> database;
 
 private:
     QStringList m_arguments;

@@ -1,5 +1,6 @@
 #include <QTextStream>
 
+#include <databasechoice.h>
 #include <objectserver.h>
 
 #include "networkopener.h"
@@ -12,12 +13,12 @@ void printPageError(const QString& text) {
 
 std::unique_ptr<objectserver::ObjectServer> namedObjectServer(bool serverSet, const QString& server,
                                                               bool databaseSet, const QString& database) {
-    const QString serverName = serverSet     ? server
-                               : databaseSet ? QString()
-                                             : objectserver::configuredServer();
-    if (serverName.isEmpty())
-        return std::make_unique<objectserver::ObjectServer>(database);
-    return std::make_unique<objectserver::ObjectServer>(objectserver::ServerAddress{serverName});
+    // An empty --server has always meant the global file here.
+    if (serverSet && server.isEmpty())
+        return objectserver::objectServerFor({});
+    return objectserver::objectServerFor(
+        objectserver::chooseDatabase(serverSet ? std::optional(server) : std::nullopt,
+                                     databaseSet ? std::optional(database) : std::nullopt));
 }
 
 // The opening tells its failures to the view, which the wizard shows in message boxes; here they

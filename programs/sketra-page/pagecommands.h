@@ -26,9 +26,8 @@ bool openNetworkHeadless(objectserver::ObjectServer& server, const QString& netw
 
 void printPageError(const QString& text);
 
-// The database a command line names: --server's site server, else --database's file, else the site
-// server ZERVO_SERVER names, else the global file. Both options at once are a usage error, which
-// the caller reports before asking.
+// The database a command line names (see objectserver::chooseDatabase). Both options at once are a
+// usage error, which the caller reports before asking.
 std::unique_ptr<objectserver::ObjectServer> namedObjectServer(bool serverSet, const QString& server,
                                                               bool databaseSet, const QString& database);
 

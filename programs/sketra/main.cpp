@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "busservice.h"
+#include "databasechoice.h"
 #include "fmain.h"
 #include "objectserver.h"
 #include "programstate.h"
@@ -34,10 +35,10 @@ std::optional<int> runSwitch(const ProgramState& probe, int& argc, char** argv) 
     return runRegistrationSwitch(outcome);
 }
 
-// "--server CONNINFO" points the wizard at a site database server as ZERVO_SERVER does (and
-// reaches the director's processes it serves the same way). It is taken out of the command line
-// the program reads, and a password in it out of the process list.
-void takeServerArgument(int& argc, char** argv) {
+// "--server CONNINFO" points the wizard at a site database server, ahead of ZERVO_SERVER. It is
+// taken out of the command line the program reads, and a password in it out of the process list.
+std::optional<QString> takeServerArgument(int& argc, char** argv) {
+    std::optional<QString> server;
     for (int i = 1; i < argc; ++i) {
         const QByteArray word(argv[i]);
         int used = 0;
@@ -51,13 +52,14 @@ void takeServerArgument(int& argc, char** argv) {
         }
         if (used == 0)
             continue;
-        qputenv("ZERVO_SERVER", value);
+        server = QString::fromLocal8Bit(value);
         objectserver::hidePasswords(argc, argv);
         for (int j = i; j + used <= argc; ++j)
             argv[j] = argv[j + used];
         argc -= used;
         --i;
     }
+    return server;
 }
 
 // A bus that started us may have given only its starter address.
@@ -71,7 +73,7 @@ void useStarterBus() {
 } // namespace
 
 int main(int argc, char** argv) {
-    takeServerArgument(argc, argv);
+    const std::optional<QString> server = takeServerArgument(argc, argv);
     // The switches and the start are decided on one text, the command line as typed: Qt takes its
     // own options (-platform ...) out of its arguments, and "/regplugin -platform offscreen"
     // would then read as a plain "/regplugin".
@@ -88,6 +90,7 @@ int main(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
 
     ProgramState state(arguments);
+    state.database = objectserver::chooseDatabase(server, std::nullopt);
     WizardHost host(state);
     host.onLoad([&state](fMain& wizard) {
         QObject::connect(&wizard, &fMain::unloaded, qApp, [&state] {

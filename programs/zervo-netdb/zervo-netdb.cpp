@@ -1,5 +1,6 @@
 // zervo-netdb: imports, exports, lists and generates networks in a network database.
 
+#include "databasechoice.h"
 #include "description.h"
 #include "networkgenerator.h"
 #include "objectserver.h"
@@ -322,14 +323,12 @@ int main(int argc, char* argv[]) {
     const QStringList commandArguments = QStringList{given.constFirst()} + positionals.mid(1);
     if (parser.isSet(serverOption) && parser.isSet(databaseOption))
         return usageError(QStringLiteral("--server and --database name two databases; give one of them"), {});
+    const DatabaseChoice choice = chooseDatabase(
+        parser.isSet(serverOption) ? std::optional(parser.value(serverOption)) : std::nullopt,
+        parser.isSet(databaseOption) ? std::optional(parser.value(databaseOption)) : std::nullopt);
     Database database;
-    database.path = [&] {
-        return parser.isSet(databaseOption) ? parser.value(databaseOption) : globalDatabasePath();
-    };
-    if (parser.isSet(serverOption))
-        database.server = ServerAddress{parser.value(serverOption)};
-    else if (!parser.isSet(databaseOption) && !configuredServer().isEmpty())
-        database.server = ServerAddress{configuredServer()};
+    database.path = [file = choice.file] { return file ? *file : globalDatabasePath(); };
+    database.server = choice.server;
     try {
         if (command == QLatin1String("import"))
             return runImport(database, commandArguments);
