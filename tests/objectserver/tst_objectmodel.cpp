@@ -4,6 +4,7 @@
 // file's own matters: values other tools wrote, files that are not network databases, the global
 // database's place.
 
+#include "environmentguard.h"
 #include "networkgenerator.h"
 #include "objectserver.h"
 #include "testdatabase.h"
@@ -573,11 +574,11 @@ private slots:
 
     void globalDatabaseFromEnvironmentOrSample() {
         FILE_ONLY("the local file's place");
-        qputenv("ZERVO_DATABASE", m_db->path().toUtf8());
+        EnvironmentGuard database("ZERVO_DATABASE", m_db->path().toUtf8());
         QCOMPARE(globalDatabasePath(), m_db->path());
         QCOMPARE(ObjectServer().databasePath(), m_db->path());
 
-        qunsetenv("ZERVO_DATABASE");
+        database.unset();
         QStandardPaths::setTestModeEnabled(true);
         const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
         QFile::remove(folder + QStringLiteral("/zervo/network.db"));
@@ -619,10 +620,9 @@ private slots:
         QVERIFY2(listed.first == 0, listed.second.constData());
         QVERIFY2(listed.second.contains("Building\\Gateway\\Block\\nvoB"), listed.second.constData());
 
-        const QByteArray oldDataHome = qgetenv("XDG_DATA_HOME");
-        const QByteArray oldDatabase = qgetenv("ZERVO_DATABASE");
-        qunsetenv("ZERVO_DATABASE");
-        qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral(".local/share")).toUtf8());
+        EnvironmentGuard database("ZERVO_DATABASE");
+        database.unset();
+        const EnvironmentGuard dataHome("XDG_DATA_HOME", home.filePath(QStringLiteral(".local/share")).toUtf8());
         const QString oldName = QCoreApplication::applicationName();
         QStringList paths;
         for (const char* name : {"Sketra7", "sketra-page", "zervo-netdb"}) {
@@ -630,11 +630,6 @@ private slots:
             paths.append(globalDatabasePath());
         }
         QCoreApplication::setApplicationName(oldName);
-        qputenv("ZERVO_DATABASE", oldDatabase);
-        if (oldDataHome.isNull())
-            qunsetenv("XDG_DATA_HOME");
-        else
-            qputenv("XDG_DATA_HOME", oldDataHome);
         QCOMPARE(paths, QStringList(3, expected));
         QVERIFY(listNetworks(expected).contains(QStringLiteral("Plant")));
     }

@@ -1,6 +1,7 @@
 // The network database on a site server (a real PostgreSQL server the run starts): the same model
 // as from the file, the tools on it, many workstations at once, and the server's faults.
 
+#include "environmentguard.h"
 #include "networkgenerator.h"
 #include "objectserver.h"
 #include "testdatabase.h"
@@ -574,16 +575,16 @@ private slots:
         QVERIFY(generateNetwork(db.server(), options).ok);
         ObjectServer server(file.path);
         server.setRemoteAccess(true);
-        qunsetenv("ZERVO_SERVER");
+        EnvironmentGuard configured("ZERVO_SERVER");
+        configured.unset();
         QVERIFY(errorOf([&] { server.open(); }, errors::NoServer).contains(QLatin1String("ZERVO_SERVER")));
-        qputenv("ZERVO_SERVER", db.conninfo.toUtf8());
+        configured.set(db.conninfo.toUtf8());
         server.open();
         QCOMPARE(server.networks().item(1).name(), QStringLiteral("Remote only"));
         server.close();
         server.setRemoteAccess(false);
         server.open();
         QCOMPARE(server.networks().item(1).name(), QStringLiteral("Harbour Office"));
-        qunsetenv("ZERVO_SERVER");
     }
 };
 
