@@ -14,6 +14,8 @@ PACKAGES+=(qt6-httpserver-dev qt6-websockets-dev chromium curl)
 PACKAGES+=(postgresql libpq-dev pkg-config)
 # Two workstations' wizards on a virtual display: their message boxes are answered with key presses.
 PACKAGES+=(xdotool)
+# CI's layout check of the changed lines.
+PACKAGES+=(clang-format)
 
 missing=()
 for p in "${PACKAGES[@]}"; do
