@@ -1,7 +1,10 @@
 #include "wizardhost.h"
 
+#include <QLabel>
+
 #include "fhtmloutput.h"
 #include "fmain.h"
+#include "fprogress.h"
 
 WizardHost::WizardHost(ProgramState& state, QString databasePath)
     : m_state(state)
@@ -30,4 +33,34 @@ bool WizardHost::wizardVisible() const {
         return false;
     const fHTMLOutput* output = m_wizard->outputWindowIfLoaded();
     return m_wizard->isVisible() || (output && output->isVisible());
+}
+
+objectserver::ObjectServer& WizardHost::objectServer() {
+    return wizard().objectServer();
+}
+
+QWidget& WizardHost::window() {
+    return wizard();
+}
+
+void WizardHost::showAtFirstStep() {
+    fMain& window = wizard();
+    window.steps().returnToStep(WizardStep::Options);
+    window.show();
+    window.raise();
+    window.activateWindow();
+}
+
+void WizardHost::showProgress(const QString& status) {
+    fProgress& progress = wizard().progressWindow();
+    progress.show();
+    progress.status()->setText(status);
+}
+
+void WizardHost::closeProgress() {
+    delete wizard().progressWindowIfLoaded();
+}
+
+void WizardHost::endPlugIn() {
+    wizard().EndPlugIn();
 }

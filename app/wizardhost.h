@@ -7,16 +7,18 @@
 #include <functional>
 #include <memory>
 
+#include "pluginwizard.h"
+
 class ProgramState;
 class fMain;
 
-class WizardHost {
+class WizardHost : public plugin::PluginWizard {
 public:
     // databasePath: the network database (empty: the global one).
     explicit WizardHost(ProgramState& state, QString databasePath = {});
-    ~WizardHost();
+    ~WizardHost() override;
 
-    ProgramState& state() { return m_state; }
+    ProgramState& state() override { return m_state; }
     // Loads the window (its load behaviour runs, hidden) when it is not loaded yet.
     fMain& wizard();
     fMain* wizardIfLoaded() const { return m_wizard.get(); }
@@ -26,6 +28,16 @@ public:
     void onLoad(std::function<void(fMain&)> hook) { m_onLoad = std::move(hook); }
     // Whether the user is looking at the wizard: the main window or the page it made.
     bool wizardVisible() const;
+
+    // The plug-in's view of the wizard.
+    objectserver::ObjectServer& objectServer() override;
+    QWidget& window() override;
+    bool loaded() const override { return m_wizard != nullptr; }
+    bool seenByUser() const override { return wizardVisible(); }
+    void showAtFirstStep() override;
+    void showProgress(const QString& status) override;
+    void closeProgress() override;
+    [[noreturn]] void endPlugIn() override;
 
 private:
     ProgramState& m_state;

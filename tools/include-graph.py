@@ -9,12 +9,12 @@ import os, re, sys
 from collections import Counter, defaultdict
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-SOURCES = ["platform", "desktop", "network", "selection", "webpage", "app", "plugin", "programs"]
+SOURCES = ["platform", "state", "desktop", "network", "selection", "webpage", "app", "plugin", "programs"]
 # Lowest first. Folders that are not listed count as the highest floor (programs).
 FLOORS = [
-    "platform/registry", "platform/objectserver", "network", "selection/model", "webpage/page",
+    "platform/registry", "platform/objectserver", "state", "network", "selection/model", "webpage/page",
     "webpage/server", "desktop", "selection", "selection/widgets", "webpage", "webpage/window",
-    "plugin/registration", "app", "plugin/automation", "programs",
+    "plugin/registration", "plugin/automation", "app", "programs",
 ]
 
 def folder_of(path):
