@@ -113,7 +113,7 @@ QString dump(ObjectServer& server, const QString& networkName) {
 
 // Names the file accepts, as hostile to SQL and to COPY's text format as they come.
 QByteArray hostileJson() {
-    return testData(QStringLiteral("objectserver/data/hostile-names.json"));
+    return testData(QStringLiteral("platform/objectserver/data/hostile-names.json"));
 }
 
 } // namespace
