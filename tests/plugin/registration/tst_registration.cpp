@@ -11,7 +11,7 @@
 #include <QSqlQuery>
 #include <QtTest>
 
-#include "../app/wizardfixture.h"
+#include "../../app/wizardfixture.h"
 #include "cregistry.h"
 #include "fregisterplugin.h"
 #include "pluginfixture.h"
