@@ -8,7 +8,6 @@
 #include <QtTest>
 
 #include <objectserver.h>
-#include <services.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -323,17 +322,16 @@ void TestPageOutput::damagedDatabaseDuringTheScan() {
     QVERIFY2(r.err.contains(QStringLiteral("The network database '%1' is damaged").arg(damaged)),
              qPrintable(r.err));
 
-    services::TestHooks hooks;
     objectserver::ObjectServer server(damaged);
     server.open();
     PlainOpeningView view;
     NetworkOpener opener(
         server, view, [] { return false; }, [] { return QStringLiteral("Harbour Office"); });
     QVERIFY(opener.openSelectedNetwork());
-    QCOMPARE(hooks.messages.size(), size_t(1));
-    QCOMPARE(hooks.messages[0].icon, services::Icon::Error);
-    QVERIFY2(hooks.messages[0].text.contains(QStringLiteral("'%1' is damaged").arg(damaged)),
-             qPrintable(hooks.messages[0].text));
+    QCOMPARE(view.told.size(), size_t(1));
+    QCOMPARE(view.told[0].notice, OpeningView::Notice::Error);
+    QVERIFY2(view.told[0].text.contains(QStringLiteral("'%1' is damaged").arg(damaged)),
+             qPrintable(view.told[0].text));
     QVERIFY(view.tree.nvPaths().isEmpty());
 }
 
