@@ -622,7 +622,8 @@ private slots:
 
         EnvironmentGuard database("ZERVO_DATABASE");
         database.unset();
-        const EnvironmentGuard dataHome("XDG_DATA_HOME", home.filePath(QStringLiteral(".local/share")).toUtf8());
+        const EnvironmentGuard dataHome("XDG_DATA_HOME",
+                                        home.filePath(QStringLiteral(".local/share")).toUtf8());
         const QString oldName = QCoreApplication::applicationName();
         QStringList paths;
         for (const char* name : {"Sketra7", "sketra-page", "zervo-netdb"}) {
