@@ -175,12 +175,13 @@ fMain::fMain(ProgramState& state, const QString& databasePath, QWidget* parent)
     setMinimumSize(twips::toPixelsX(windowWidth), twips::toPixelsY(windowHeight));
     resize(minimumSize());
 
-    // ZERVO_SERVER (or "--server") puts the global network database on a site server.
-    const QString server = databasePath.isEmpty() ? objectserver::configuredServer() : QString();
-    m_ombrixOS =
-        named(server.isEmpty() ? new objectserver::ObjectServer(databasePath, this)
-                               : new objectserver::ObjectServer(objectserver::ServerAddress{server}, this),
-              "ombrixOS");
+    // "--server" or ZERVO_SERVER puts the global network database on a site server; a window made
+    // for a file of its own reads that file.
+    const objectserver::DatabaseChoice database =
+        !databasePath.isEmpty() ? objectserver::chooseDatabase(std::nullopt, databasePath)
+        : m_state.database      ? *m_state.database
+                                : objectserver::chooseDatabase(std::nullopt, std::nullopt);
+    m_ombrixOS = named(objectserver::objectServerFor(database, this).release(), "ombrixOS");
     // The server's one event: the database changed under it. The active window shows it at once.
     connect(m_ombrixOS, &objectserver::ObjectServer::databaseChanged, this, [] {
         if (QWidget* active = QApplication::activeWindow())
@@ -196,7 +197,6 @@ fMain::fMain(ProgramState& state, const QString& databasePath, QWidget* parent)
     m_opener = std::make_unique<NetworkOpener>(
         *m_ombrixOS, *this, [this] { return m_state.startedByDirector(); },
         [this] { return currentNetworkName(); });
-    m_opener->setDialogParent(this);
 }
 
 fMain::~fMain() {
@@ -828,6 +828,16 @@ bool fMain::tavikLocationSelected() const {
 NetworkTreeSink& fMain::treeSink() {
     treeFloat();
     return *m_sink;
+}
+
+void fMain::tell(const QString& text, Notice notice, const QString& title) {
+    static constexpr services::Icon icons[] = {services::Icon::None, services::Icon::Information,
+                                               services::Icon::Warning, services::Icon::Error};
+    services::message(this, text, icons[int(notice)], title);
+}
+
+void fMain::endProgram(int status) {
+    services::exitProcess(status);
 }
 
 objectserver::ObjectServer& fMain::objectServer() {

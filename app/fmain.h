@@ -118,6 +118,8 @@ public:
     void returnToStep(int step) override;
     bool tavikLocationSelected() const override;
     NetworkTreeSink& treeSink() override;
+    void tell(const QString& text, Notice notice, const QString& title) override;
+    void endProgram(int status) override;
 
     // OutputWindowHost
     objectserver::ObjectServer& objectServer() override;

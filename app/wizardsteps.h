@@ -8,6 +8,11 @@
 
 class ProgramState;
 
+// The wizard's steps, each shown on the page of its number (ProgramState::wizardStep).
+namespace WizardStep {
+enum Step : int { Options = 0, NetworkList = 1, Opening = 2, Tree = 3, Verification = 4, Creation = 5 };
+}
+
 // What the step machine touches on the wizard window. fMain implements it with its controls;
 // tests implement it with plain records.
 class WizardView {

@@ -15,6 +15,7 @@
 #include <networkopener.h>
 #include <nvtaginfo.h>
 #include <objectserver.h>
+#include <outputwindowhost.h>
 #include <pagegenerator.h>
 #include <plainopeningview.h>
 #include <verifiedpaths.h>

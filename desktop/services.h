@@ -107,8 +107,4 @@ public:
     static TestHooks* active();
 };
 
-// A tool that runs the wizard's code without any window collects the boxes instead of showing
-// them and gets an end of the process back as ProcessExit: the same interception as in tests.
-using Headless = TestHooks;
-
 } // namespace services

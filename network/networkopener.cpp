@@ -1,7 +1,6 @@
 #include "networkopener.h"
 
 #include <objectserver.h>
-#include <services.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -114,12 +113,12 @@ void NetworkOpener::loadNetworkList(NetworkListView& list) {
             std::fflush(stderr);
         }
         // The file's text is about a file; a server's reason (which server, and why) comes first.
-        services::message(m_dialogParent,
-                          m_server.databasePath().isEmpty()
-                              ? error.description()
-                              : unreadableDatabaseText + QStringLiteral("\n\n") + error.description(),
-                          services::Icon::Error, wizardTitle);
-        services::exitProcess(1);
+        m_view.tell(m_server.databasePath().isEmpty()
+                        ? error.description()
+                        : unreadableDatabaseText + QStringLiteral("\n\n") + error.description(),
+                    OpeningView::Notice::Error, wizardTitle);
+        m_view.endProgram(1);
+        return;
     }
 
     if (names.isEmpty()) {
@@ -128,11 +127,11 @@ void NetworkOpener::loadNetworkList(NetworkListView& list) {
         // Started from the menu, standard error is seen by nobody: the box itself says which
         // database is empty and how to get a network to work on, and standard error says it too.
         const QString hint = noNetworksHint(m_server);
-        services::message(m_dialogParent, noNetworksText + QStringLiteral("\n\n") + hint, services::Icon::Error,
-                          wizardTitle);
+        m_view.tell(noNetworksText + QStringLiteral("\n\n") + hint, OpeningView::Notice::Error, wizardTitle);
         std::fprintf(stderr, "sketra: %s\n", qPrintable(hint));
         std::fflush(stderr);
-        services::exitProcess(1);
+        m_view.endProgram(1);
+        return;
     }
     for (const QString& name : names)
         list.appendNetwork(name);
@@ -209,10 +208,8 @@ bool NetworkOpener::openSelectedNetwork() {
             m_pending.reset();
         } else if (m_pending) {
             // The network database failing is the wizard's own trouble, shown under its title.
-            services::message(m_dialogParent, QStringLiteral("Zervo Error: ") + m_pending->description,
-                              services::Icon::None,
-                              objectserver::errors::isDatabaseFailure(m_pending->number) ? wizardTitle
-                                                                                          : QString());
+            m_view.tell(QStringLiteral("Zervo Error: ") + m_pending->description, OpeningView::Notice::None,
+                        objectserver::errors::isDatabaseFailure(m_pending->number) ? wizardTitle : QString());
             m_view.setNavigationEnabled(true, true);
             m_view.returnToStep(1);
             return false;
@@ -234,10 +231,9 @@ bool NetworkOpener::openSelectedNetwork() {
             // network and the holder, as the lock names them); a lock file that cannot be made is a
             // different cause and is named as it is.
             const bool ownFailure = objectserver::errors::isDatabaseFailure(m_pending->number);
-            services::message(m_dialogParent,
-                              ownFailure ? QString(QStringLiteral("Unable to open network. ") + m_pending->description)
-                                         : QString(systemNotOpenedText + QStringLiteral("\n\n") + m_pending->description),
-                              services::Icon::Warning, wizardTitle);
+            m_view.tell(ownFailure ? QString(QStringLiteral("Unable to open network. ") + m_pending->description)
+                                   : QString(systemNotOpenedText + QStringLiteral("\n\n") + m_pending->description),
+                        OpeningView::Notice::Warning, wizardTitle);
             m_view.setNavigationEnabled(true, true);
             m_view.returnToStep(1);
             return false;
@@ -252,15 +248,13 @@ bool NetworkOpener::openSelectedNetwork() {
     attempt(
         [&] { m_view.setStatus(QStringLiteral("Scanning ") + name + QStringLiteral(" database... Done.")); });
     if (const std::optional<QString>& failure = m_scan.databaseFailure())
-        services::message(
-            m_dialogParent,
-            QStringLiteral("The network database failed while the network was read, so the tree "
-                           "may be incomplete.\n\n") +
-                *failure,
-            services::Icon::Error, wizardTitle);
+        m_view.tell(QStringLiteral("The network database failed while the network was read, so the tree "
+                                   "may be incomplete.\n\n") +
+                        *failure,
+                    OpeningView::Notice::Error, wizardTitle);
 
     if (m_view.tavikLocationSelected() && m_scan.tavikCount() == 0) {
-        services::message(m_dialogParent, noTaviksText, services::Icon::Information, wizardTitle);
+        m_view.tell(noTaviksText, OpeningView::Notice::Information, wizardTitle);
         m_view.setNextEnabled(true);
         m_view.returnToStep(0);
         return false;

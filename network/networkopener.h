@@ -9,8 +9,6 @@
 #include "networktreescan.h"
 #include "openingview.h"
 
-class QWidget;
-
 namespace objectserver {
 class ObjectServer;
 }
@@ -36,18 +34,15 @@ public:
                   std::function<bool()> startedByDirector, std::function<QString()> currentNetworkName);
 
     // Opens the object server and fills the list. A database without networks, or one that cannot be
-    // opened or read, is reported in a box and ends the process (services::exitProcess); after the
-    // box of a database without networks, the box and standard error give the database and the
-    // sampleImportCommand. Started by a director, opens the director's network instead (when it has
-    // named one yet) and leaves the list alone.
+    // opened or read, is told to the view, which then ends the program (OpeningView::endProgram);
+    // after what is told of a database without networks, the view and standard error get the
+    // database and the sampleImportCommand. Started by a director, opens the director's network
+    // instead (when it has named one yet) and leaves the list alone.
     void loadNetworkList(NetworkListView& list);
 
     // Opens the network in use and its first system and scans it into view.treeSink(). False when it
-    // failed: the box has been shown, the view returned to step 1 (or 0) and its buttons enabled.
+    // failed: the view has been told why, returned to step 1 (or 0) and its buttons enabled.
     bool openSelectedNetwork();
-
-    // The window the message boxes belong to (none by default).
-    void setDialogParent(QWidget* parent) { m_dialogParent = parent; }
 
     // The scan state of the last opening (tavikCount, tavikOnly, progress counters).
     const NetworkTreeScan& treeScan() const { return m_scan; }
@@ -68,5 +63,4 @@ private:
     std::function<QString()> m_currentNetworkName;
     NetworkTreeScan m_scan;
     std::optional<Failure> m_pending;
-    QWidget* m_dialogParent = nullptr;
 };

@@ -1,6 +1,7 @@
 #pragma once
 // What opening a network and scanning it touch on the wizard window. fMain implements it; tests
-// and the headless page tool use plain implementations.
+// and the headless page tool use plain implementations. What the opening has to tell the user goes
+// through the view too: the wizard shows it in message boxes, a tool prints it.
 
 #include <QString>
 
@@ -10,6 +11,7 @@ class OpeningView {
 public:
     enum class Bar { OpeningSystem, Subsystems, Devices, NVs };
     enum class Label { Subsystems, Devices };
+    enum class Notice { None, Information, Warning, Error }; // the icon of the wizard's box
 
     virtual ~OpeningView() = default;
 
@@ -24,4 +26,10 @@ public:
     virtual void processEvents() = 0;               // let pending window events run
     virtual void pauseWithEvents(int milliseconds) = 0;
     virtual NetworkTreeSink& treeSink() = 0; // both tree views, node for node
+    // A message for the user, once the wizard's modal box for it has been closed. An empty title
+    // is the application's own.
+    virtual void tell(const QString& text, Notice notice, const QString& title) = 0;
+    // The opening cannot go on: the wizard's process ends with status. A view that returns leaves
+    // the opener to return at once.
+    virtual void endProgram(int status) = 0;
 };

@@ -32,3 +32,9 @@ void PlainOpeningView::processEvents() {
 void PlainOpeningView::pauseWithEvents(int milliseconds) {
     pauses.push_back(milliseconds);
 }
+void PlainOpeningView::tell(const QString& text, Notice notice, const QString& title) {
+    told.push_back({text, notice, title});
+}
+void PlainOpeningView::endProgram(int status) {
+    endings.push_back(status);
+}

@@ -23,6 +23,8 @@ public:
     void processEvents() override;
     void pauseWithEvents(int milliseconds) override;
     NetworkTreeSink& treeSink() override { return tree; }
+    void tell(const QString& text, Notice notice, const QString& title) override;
+    void endProgram(int status) override;
 
     bool tavikLocation = false; // the NV location option: true for the Tavik block
 
@@ -37,4 +39,11 @@ public:
     int step = -1; // the step returned to, -1 when none
     int eventRuns = 0;
     std::vector<int> pauses;
+    struct Told {
+        QString text;
+        Notice notice;
+        QString title;
+    };
+    std::vector<Told> told;   // what the wizard would have shown in boxes, in order
+    std::vector<int> endings; // the statuses the wizard would have ended with
 };

@@ -16,6 +16,8 @@ PACKAGES+=(postgresql libpq-dev pkg-config)
 PACKAGES+=(xdotool)
 # The completions' test loads them as bash does, through bash-completion.
 PACKAGES+=(bash-completion)
+# CI's layout check of the changed lines.
+PACKAGES+=(clang-format)
 
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -8,10 +8,8 @@
 
 #include "busactivation.h"
 #include "classfactory_adaptor.h"
-#include "fmain.h"
 #include "programstate.h"
 #include "services.h"
-#include "wizardhost.h"
 #include "zervopluginapi_adaptor.h"
 
 namespace plugin {
@@ -78,7 +76,7 @@ void BusCallGate::release() {
 
 // ---- one plug-in object -----------------------------------------------------------------------
 
-PlugInBusObject::PlugInBusObject(BusService& service, WizardHost& host, QString owner)
+PlugInBusObject::PlugInBusObject(BusService& service, PluginWizard& host, QString owner)
     : m_service(service)
     , m_api(host)
     , m_owner(std::move(owner)) {}
@@ -291,7 +289,7 @@ void ClassFactoryBusObject::Release(const QDBusObjectPath& object) {
 
 // ---- the service ------------------------------------------------------------------------------
 
-BusService::BusService(WizardHost& host, QDBusConnection connection)
+BusService::BusService(PluginWizard& host, QDBusConnection connection)
     : m_host(host)
     , m_connection(std::move(connection)) {
     m_gate.setCallerPresent([this](const QString& caller) {
@@ -410,7 +408,7 @@ void BusService::ownerLeft(const QString& owner) {
 }
 
 void BusService::checkIdle() {
-    if (!m_objects.empty() || m_host.wizardVisible())
+    if (!m_objects.empty() || m_host.seenByUser())
         return;
     if (m_gate.busy()) {
         m_idle.start();
@@ -425,14 +423,14 @@ void BusService::connectionCheck() {
     m_connectionCheck.stop();
     // No director can reach its objects again: they all go, as when their owners leave.
     releaseAll(QString());
-    if (m_host.state().startedByDirector() && !m_host.wizardVisible())
+    if (m_host.state().startedByDirector() && !m_host.seenByUser())
         endProcess();
 }
 
 void BusService::endProcess() {
     try {
-        if (fMain* wizard = m_host.wizardIfLoaded())
-            wizard->EndPlugIn();
+        if (m_host.loaded())
+            m_host.endPlugIn();
         services::exitProcess(0);
     } catch (const services::ProcessExit&) {
         // Under test the end is recorded and the test goes on.

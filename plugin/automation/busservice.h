@@ -23,7 +23,6 @@
 #include "zervopluginapi.h"
 
 class QDBusServiceWatcher;
-class WizardHost;
 
 namespace plugin {
 
@@ -101,7 +100,7 @@ class PlugInBusObject : public QObject, protected QDBusContext {
     Q_PROPERTY(QString Version READ Version)
     Q_PROPERTY(QString Name READ Name)
 public:
-    PlugInBusObject(BusService& service, WizardHost& host, QString owner);
+    PlugInBusObject(BusService& service, PluginWizard& host, QString owner);
 
     const QString& owner() const { return m_owner; }
     ZervoPlugInAPI& api() { return m_api; }
@@ -165,7 +164,7 @@ private:
 class BusService : public QObject {
     Q_OBJECT
 public:
-    explicit BusService(WizardHost& host, QDBusConnection connection = QDBusConnection::sessionBus());
+    explicit BusService(PluginWizard& host, QDBusConnection connection = QDBusConnection::sessionBus());
     ~BusService() override;
 
     // Takes the bus name and offers the factory. False with the reason when there is no bus or
@@ -197,7 +196,7 @@ private:
     void connectionCheck();
     void endProcess();
 
-    WizardHost& m_host;
+    PluginWizard& m_host;
     QDBusConnection m_connection;
     BusCallGate m_gate;
     std::unique_ptr<ClassFactoryBusObject> m_factory;

@@ -1,21 +1,18 @@
 #include "zervopluginapi.h"
 
 #include <QCoreApplication>
-#include <QLabel>
+#include <QWidget>
 
 #include <cmath>
 #include <cstdio>
 #include <limits>
 
 #include "componentregistration.h"
-#include "fmain.h"
-#include "fprogress.h"
 #include "objectserver.h"
 #include "programstate.h"
 #include "registration.h"
 #include "services.h"
 #include "twips.h"
-#include "wizardhost.h"
 
 namespace plugin {
 
@@ -37,26 +34,26 @@ int toDirectorPixels(int twipsValue, double twipsPerPixel) {
 
 } // namespace
 
-ZervoPlugInAPI::ZervoPlugInAPI(WizardHost& host)
+ZervoPlugInAPI::ZervoPlugInAPI(PluginWizard& host)
     : m_host(host) {}
 
-void ZervoPlugInAPI::objectCreated(WizardHost& host) {
+void ZervoPlugInAPI::objectCreated(PluginWizard& host) {
     ProgramState& state = host.state();
     if (state.directorCount == 0) {
         state.serverOpened = false;
         state.networkOpened = false;
-        state.objectServer = &host.wizard().objectServer();
+        state.objectServer = &host.objectServer();
     }
     ++state.directorCount;
 }
 
-void ZervoPlugInAPI::objectDestroyed(WizardHost& host) {
+void ZervoPlugInAPI::objectDestroyed(PluginWizard& host) {
     ProgramState& state = host.state();
     if (state.directorCount > 0)
         --state.directorCount;
     // A user looking at the wizard or at its page keeps the program; nobody else can end it then.
-    if (state.directorCount == 0 && !host.wizardVisible())
-        host.wizard().EndPlugIn();
+    if (state.directorCount == 0 && !host.seenByUser())
+        host.endPlugIn();
 }
 
 QString ZervoPlugInAPI::Name() const {
@@ -104,7 +101,7 @@ void ZervoPlugInAPI::Setnetworkname(const QString& sNetworkName) {
     if (sNetworkName == state.networkName && state.networkOpened)
         return;
     try {
-        objectserver::ObjectServer& server = m_host.wizard().objectServer();
+        objectserver::ObjectServer& server = m_host.objectServer();
         const QString& interfaceName = m_networkInterfaceName;
         const bool remote = server.remoteAccess();
         if (interfaceName.isEmpty() == remote) {
@@ -155,12 +152,12 @@ void ZervoPlugInAPI::Setnetworkname(const QString& sNetworkName) {
 }
 
 bool ZervoPlugInAPI::Remote() const {
-    return m_host.wizard().objectServer().remoteAccess();
+    return m_host.objectServer().remoteAccess();
 }
 
 void ZervoPlugInAPI::SetRemote(bool bNewValue) {
     ProgramState& state = m_host.state();
-    objectserver::ObjectServer& server = m_host.wizard().objectServer();
+    objectserver::ObjectServer& server = m_host.objectServer();
     try {
         state.serverOpened = server.isOpen();
         if (state.serverOpened) {
@@ -178,11 +175,11 @@ void ZervoPlugInAPI::SetRemote(bool bNewValue) {
 }
 
 bool ZervoPlugInAPI::Visible() const {
-    return m_host.wizard().isVisible();
+    return m_host.window().isVisible();
 }
 
 void ZervoPlugInAPI::SetVisible(bool bNewValue) {
-    fMain& wizard = m_host.wizard();
+    QWidget& wizard = m_host.window();
     if (bNewValue) {
         wizard.show();
         wizard.raise();
@@ -193,11 +190,11 @@ void ZervoPlugInAPI::SetVisible(bool bNewValue) {
 }
 
 bool ZervoPlugInAPI::Minimized() const {
-    return m_host.wizard().windowState().testFlag(Qt::WindowMinimized);
+    return m_host.window().windowState().testFlag(Qt::WindowMinimized);
 }
 
 void ZervoPlugInAPI::SetMinimized(bool bMinimized) {
-    fMain& wizard = m_host.wizard();
+    QWidget& wizard = m_host.window();
     wizard.setWindowState(bMinimized ? Qt::WindowMinimized : Qt::WindowNoState);
     if (!wizard.isVisible())
         throw AutomationError{PlugInError,
@@ -207,22 +204,22 @@ void ZervoPlugInAPI::SetMinimized(bool bMinimized) {
 }
 
 int ZervoPlugInAPI::Left() const {
-    return toDirectorPixels(twips::fromPixelsX(m_host.wizard().frameGeometry().x()), twips::twipsPerPixelX());
+    return toDirectorPixels(twips::fromPixelsX(m_host.window().frameGeometry().x()), twips::twipsPerPixelX());
 }
 int ZervoPlugInAPI::Top() const {
-    return toDirectorPixels(twips::fromPixelsY(m_host.wizard().frameGeometry().y()), twips::twipsPerPixelY());
+    return toDirectorPixels(twips::fromPixelsY(m_host.window().frameGeometry().y()), twips::twipsPerPixelY());
 }
 int ZervoPlugInAPI::Width() const {
-    return toDirectorPixels(twips::fromPixelsX(m_host.wizard().frameGeometry().width()),
+    return toDirectorPixels(twips::fromPixelsX(m_host.window().frameGeometry().width()),
                             twips::twipsPerPixelX());
 }
 int ZervoPlugInAPI::Height() const {
-    return toDirectorPixels(twips::fromPixelsY(m_host.wizard().frameGeometry().height()),
+    return toDirectorPixels(twips::fromPixelsY(m_host.window().frameGeometry().height()),
                             twips::twipsPerPixelY());
 }
 
 void ZervoPlugInAPI::requireNormalState() const {
-    if (m_host.wizard().windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))
+    if (m_host.window().windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))
         throw AutomationError{PlugInError, moveRefused};
 }
 
@@ -238,13 +235,13 @@ int ZervoPlugInAPI::placeInTwips(int pixels, double twipsPerPixel) const {
 
 void ZervoPlugInAPI::SetLeft(int lLeft) {
     const int left = placeInTwips(lLeft, twips::twipsPerPixelX());
-    fMain& wizard = m_host.wizard();
+    QWidget& wizard = m_host.window();
     wizard.move(twips::toPixelsX(left), wizard.frameGeometry().y());
 }
 
 void ZervoPlugInAPI::SetTop(int lTop) {
     const int top = placeInTwips(lTop, twips::twipsPerPixelY());
-    fMain& wizard = m_host.wizard();
+    QWidget& wizard = m_host.window();
     wizard.move(wizard.frameGeometry().x(), twips::toPixelsY(top));
 }
 
@@ -257,36 +254,28 @@ void ZervoPlugInAPI::SetHeight(int) {
 }
 
 void ZervoPlugInAPI::SendCommand(qint32 commandId, Completion done) {
-    fMain& wizard = m_host.wizard();
-    switch (commandId) {
-    case 50: {
-        fProgress& progress = wizard.progressWindow();
-        progress.show();
-        progress.status()->setText(QStringLiteral("Registering plug-in . . ."));
+    switch (DirectorCommand(commandId)) {
+    case DirectorCommand::RegisterComponent: {
+        m_host.showProgress(QStringLiteral("Registering plug-in . . ."));
         QCoreApplication::processEvents();
-        registerComponentApp(wizard.objectServer(), m_host.state().networkName, &wizard,
-                             [&wizard, done](const std::optional<AutomationError>& error) {
+        PluginWizard& host = m_host;
+        registerComponentApp(host.objectServer(), host.state().networkName, &host.window(),
+                             [&host, done](const std::optional<AutomationError>& error) {
                                  // The window's work is over: it goes, and its hourglass with it.
                                  // At once, not later: a command 50 that waited behind this one
                                  // runs next and must get a window of its own, not this one.
-                                 delete wizard.progressWindowIfLoaded();
+                                 host.closeProgress();
                                  done(error);
                              });
         return;
     }
-    case 23:
-        // Buttons, lists and tree keep their state.
-        wizard.steps().returnToStep(0);
-        wizard.show();
-        wizard.raise();
-        wizard.activateWindow();
+    case DirectorCommand::ShowFirstStep:
+        m_host.showAtFirstStep();
         done(std::nullopt);
         return;
-    default:
-        services::messageLater(&wizard, QStringLiteral("Sketra Error: director sent unknown command."),
-                               services::Icon::Error, messageTitle, [done] { done(std::nullopt); });
-        return;
     }
+    services::messageLater(&m_host.window(), QStringLiteral("Sketra Error: director sent unknown command."),
+                           services::Icon::Error, messageTitle, [done] { done(std::nullopt); });
 }
 
 } // namespace plugin

@@ -6,19 +6,21 @@
 #include <QString>
 
 #include "automationerror.h"
-
-class WizardHost;
+#include "pluginwizard.h"
 
 namespace plugin {
 
+// The commands a director sends (SendCommand).
+enum class DirectorCommand : qint32 { ShowFirstStep = 23, RegisterComponent = 50 };
+
 class ZervoPlugInAPI {
 public:
-    explicit ZervoPlugInAPI(WizardHost& host);
+    explicit ZervoPlugInAPI(PluginWizard& host);
 
     // The process's objects: the first one binds the object server (which loads the wizard,
     // hidden); when the last one goes while the user sees no wizard, the program ends.
-    static void objectCreated(WizardHost& host);
-    static void objectDestroyed(WizardHost& host);
+    static void objectCreated(PluginWizard& host);
+    static void objectDestroyed(PluginWizard& host);
 
     QString Name() const;
     QString Version() const;
@@ -61,7 +63,7 @@ private:
     void requireNormalState() const;
     int placeInTwips(int pixels, double twipsPerPixel) const;
 
-    WizardHost& m_host;
+    PluginWizard& m_host;
     QString m_networkInterfaceName;
 };
 

@@ -36,6 +36,16 @@ struct RecordingList : NetworkListView {
     int selected = -1;
 };
 
+// What the opening tells goes to message boxes and its end ends the process, as on the wizard.
+struct BoxedOpeningView : PlainOpeningView {
+    void tell(const QString& text, Notice notice, const QString& title) override {
+        static constexpr services::Icon icons[] = {services::Icon::None, services::Icon::Information,
+                                                   services::Icon::Warning, services::Icon::Error};
+        services::message(nullptr, text, icons[int(notice)], title);
+    }
+    void endProgram(int status) override { services::exitProcess(status); }
+};
+
 // A wizard in front of a fixture database: the server, a recording view and the opener.
 struct Opening {
     explicit Opening(const QString& fixtureFile = QStringLiteral("harbour.json"), bool director = false)
@@ -50,7 +60,7 @@ struct Opening {
 
     NetworkFixture fixture;
     objectserver::ObjectServer server;
-    PlainOpeningView view;
+    BoxedOpeningView view;
     NetworkOpener opener;
     services::TestHooks hooks;
     bool startedByDirector;
@@ -157,7 +167,7 @@ private slots:
         QTemporaryDir dir;
         const QString path = importFixture(dir, QByteArray("{\"networks\": []}"), fileName);
         objectserver::ObjectServer server(path);
-        PlainOpeningView view;
+        BoxedOpeningView view;
         NetworkOpener opener(
             server, view, [] { return false; }, [] { return QString(); });
         services::TestHooks hooks;
@@ -200,7 +210,7 @@ private slots:
             file.write(content);
         }
         objectserver::ObjectServer server(path);
-        PlainOpeningView view;
+        BoxedOpeningView view;
         NetworkOpener opener(
             server, view, [] { return false; }, [] { return QString(); });
         services::TestHooks hooks;

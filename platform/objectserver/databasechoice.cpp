@@ -1,0 +1,22 @@
+#include "databasechoice.h"
+
+namespace objectserver {
+
+DatabaseChoice chooseDatabase(const std::optional<QString>& server, const std::optional<QString>& database) {
+    if (server)
+        return DatabaseChoice{ServerAddress{*server}, std::nullopt};
+    if (database)
+        return DatabaseChoice{std::nullopt, *database};
+    const QString configured = configuredServer();
+    if (!configured.isEmpty())
+        return DatabaseChoice{ServerAddress{configured}, std::nullopt};
+    return DatabaseChoice{};
+}
+
+std::unique_ptr<ObjectServer> objectServerFor(const DatabaseChoice& choice, QObject* parent) {
+    if (choice.server)
+        return std::make_unique<ObjectServer>(*choice.server, parent);
+    return std::make_unique<ObjectServer>(choice.filePath(), parent);
+}
+
+} // namespace objectserver

@@ -1,0 +1,342 @@
+#include "fhtmloutput.h"
+
+#include <QAbstractListModel>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QLabel>
+#include <QListView>
+#include <QListWidget>
+#include <QMimeData>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QStyledItemDelegate>
+
+#include <algorithm>
+#include <functional>
+#include <vector>
+
+#include <services.h>
+#include <slicedwork.h>
+#include <twips.h>
+
+#include "browserpreview.h"
+#include "outputwindowhost.h"
+#include "pagefile.h"
+
+namespace {
+
+constexpr int designedWidth = 10275;
+constexpr int designedHeight = 8460;
+constexpr int listLeft = 30;
+constexpr int listTop = 60;
+constexpr int buttonWidth = 1455;
+constexpr int buttonHeight = 315;
+constexpr int designedButtonTop = 8040;
+// The space the buttons leave below them (they end 465 twips above the bottom edge).
+constexpr int previewBarHeight = 450;
+
+const char* const messageTitle = "Orvane Sketra Utility";
+
+// Page lines are indented with tabs. Drawn with the list's default tab stops, four levels push a
+// tag past the window's edge; here a tab goes to the next multiple of four columns, on screen only
+// (the items keep the page's text). All rows are as wide as the widest line, so that the list
+// scrolls sideways to the end of every line while it still sizes one row for all.
+class PageLineDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    static constexpr int tabColumns = 4;
+
+    static QString expandTabs(const QString& line) {
+        if (!line.contains(u'\t'))
+            return line;
+        QString out;
+        out.reserve(line.size() + 3 * tabColumns);
+        for (const QChar c : line) {
+            if (c == u'\t')
+                out.append(QString(tabColumns - out.size() % tabColumns, u' '));
+            else
+                out.append(c);
+        }
+        return out;
+    }
+
+    QString displayText(const QVariant& value, const QLocale&) const override {
+        return expandTabs(value.toString());
+    }
+
+    // Measures the page's longest lines by their shown columns; in a proportional font the widest
+    // one is among them.
+    void measure(const webpage::CompactPage& page, const QFontMetrics& metrics) {
+        m_widest = 0;
+        for (const qsizetype line : page.longestLines())
+            m_widest = std::max(m_widest, metrics.horizontalAdvance(expandTabs(page.line(line))));
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        size.setWidth(std::max(size.width(), m_widest + 2 * option.fontMetrics.averageCharWidth()));
+        return size;
+    }
+
+private:
+    int m_widest = 0;
+};
+
+// The clipboard's copy of a page: its text is made when a program asks for it, not at the click.
+class PageMimeData : public QMimeData {
+public:
+    explicit PageMimeData(std::shared_ptr<const webpage::CompactPage> page)
+        : m_page(std::move(page)) {}
+
+    bool hasFormat(const QString& mimeType) const override { return isText(mimeType); }
+    QStringList formats() const override {
+        return {QStringLiteral("text/plain"), QStringLiteral("text/plain;charset=utf-8")};
+    }
+
+protected:
+    QVariant retrieveData(const QString& mimeType, QMetaType type) const override {
+        if (!isText(mimeType))
+            return {};
+        if (type.id() == QMetaType::QByteArray)
+            return m_page->text().toUtf8();
+        return m_page->text();
+    }
+
+private:
+    static bool isText(const QString& mimeType) {
+        return mimeType == u"text/plain" || mimeType == u"text/plain;charset=utf-8";
+    }
+
+    std::shared_ptr<const webpage::CompactPage> m_page;
+};
+
+QListWidget* hiddenList(QWidget* parent, const char* name, const QStringList& lines) {
+    auto* list = new QListWidget(parent);
+    list->setObjectName(QLatin1String(name));
+    list->addItems(lines);
+    list->hide();
+    return list;
+}
+
+} // namespace
+
+// The page's lines for the list, each made when the list draws it.
+class fHTMLOutput::PageLinesModel : public QAbstractListModel {
+public:
+    using QAbstractListModel::QAbstractListModel;
+
+    void setPage(std::shared_ptr<const webpage::CompactPage> page) {
+        beginResetModel();
+        m_page = std::move(page);
+        endResetModel();
+    }
+    int rowCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() || !m_page ? 0 : int(m_page->lineCount());
+    }
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (!m_page || !index.isValid() || index.row() >= m_page->lineCount())
+            return {};
+        if (role != Qt::DisplayRole && role != Qt::ToolTipRole)
+            return {};
+        return m_page->line(index.row());
+    }
+
+private:
+    std::shared_ptr<const webpage::CompactPage> m_page;
+};
+
+fHTMLOutput::fHTMLOutput(OutputWindowHost& host, QWidget* parent)
+    : QWidget(parent, Qt::Window)
+    , m_host(host)
+    , m_dialogFileName(QStringLiteral("webpage.html")) {
+    setObjectName(QStringLiteral("fHTMLOutput"));
+    setWindowTitle(QStringLiteral("Orvane Sketra Utility - HTML WebPage Output"));
+
+    // A view that makes each line from the page's records as it is drawn: a page of a whole domain
+    // is far larger as text than as records.
+    m_txtHTMLOutput = new QListView(this);
+    m_txtHTMLOutput->setObjectName(QStringLiteral("txtHTMLOutput"));
+    m_lines = new PageLinesModel(m_txtHTMLOutput);
+    m_txtHTMLOutput->setModel(m_lines);
+    m_txtHTMLOutput->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_txtHTMLOutput->setUniformItemSizes(true);
+    // Millions of lines are laid out a batch at a time between events, not all before the first
+    // paint.
+    m_txtHTMLOutput->setLayoutMode(QListView::Batched);
+    m_txtHTMLOutput->setBatchSize(100000);
+    // Lines run on past the edge as page text does; an ellipsis would read as part of the page.
+    m_txtHTMLOutput->setTextElideMode(Qt::ElideNone);
+    m_txtHTMLOutput->setItemDelegate(new PageLineDelegate(m_txtHTMLOutput));
+    m_txtHTMLOutput->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_txtHTMLOutput->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_txtHTMLOutput->setGeometry(twips::toPixels(listLeft, listTop, 10215, 7860));
+    m_listHeight = 7860;
+    // A context menu, so that the window's designed layout stays as it is.
+    m_preview = new webpage::BrowserPreview(m_txtHTMLOutput, [this] { return m_page->text(); });
+    m_barPreview = new QStatusBar(this);
+    m_barPreview->setObjectName(QStringLiteral("barPreview"));
+    m_barPreview->setSizeGripEnabled(false);
+    m_lblPreview = new QLabel(m_barPreview);
+    m_lblPreview->setObjectName(QStringLiteral("lblPreview"));
+    m_lblPreview->setTextFormat(Qt::PlainText);
+    m_lblPreview->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    auto* copyAddress = new QPushButton(QStringLiteral("Copy Address"), m_barPreview);
+    copyAddress->setObjectName(QStringLiteral("cmdCopyPreviewAddress"));
+    copyAddress->setAutoDefault(false);
+    m_barPreview->addWidget(m_lblPreview, 1);
+    m_barPreview->addPermanentWidget(copyAddress);
+    m_barPreview->hide();
+    connect(copyAddress, &QPushButton::clicked, this, &fHTMLOutput::cmdCopyPreviewAddress_Click);
+    connect(m_preview, &webpage::BrowserPreview::statusChanged, this, [this](const QString& text) {
+        m_lblPreview->setText(text);
+        m_barPreview->show();
+        layoutControls();
+    });
+
+    auto button = [this](const char* name, const QString& caption, int left, void (fHTMLOutput::*handler)()) {
+        auto* b = new QPushButton(caption, this);
+        b->setObjectName(QLatin1String(name));
+        b->setGeometry(twips::toPixels(left, designedButtonTop, buttonWidth, buttonHeight));
+        connect(b, &QPushButton::clicked, this, handler);
+        return b;
+    };
+    m_cmdBack = button("cmdBack", QStringLiteral("< &Back"), 2100, &fHTMLOutput::cmdBack_Click);
+    m_cmdCopyToClipboard = button("cmdCopyToClipboard", QStringLiteral("&Copy to Clipboard"), 3540,
+                                  &fHTMLOutput::cmdCopyToClipboard_Click);
+    m_cmdSaveAs = button("cmdSaveAs", QStringLiteral("&Save As..."), 4980, &fHTMLOutput::cmdSaveAs_Click);
+    m_cmdExit = button("cmdExit", QStringLiteral("&Exit"), 6420, &fHTMLOutput::cmdExit_Click);
+
+    hiddenList(this, "lstHTMLHeader1", webpage::htmlHeader1());
+    hiddenList(this, "lstHTMLHeader2", webpage::htmlHeader2());
+    hiddenList(this, "lstHTMLTailer", webpage::htmlTailer());
+
+    resize(twips::toPixelsX(designedWidth), twips::toPixelsY(designedHeight));
+}
+
+bool fHTMLOutput::generateHTML() {
+    // The list lets go of the page before the next one is made: only one is held at a time.
+    m_lines->setPage(nullptr);
+    m_page = std::make_shared<const webpage::CompactPage>();
+    try {
+        services::SlicedWork work({}, services::SlicedWork::defaultSliceMs, services::setBusyPointer);
+        work.yield(); // the bars show their start before the first slice
+        m_page = std::make_shared<const webpage::CompactPage>(
+            webpage::generateFromHost(m_host, [&work] { work.step(); }));
+    } catch (const webpage::GenerationFailure& failure) {
+        if (failure.connectionLost) {
+            // The server comes back, and the user's selection must not be lost with the page: the
+            // wizard stays where it was.
+            m_page = std::make_shared<const webpage::CompactPage>();
+            services::message(m_host.dialogParent(),
+                              failure.reason +
+                                  QStringLiteral("\n\nThe page was not generated; the verified list is kept. "
+                                                 "Press Next to try again once the server is back."),
+                              services::Icon::Error, QLatin1String(messageTitle));
+            return false;
+        }
+        services::message(this, failure.message, services::Icon::Error, QLatin1String(messageTitle));
+        services::exitProcess(1);
+    }
+    static_cast<PageLineDelegate*>(m_txtHTMLOutput->itemDelegate())
+        ->measure(*m_page, m_txtHTMLOutput->fontMetrics());
+    m_lines->setPage(m_page);
+    return true;
+}
+
+void fHTMLOutput::cmdBack_Click() {
+    hide();
+    m_host.returnToVerification();
+}
+
+void fHTMLOutput::cmdCopyToClipboard_Click() {
+    services::setClipboardData(new PageMimeData(m_page));
+}
+
+void fHTMLOutput::cmdSaveAs_Click() {
+    // The Save dialog and the slices of the writing both let the wizard's close box run.
+    const HostWork working(m_host);
+    const std::optional<QString> path = services::saveFileName(
+        this, {QStringLiteral("Save As..."), m_dialogFileName, QStringLiteral("*.html")});
+    if (!path)
+        return;
+    // The device and a browser know a page by its suffix: a name without one gets ".html".
+    QString chosen = *path;
+    if (!QFileInfo(chosen).fileName().contains(u'.'))
+        chosen += QStringLiteral(".html");
+    m_dialogFileName = chosen;
+    webpage::SaveOutcome outcome;
+    {
+        const QString saving = QStringLiteral("Saving \"%1\"").arg(QFileInfo(chosen).fileName());
+        services::SlicedWork work([&](int percent) { showProgress(saving, percent); },
+                                  services::SlicedWork::defaultSliceMs, services::setBusyPointer);
+        showProgress(saving, 0);
+        work.yield(); // the status bar shows before the first slice
+        outcome = webpage::savePage(
+            *m_page, chosen, [&work](qint64 written, qint64 total) { work.step(written, total); },
+            [&work] { work.yield(); });
+        clearProgress();
+    }
+    if (!outcome.ok)
+        services::message(this, outcome.message, services::Icon::Error, QLatin1String(messageTitle));
+}
+
+void fHTMLOutput::cmdExit_Click() {
+    m_host.requestExit();
+}
+
+void fHTMLOutput::cmdCopyPreviewAddress_Click() {
+    services::setClipboardText(m_preview->url().toString());
+}
+
+void fHTMLOutput::showProgress(const QString& what, int percent) {
+    if (m_barPreview->isHidden()) {
+        m_barPreview->show();
+        layoutControls();
+    }
+    m_barPreview->showMessage(QStringLiteral("%1: %2%").arg(what).arg(percent));
+    m_barPreview->repaint();
+}
+
+void fHTMLOutput::clearProgress() {
+    m_barPreview->clearMessage();
+    // The bar stays for the preview's address once there is one.
+    if (m_lblPreview->text().isEmpty()) {
+        m_barPreview->hide();
+        layoutControls();
+    }
+}
+
+void fHTMLOutput::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    layoutControls();
+}
+
+void fHTMLOutput::closeEvent(QCloseEvent* event) {
+    // The window goes whatever the answer; a declined exit leaves the program running hidden.
+    event->accept();
+    m_host.requestExit();
+}
+
+void fHTMLOutput::layoutControls() {
+    const int w = twips::fromPixelsX(width());
+    const int h = twips::fromPixelsY(height());
+    if (h > 1000)
+        m_listHeight = h - 1000;
+    m_txtHTMLOutput->setGeometry(twips::toPixels(listLeft, listTop, w - 250, m_listHeight));
+
+    const int top = h - 780;
+    const int backLeft = (w - 5950) / 2;
+    const int copyLeft = backLeft + buttonWidth - 10;
+    const int saveLeft = copyLeft + buttonWidth - 20;
+    const int exitLeft = saveLeft + buttonWidth - 20;
+    m_cmdBack->setGeometry(twips::toPixels(backLeft, top, buttonWidth, buttonHeight));
+    m_cmdCopyToClipboard->setGeometry(twips::toPixels(copyLeft, top, buttonWidth, buttonHeight));
+    m_cmdSaveAs->setGeometry(twips::toPixels(saveLeft, top, buttonWidth, buttonHeight));
+    m_cmdExit->setGeometry(twips::toPixels(exitLeft, top, buttonWidth, buttonHeight));
+    // Along the bottom edge, below the buttons.
+    if (!m_barPreview->isHidden()) {
+        const int barHeight = std::min(m_barPreview->sizeHint().height(), twips::toPixelsY(previewBarHeight));
+        m_barPreview->setGeometry(0, height() - barHeight, width(), barHeight);
+    }
+}
