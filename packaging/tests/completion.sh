@@ -40,6 +40,8 @@ expect "sketra-page --database $work/site.db --network " 'Harbour\ Office Rivers
 expect "sketra-page check --database $work/site.db --network R" 'Riverside\ Warehouse'
 expect 'sketra-page serve --o' '--once'
 expect 'sketra-page check --s' '--server'
+expect 'sketra-page rollback --d' '--dry-run --device --devices'
+expect 'sketra-page deploy --f' '--force'
 expect 'zervo-netdb ' 'import export list generate --database --help'
 expect "zervo-netdb --database $work/site.db export H" 'Harbour\ Office'
 expect 'zervo-netdb generate Big --t' '--tavik-every'
