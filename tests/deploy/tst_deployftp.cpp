@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "cutproxy.h"
+#include "fixturedatabase.h"
 #include "ftpfixture.h"
 
 namespace {
@@ -98,7 +99,8 @@ class TestDeployFtp : public QObject {
         // No ~/.netrc of the machine's: the run's own file only.
         env.insert(QStringLiteral("HOME"), m_dir.filePath(QStringLiteral("home")));
         p.setProcessEnvironment(env);
-        p.start(QStringLiteral(SKETRA_BIN_DIR "/sketra-page"), QStringList{command} + arguments);
+        p.start(QStringLiteral(SKETRA_BIN_DIR "/sketra-page"),
+                command.isEmpty() ? arguments : QStringList{command} + arguments);
         Result r;
         if (!p.waitForFinished(120000))
             return r;
@@ -351,6 +353,46 @@ private slots:
                  qPrintable(r.out));
         for (int i = 1; i <= 19; ++i)
             QCOMPARE(readFile(m_root + QStringLiteral("/press-%1/index.html").arg(i)), pageV1);
+    }
+
+    // With --network, a page whose tags do not check holds back the device's files unless --force;
+    // files that are no page go as they are.
+    void checkedBeforeItLeaves() {
+        const QString database = importFixture(m_dir, readFile(QStringLiteral(SKETRA_SOURCE_DIR "/data/sample-network.json")),
+                                               QStringLiteral("sample.db"));
+        const QString local = pages(QStringLiteral("checked"), {{QStringLiteral("logo.txt"), "logo\n"}});
+        Result r = sketra(QString(), {QStringLiteral("--database"), database, QStringLiteral("--network"),
+                                      QStringLiteral("Harbour Office"), QStringLiteral("--kind"), QStringLiteral("raw"),
+                                      QStringLiteral("--nv"), QStringLiteral("Building\\Lobby Controller\\nviLampValue"),
+                                      QStringLiteral("--output"), local + QStringLiteral("/lobby.html")});
+        QCOMPARE(r.exit, 0);
+        const QString site = folder(QStringLiteral("checked"));
+        const QString device = url(QStringLiteral("checked"));
+        const QStringList network{QStringLiteral("--database"), database, QStringLiteral("--network"),
+                                  QStringLiteral("Harbour Office"), QStringLiteral("--device"), device, local};
+        r = deploy(network + QStringList{QStringLiteral("--dry-run")});
+        QCOMPARE(r.exit, 1);
+        QCOMPARE(r.out, QStringLiteral("%1 lobby.html: new\n%1 logo.txt: new\n%1: would send (2 new, 0 changed, 0 unchanged)\n")
+                            .arg(device));
+
+        // A page for an NV the network no longer has, by name or by address: check says missing.
+        QByteArray page = readFile(local + QStringLiteral("/lobby.html"));
+        QVERIFY(page.contains("nviLampValue") && page.contains(".NO:3."));
+        writeFile(local + QStringLiteral("/lobby.html"), page.replace("nviLampValue", "nviLampGone").replace(".NO:3.", ".NO:99."));
+        const QString refusal = QStringLiteral("%1 lobby.html: failed: 1 of 1 tags do not check against the network "
+                                               "\"Harbour Office\" (sketra-page check shows them; --force sends the page anyway)\n")
+                                    .arg(device);
+        for (const bool dry : {true, false}) {
+            r = deploy(network + (dry ? QStringList{QStringLiteral("--dry-run")} : QStringList{}));
+            QCOMPARE(r.exit, 1);
+            QVERIFY2(r.out.startsWith(refusal), qPrintable(r.out));
+            QVERIFY2(r.out.contains(device + QStringLiteral(" logo.txt: failed: not sent: lobby.html: 1 of 1 tags")),
+                     qPrintable(r.out));
+            QCOMPARE(listing(site), QStringList{});
+        }
+        r = deploy(network + QStringList{QStringLiteral("--force")});
+        QCOMPARE(r.exit, 0);
+        QCOMPARE(readFile(site + QStringLiteral("/lobby.html")), page);
     }
 
     void commandLine_data() {
