@@ -115,14 +115,20 @@ DeviceResult deployDevice(const Device& device, const std::vector<LocalFile>& fi
 
     auto sending = [&](const FileResult& f) { return f.state == FileState::New || f.state == FileState::Changed; };
     const bool anyToSend = std::any_of(result.files.begin(), result.files.end(), sending);
-    if (device.budget && anyToSend && result.failure.isEmpty()) {
+    // Over SFTP and WebDAV a file in a folder that does not exist reads as missing like any new
+    // one: the listing tells them apart, and gives the budget its sizes.
+    const bool anyNew = std::any_of(result.files.begin(), result.files.end(),
+                                    [](const FileResult& f) { return f.state == FileState::New; });
+    if ((anyNew || (device.budget && anyToSend)) && result.failure.isEmpty()) {
         std::map<QString, qint64> after;
         if (const Outcome listed = folder.list(after); !listed.ok) {
+            const QString reason = listed.missing ? QStringLiteral("the folder does not exist on the device")
+                                                  : QStringLiteral("cannot list the folder: ") + listed.reason;
             for (FileResult& f : result.files) {
                 if (sending(f))
-                    fail(result, f, QStringLiteral("cannot list the folder for the budget: ") + listed.reason);
+                    fail(result, f, reason);
             }
-        } else {
+        } else if (device.budget) {
             // The folder as it will be: the new files, and the pages they replace kept as backups.
             for (size_t i = 0; i < files.size(); ++i) {
                 if (!sending(result.files[i]))

@@ -8,6 +8,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <unistd.h>
 #include <mutex>
 
 namespace deploy {
@@ -48,6 +49,15 @@ size_t header(char* data, size_t size, size_t count, void* out) {
     if (!line.isEmpty())
         *static_cast<QByteArray*>(out) = line;
     return size * count;
+}
+
+// The folder as SFTP commands name it: "/~/web/" is the user's home's web/, which a relative path
+// names.
+QByteArray sftpFolder(const QString& url) {
+    QByteArray path = QUrl(url).path().toUtf8();
+    if (path.startsWith("/~/"))
+        path = path.mid(3);
+    return path;
 }
 
 QByteArray quotedSftpPath(const QByteArray& path) {
@@ -119,9 +129,15 @@ Outcome RemoteFolder::perform(Request& request) {
         curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 0L);
         curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 0L);
     }
+    const QByteArray known = qgetenv("HOME") + "/.ssh/known_hosts";
     if (m_device.scheme == Scheme::Sftp && !m_settings.insecure) {
-        // An unknown host key is refused, as ssh does; --insecure takes it.
-        const QByteArray known = qgetenv("HOME") + "/.ssh/known_hosts";
+        // libcurl skips the check when the file cannot be read: then nothing is sent.
+        if (::access(known.constData(), R_OK) != 0)
+            return {false, false,
+                    QStringLiteral("no %1 to check the server's host key against (ssh to it once, or "
+                                   "--insecure connects without the check)")
+                        .arg(QString::fromLocal8Bit(known))};
+        // An unknown or changed host key is refused, as ssh does.
         curl_easy_setopt(curl, CURLOPT_SSH_KNOWNHOSTS, known.constData());
     }
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, header);
@@ -163,7 +179,11 @@ Outcome RemoteFolder::perform(Request& request) {
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &request.httpCode);
     if (isDav(m_device.scheme) && code == CURLE_OK && request.httpCode >= 400) {
         Outcome o{false, request.httpCode == 404, {}};
-        o.reason = QStringLiteral("the server answered HTTP %1").arg(request.httpCode);
+        const QString status = QStringLiteral("HTTP %1").arg(request.httpCode);
+        o.reason = request.httpCode == 401 ? QStringLiteral("login refused (check the user and the .netrc password): ") + status
+                   : request.httpCode == 403 ? QStringLiteral("the server refuses it (no write permission?): ") + status
+                   : request.httpCode == 409 ? QStringLiteral("the folder does not exist on the server: ") + status
+                                             : QStringLiteral("the server answered ") + status;
         return o;
     }
     if (code == CURLE_OK)
@@ -184,10 +204,18 @@ Outcome RemoteFolder::perform(Request& request) {
         o.reason = QStringLiteral("login refused (check the user and the .netrc password): %1").arg(reply.isEmpty() ? detail : reply);
         return o;
     case CURLE_REMOTE_ACCESS_DENIED:
+        if (!isFtp(m_device.scheme)) {
+            o.reason = QStringLiteral("no permission: ") + detail;
+            return o;
+        }
         o.reason = QStringLiteral("cannot enter the folder (it does not exist or is closed to this user): %1")
                        .arg(reply.isEmpty() ? detail : reply);
         return o;
     case CURLE_PEER_FAILED_VERIFICATION:
+        if (m_device.scheme == Scheme::Sftp) {
+            o.reason = QStringLiteral("the server's host key is not the one in ~/.ssh/known_hosts (%1)").arg(detail);
+            return o;
+        }
         o.reason = QStringLiteral("the server's certificate does not verify (%1); --insecure sends without the check")
                        .arg(detail);
         return o;
@@ -294,7 +322,7 @@ Outcome RemoteFolder::rename(const QString& from, const QString& to) {
         return perform(r);
     }
     if (m_device.scheme == Scheme::Sftp) {
-        const QByteArray folder = QUrl(m_device.url).path().toUtf8();
+        const QByteArray folder = sftpFolder(m_device.url);
         return commands({"rename " + quotedSftpPath(folder + from.toUtf8()) + ' ' + quotedSftpPath(folder + to.toUtf8())});
     }
     return commands({"RNFR " + from.toUtf8(), "RNTO " + to.toUtf8()});
@@ -308,7 +336,7 @@ Outcome RemoteFolder::remove(const QString& name) {
         return perform(r);
     }
     if (m_device.scheme == Scheme::Sftp)
-        return commands({"rm " + quotedSftpPath(QUrl(m_device.url).path().toUtf8() + name.toUtf8())});
+        return commands({"rm " + quotedSftpPath(sftpFolder(m_device.url) + name.toUtf8())});
     return commands({"DELE " + name.toUtf8()});
 }
 

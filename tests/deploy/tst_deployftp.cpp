@@ -286,7 +286,7 @@ private slots:
         const QString device = url(QStringLiteral("tls"), m_tlsServer.port(), QStringLiteral("ftpes"));
         const Result r = deploy({QStringLiteral("--insecure"), QStringLiteral("--device"), device, local});
         QCOMPARE(r.exit, 0);
-        const QString note = QStringLiteral(" (--insecure: the certificate was not checked)\n");
+        const QString note = QStringLiteral(" (--insecure: the server was not verified)\n");
         QCOMPARE(r.out, device + QStringLiteral(" index.html: new") + note + device +
                             QStringLiteral(": sent (1 new, 0 changed, 0 unchanged)") + note);
         QCOMPARE(readFile(site + QStringLiteral("/index.html")), pageV1);

@@ -110,7 +110,7 @@ public:
         , m_dryRun(dryRun)
         , m_total(total)
         , m_terminal(isatty(2))
-        , m_suffix(insecure ? QStringLiteral(" (--insecure: the certificate was not checked)") : QString()) {}
+        , m_suffix(insecure ? QStringLiteral(" (--insecure: the server was not verified)") : QString()) {}
 
     void started(const QString& label) {
         m_running = label;
