@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -227,6 +228,7 @@ private slots:
         QTest::newRow("no write permission") << "readonly" << 1 << ": failed: upload failed, the device's page is unchanged: ";
         QTest::newRow("missing folder") << "missing" << 1 << ": failed: cannot enter the folder (it does not exist or is closed to this user): 550";
         QTest::newRow("cut mid-file") << "cut" << 1 << "the device's page is unchanged";
+        QTest::newRow("disk full") << "full" << 1 << ": failed: upload failed, the device's page is unchanged: ";
         QTest::newRow("self-signed certificate") << "certificate" << 1 << ": failed: the server's certificate does not verify";
         QTest::newRow("plain login to a TLS-only server") << "tls-only" << 1 << ": failed: login refused";
         QTest::newRow("unknown scheme") << "scheme" << 2 << "unknown scheme \"tftp\"";
@@ -237,6 +239,21 @@ private slots:
         QFETCH(QString, reason);
         const QString name = QStringLiteral("fault-") + fault;
         const QString site = folder(name, fault != u"readonly");
+        // A small file system of its own for the device's folder, which the new page cannot fit.
+        struct Unmount {
+            QString path;
+            ~Unmount() {
+                if (!path.isEmpty())
+                    ::umount2(path.toLocal8Bit().constData(), MNT_DETACH); // the server may still be in it
+            }
+        } unmount;
+        if (fault == u"full") {
+            const QByteArray options = "size=64k,mode=0755,uid=" + QByteArray::number(m_user.uid) +
+                                       ",gid=" + QByteArray::number(m_user.gid);
+            if (::mount("tmpfs", site.toLocal8Bit().constData(), "tmpfs", 0, options.constData()) != 0)
+                QSKIP("no tmpfs can be mounted here");
+            unmount.path = site;
+        }
         writeFile(site + QStringLiteral("/index.html"), pageV1);
         // Large enough that the cut comes while it is still being written.
         QByteArray big = pageV2;
