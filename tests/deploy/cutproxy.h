@@ -1,7 +1,8 @@
 #pragma once
 // An FTP proxy that cuts a file short: control lines pass, each passive data connection is
 // relayed through a port of the proxy's own, and an upload is cut off (reset) once limit bytes
-// have gone through it. Plain sockets and threads: it runs while the test waits on a process.
+// have gone through it; a quiet proxy instead takes the rest from the client and drops it, so that
+// both ends take the short file for whole. Plain sockets and threads: it runs while the test waits on a process.
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -21,9 +22,10 @@
 
 class CutProxy {
 public:
-    CutProxy(unsigned short serverPort, long long limit)
+    CutProxy(unsigned short serverPort, long long limit, bool quiet = false)
         : m_serverPort(serverPort)
-        , m_limit(limit) {
+        , m_limit(limit)
+        , m_quiet(quiet) {
         m_listener = listenAny(m_port);
         m_threads.emplace_back([this] { acceptLoop(m_listener, [this](int client) { control(client); }); });
     }
@@ -163,8 +165,8 @@ private:
                 const long long pass = std::min<long long>(n, m_limit - sent);
                 if (pass > 0 && ::write(server, buffer, size_t(pass)) != pass)
                     break;
-                sent += pass;
-                if (sent >= m_limit) {
+                sent += std::max(pass, 0LL);
+                if (sent >= m_limit && !m_quiet) {
                     // The server sees the file end here; the client sees its connection reset.
                     ::close(server);
                     reset(client);
@@ -184,6 +186,7 @@ private:
 
     unsigned short m_serverPort;
     long long m_limit;
+    bool m_quiet;
     unsigned short m_port = 0;
     int m_listener = -1;
     std::atomic<bool> m_stop{false};

@@ -66,7 +66,7 @@ struct FtpUser {
 
 class FtpServer {
 public:
-    enum class Tls { None, Explicit };
+    enum class Tls { None, Explicit, Implicit };
 
     // root: the folder the user starts in; certificate: a PEM file holding key and certificate.
     bool start(const QString& folder, const QString& root, Tls tls = Tls::None, const QString& certificate = {}) {
@@ -78,7 +78,9 @@ public:
                              "local_root=%2\npam_service_name=vsftpd\nsecure_chroot_dir=%3/empty\n"
                              "seccomp_sandbox=NO\nxferlog_enable=NO\nmax_per_ip=0\nmax_clients=0\n")
                              .arg(QString::number(m_port), root, folder);
-        if (tls == Tls::Explicit)
+        if (tls == Tls::Implicit)
+            config += QStringLiteral("implicit_ssl=YES\n");
+        if (tls != Tls::None)
             config += QStringLiteral("ssl_enable=YES\nrsa_cert_file=%1\nrsa_private_key_file=%1\n"
                                      "force_local_logins_ssl=YES\nforce_local_data_ssl=YES\n"
                                      "require_ssl_reuse=NO\nssl_tlsv1=YES\n")

@@ -65,6 +65,7 @@ class TestDeployFtp : public QObject {
     FtpUser m_user;
     FtpServer m_server;
     FtpServer m_tlsServer;
+    FtpServer m_implicitServer;
     QString m_root;
     QString m_netrc;
     QString m_wrongNetrc;
@@ -144,11 +145,13 @@ private slots:
                      m_dir.filePath(QStringLiteral("cert.pem"))}));
         writeFile(pem, readFile(pem) + readFile(m_dir.filePath(QStringLiteral("cert.pem"))));
         QVERIFY(m_server.start(m_dir.filePath(QStringLiteral("ftp")), m_root));
-        QVERIFY(m_tlsServer.start(m_dir.filePath(QStringLiteral("ftps")), m_root, FtpServer::Tls::Explicit, pem));
+        QVERIFY(m_tlsServer.start(m_dir.filePath(QStringLiteral("ftpes")), m_root, FtpServer::Tls::Explicit, pem));
+        QVERIFY(m_implicitServer.start(m_dir.filePath(QStringLiteral("ftps")), m_root, FtpServer::Tls::Implicit, pem));
     }
     void cleanupTestCase() {
         m_server.stop();
         m_tlsServer.stop();
+        m_implicitServer.stop();
         m_user.remove();
     }
 
@@ -228,6 +231,7 @@ private slots:
         QTest::newRow("no write permission") << "readonly" << 1 << ": failed: upload failed, the device's page is unchanged: ";
         QTest::newRow("missing folder") << "missing" << 1 << ": failed: cannot enter the folder (it does not exist or is closed to this user): 550";
         QTest::newRow("cut mid-file") << "cut" << 1 << "the device's page is unchanged";
+        QTest::newRow("cut quietly") << "quiet" << 1 << ": failed: the upload arrived with 100000 of 4194";
         QTest::newRow("disk full") << "full" << 1 << ": failed: upload failed, the device's page is unchanged: ";
         QTest::newRow("self-signed certificate") << "certificate" << 1 << ": failed: the server's certificate does not verify";
         QTest::newRow("plain login to a TLS-only server") << "tls-only" << 1 << ": failed: login refused";
@@ -278,6 +282,10 @@ private slots:
             proxy = std::make_unique<CutProxy>(m_server.port(), 100000);
             device = url(name, proxy->port());
             extra = QStringList{QStringLiteral("--timeout"), QStringLiteral("20")};
+        } else if (fault == u"quiet") {
+            proxy = std::make_unique<CutProxy>(m_server.port(), 100000, true);
+            device = url(name, proxy->port());
+            extra = QStringList{QStringLiteral("--timeout"), QStringLiteral("20")};
         } else if (fault == u"certificate")
             device = url(name, m_tlsServer.port(), QStringLiteral("ftpes"));
         else if (fault == u"tls-only")
@@ -297,16 +305,45 @@ private slots:
     }
 
     // --insecure takes the self-signed certificate, and says so on every line.
-    void explicitTls() {
-        const QString site = folder(QStringLiteral("tls"));
-        const QString local = pages(QStringLiteral("tls"), {{QStringLiteral("index.html"), pageV1}});
-        const QString device = url(QStringLiteral("tls"), m_tlsServer.port(), QStringLiteral("ftpes"));
-        const Result r = deploy({QStringLiteral("--insecure"), QStringLiteral("--device"), device, local});
+    void tls_data() {
+        QTest::addColumn<QString>("scheme");
+        QTest::newRow("explicit") << "ftpes";
+        QTest::newRow("implicit") << "ftps";
+    }
+    void tls() {
+        QFETCH(QString, scheme);
+        const QString site = folder(scheme);
+        const QString local = pages(scheme, {{QStringLiteral("index.html"), pageV1}});
+        const QString device =
+            url(scheme, scheme == u"ftps" ? m_implicitServer.port() : m_tlsServer.port(), scheme);
+        Result r = deploy({QStringLiteral("--device"), device, local});
+        QCOMPARE(r.exit, 1);
+        QVERIFY2(r.out.contains(QStringLiteral("index.html: failed: the server's certificate does not verify")), qPrintable(r.out));
+        r = deploy({QStringLiteral("--insecure"), QStringLiteral("--device"), device, local});
         QCOMPARE(r.exit, 0);
         const QString note = QStringLiteral(" (--insecure: the server was not verified)\n");
         QCOMPARE(r.out, device + QStringLiteral(" index.html: new") + note + device +
                             QStringLiteral(": sent (1 new, 0 changed, 0 unchanged)") + note);
         QCOMPARE(readFile(site + QStringLiteral("/index.html")), pageV1);
+    }
+
+    // Progress goes to a terminal only: a pipe gets the result lines and nothing else.
+    void progressOnTerminal() {
+        const QString site = folder(QStringLiteral("progress"));
+        const QString local = pages(QStringLiteral("progress"), {{QStringLiteral("index.html"), pageV1}});
+        const QString device = url(QStringLiteral("progress"));
+        const Result piped = deploy({QStringLiteral("--dry-run"), QStringLiteral("--device"), device, local});
+        QCOMPARE(piped.err, QString());
+        const QString command = QStringLiteral("HOME=/nonexistent %1/sketra-page deploy --dry-run --netrc-file %2 --device %3 %4")
+                                    .arg(QStringLiteral(SKETRA_BIN_DIR), m_netrc, device, local);
+        QProcess script;
+        script.start(QStringLiteral("script"), {QStringLiteral("-qec"), command, QStringLiteral("/dev/null")});
+        QVERIFY(script.waitForFinished(60000));
+        const QString out = QString::fromUtf8(script.readAllStandardOutput());
+        QVERIFY2(out.contains(QStringLiteral("\r[0/1 devices] ") + device + QStringLiteral(" ...")), qPrintable(out));
+        QVERIFY2(out.contains(QStringLiteral("\r\033[K") + device + QStringLiteral(" index.html: new")), qPrintable(out));
+        QCOMPARE(script.exitCode(), 1);
+        QCOMPARE(listing(site), QStringList{});
     }
 
     // The budget counts every file the folder holds after the change, the backup included.
