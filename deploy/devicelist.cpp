@@ -48,18 +48,14 @@ QString schemeList() {
 } // namespace
 
 QString withoutPassword(const QString& url) {
-    // Everything between "//" and the last '@' before the path is userinfo; only its user is kept.
+    // A password may hold '/' or '@' typed unencoded: everything from the first ':' after "//" to
+    // the last '@' goes, which at worst hides a part of a path that holds '@'.
     const qsizetype start = url.indexOf(QStringLiteral("//"));
     if (start < 0)
         return url;
-    qsizetype end = url.indexOf(u'/', start + 2);
-    if (end < 0)
-        end = url.size();
-    const qsizetype at = url.lastIndexOf(u'@', end - 1);
-    if (at <= start)
-        return url;
+    const qsizetype at = url.lastIndexOf(u'@');
     const qsizetype colon = url.indexOf(u':', start + 2);
-    if (colon < 0 || colon > at)
+    if (at <= start || colon < 0 || colon > at)
         return url;
     return url.left(colon) + url.mid(at);
 }

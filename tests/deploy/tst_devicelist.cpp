@@ -20,6 +20,10 @@ private slots:
         QTest::newRow("implicit tls") << "FTPS://host/a/" << "ftps://host/a/" << "ftps://host/a/";
         QTest::newRow("password") << "ftp://web:s3cret-word@10.0.0.5/web/" << ""
                                   << "\"ftp://web@10.0.0.5/web/\" carries a password";
+        QTest::newRow("password with slash") << "ftp://web:s3cret/word@10.0.0.5/web/" << ""
+                                             << "\"ftp://web@10.0.0.5/web/\"";
+        QTest::newRow("password with at") << "ftp://web:s3cret@x@10.0.0.5/web/" << ""
+                                          << "\"ftp://web@10.0.0.5/web/\"";
         QTest::newRow("empty password") << "ftp://web:@10.0.0.5/" << "" << "carries a password";
         QTest::newRow("unknown scheme") << "gopher://host/" << "" << "unknown scheme \"gopher\"";
         QTest::newRow("file scheme") << "file:///tmp/" << "" << "unknown scheme \"file\"";

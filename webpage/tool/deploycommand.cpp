@@ -25,16 +25,11 @@ void scrubUrlPasswords(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         char* word = argv[i];
         char* scheme = std::strstr(word, "://");
-        if (!scheme)
+        char* at = std::strrchr(word, '@');
+        if (!scheme || !at || at < scheme)
             continue;
-        char* start = scheme + 3;
-        char* end = start + std::strcspn(start, "/");
-        char* at = nullptr;
-        for (char* c = start; c < end; ++c) {
-            if (*c == '@')
-                at = c;
-        }
-        char* colon = at ? static_cast<char*>(std::memchr(start, ':', size_t(at - start))) : nullptr;
+        // As in the messages: from the first ':' of the authority to the last '@'.
+        char* colon = static_cast<char*>(std::memchr(scheme + 3, ':', size_t(at - scheme - 3)));
         if (colon)
             std::memset(colon + 1, 'x', size_t(at - colon - 1));
     }
