@@ -12,6 +12,7 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <pwd.h>
 #include <unistd.h>
@@ -46,10 +47,10 @@ struct FtpUser {
             password.append(char('a' + QRandomGenerator::global()->bounded(26)));
         password.append("-Pw7");
         // Home is /, which exists: the server enters it before its own root folder.
-        if (!run(QStringLiteral("useradd"), {QStringLiteral("-M"), QStringLiteral("-d"), QStringLiteral("/"),
-                                             QStringLiteral("-s"), QStringLiteral("/bin/sh"), name}))
+        if (!retried(QStringLiteral("useradd"), {QStringLiteral("-M"), QStringLiteral("-d"), QStringLiteral("/"),
+                                                 QStringLiteral("-s"), QStringLiteral("/bin/sh"), name}))
             return false;
-        if (!run(QStringLiteral("chpasswd"), {}, name.toUtf8() + ':' + password + '\n'))
+        if (!retried(QStringLiteral("chpasswd"), {}, name.toUtf8() + ':' + password + '\n'))
             return false;
         const passwd* entry = getpwnam(name.toUtf8().constData());
         if (!entry)
@@ -60,7 +61,18 @@ struct FtpUser {
     }
     void remove() const {
         if (!name.isEmpty())
-            run(QStringLiteral("userdel"), {name});
+            retried(QStringLiteral("userdel"), {name});
+    }
+
+private:
+    // Suites that run side by side change the user database at once; its lock is taken in turn.
+    static bool retried(const QString& program, const QStringList& arguments, const QByteArray& input = {}) {
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            if (run(program, arguments, input))
+                return true;
+            QThread::msleep(250);
+        }
+        return false;
     }
 };
 
