@@ -12,6 +12,9 @@ PACKAGES+=(qt6-httpserver-dev qt6-websockets-dev chromium curl)
 
 # The site database on a server: the client library, and the server the tests start for their run.
 PACKAGES+=(postgresql libpq-dev pkg-config)
+# Sending pages to devices: the transfer library, and the servers the deploy tests start for their
+# run: FTP (with a certificate made by openssl for its TLS case), SSH for SFTP, WebDAV.
+PACKAGES+=(libcurl4-openssl-dev vsftpd openssl openssh-server nginx libnginx-mod-http-dav-ext)
 # Two workstations' wizards on a virtual display: their message boxes are answered with key presses.
 PACKAGES+=(xdotool)
 # The completions' test loads them as bash does, through bash-completion.

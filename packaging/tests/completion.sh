@@ -110,6 +110,8 @@ expect 'zervo-netdb ' 'import export list generate init push pull --database --s
 expect 'zervo-netdb p' 'push pull'
 expect 'zervo-netdb i' 'import init'
 expect 'zervo-netdb --server service=plant p' 'push pull'
+expect 'sketra-page rollback --d' '--dry-run --device --devices'
+expect 'sketra-page deploy --f' '--force'
 expect 'zervo-netdb generate Big --t' '--tavik-every'
 expect 'zervo-reg s' 'set'
 expect 'zervo-reg set --type ' 'sz expand_sz binary dword'

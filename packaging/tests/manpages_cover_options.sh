@@ -32,7 +32,7 @@ for command in import export list generate init push pull; do check zervo-netdb 
 check zervo-reg
 for command in list query set delete protect unprotect; do check zervo-reg "$command"; done
 check sketra-page
-for command in check serve; do check sketra-page "$command"; done
+for command in check serve deploy rollback; do check sketra-page "$command"; done
 check sketra-director
 check sketra
 exit $status

@@ -10,6 +10,7 @@
 #include <toolio.h>
 
 
+#include "deploycommand.h"
 #include "networkopener.h"
 #include "nvpathlist.h"
 #include "outputwindowhost.h"
@@ -87,6 +88,8 @@ int main(int argc, char* argv[]) {
     }
     if (words.size() > 1 && words.at(1) == u"serve")
         return runServeCommand(words.mid(2));
+    if (words.size() > 1 && (words.at(1) == u"deploy" || words.at(1) == u"rollback"))
+        return runDeployCommand(words.at(1), words.mid(2), argc, argv);
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
@@ -107,6 +110,9 @@ int main(int argc, char* argv[]) {
         "      checks the tags of a saved page against the network as it is now.\n"
         "  sketra-page serve [PAGE.html | FOLDER]\n"
         "      serves a page, or the pages of a folder, as the device's web server would.\n"
+        "  sketra-page deploy [--dry-run] (--device URL | --devices FILE) PAGE.html|FOLDER...\n"
+        "  sketra-page rollback (--device URL | --devices FILE) PAGE.html\n"
+        "      send pages to the devices, or put back the page a deploy replaced.\n"
         "  sketra-page check --help, sketra-page serve --help\n"
         "      describe those two commands.\n"
         "\n"
