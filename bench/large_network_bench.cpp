@@ -15,7 +15,7 @@
 // generated database also holds "Wide", one subsystem of 5,000 devices (SKETRA_BENCH_WIDE_NETWORK
 // names such a network in a database of your own).
 // With SKETRA_BENCH_WIZARD_PAGE=1 the wizard also ticks every NV and makes their page in its own
-// output window (slow and large on the full domain: see the README).
+// output window (slow and large on the full domain: see docs/performance.md).
 // Peak memory of the wizard is this process's (run it alone with --benchmark_filter for a clean
 // figure); that of sketra-page is the child's own, as the kernel reports it.
 

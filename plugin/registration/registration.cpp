@@ -25,6 +25,8 @@ const QString outcomeTitle = QStringLiteral("Kalvex Orvane Sketra Utility");
 const QString Description = QStringLiteral(
     "Generates a sample HTML web page for an Orvane, once the desired network variables to show in "
     "the page have been chosen. ");
+// Kept at -1 on purpose: the flags are stored as its text ("-1"), and directors and hives written
+// by earlier versions compare against exactly that value.
 constexpr int True = -1;
 
 // The number a text begins with: blanks anywhere in it are skipped, then an optional sign,
@@ -176,6 +178,8 @@ Result registerPlugIn(bool interactive, QWidget* parent) {
     const busactivation::Snapshot activation = busactivation::snapshot();
     qint64 server = 0;
     if (!services::startThisProgram({QStringLiteral("/regserver")}, &server)) {
+        // No blank between the ProgID and "registration" (nor "deregistration" below), on
+        // purpose: directors and their logs match this text exactly.
         inform(interactive, parent,
                QStringLiteral("Plug-in ") + ProgId + QStringLiteral("registration as COM server failed"),
                services::Icon::Error, QString());
