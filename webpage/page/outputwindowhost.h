@@ -61,4 +61,8 @@ namespace webpage {
 CompactPage generateFromHost(OutputWindowHost& host, const WorkStep& step = {},
                              std::shared_ptr<const NvPaths> paths = {}, bool measured = true);
 
+// The generation's lookup alone, for a page made another way (a template): the "ALL" subsystem of
+// the network in use fetched once, each failure a GenerationFailure as above.
+NvLookup generationLookup(OutputWindowHost& host);
+
 } // namespace webpage
