@@ -3,6 +3,9 @@
 // byte), finding templates by name, the listing, and the command line's refusals.
 
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -38,6 +41,7 @@ private slots:
     void findsTemplatesByNameAndListsThem();
     void refusals_data();
     void refusals();
+    void checkFollowsATemplatePage();
 
 private:
     Run run(const QStringList& arguments, const QString& database = {}) const;
@@ -175,6 +179,65 @@ void TestTemplatePage::refusals() {
     QCOMPARE(r.exitCode, exitCode);
     QCOMPARE(r.out, QByteArray());
     QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("page.html"))));
+}
+
+// A template page holds its tags wherever the template put them, with no name the check could
+// read beside them: the tags are found all the same, an NV renamed or retyped since is followed by
+// its address, and --update replaces the changed tags only. (A device renumbered since has no
+// name on the page to be found by: its tags are missing, as on a raw page of the Tavik block.)
+void TestTemplatePage::checkFollowsATemplatePage() {
+    const QString before = importFixture(m_dir, golden(QStringLiteral("check-network.json")), QStringLiteral("before.db"));
+    const QString after =
+        importFixture(m_dir, golden(QStringLiteral("check-network-changed.json")), QStringLiteral("after.db"));
+    const Run paths = run({"--network", "Plant", "--list-paths"}, before);
+    QCOMPARE(paths.exitCode, 0);
+    QStringList arguments{"--network", "Plant", "--template", "responsive"};
+    int tags = 0;
+    for (const QByteArray& path : paths.out.split('\n')) {
+        if (!path.isEmpty() && !path.contains("[All Network Variables]")) {
+            arguments << QStringLiteral("--nv") << QString::fromUtf8(path);
+            ++tags;
+        }
+    }
+    const QString original = m_dir.filePath(QStringLiteral("plant.html"));
+    QCOMPARE(run(arguments + QStringList{"--output", original}, before).exitCode, 0);
+
+    const Run same = run({"check", "--database", before, "--network", "Plant", original});
+    QCOMPARE(same.err, QByteArray());
+    QCOMPARE(same.exitCode, 0);
+    QVERIFY2(same.out.endsWith(QStringLiteral("plant.html: %1 tags: %1 ok, 0 changed, 0 missing, 0 ambiguous\n")
+                                   .arg(tags)
+                                   .toUtf8()),
+             same.out.constData());
+
+    const Run changed = run({"check", "--database", after, "--network", "Plant", "--json", original});
+    QCOMPARE(changed.exitCode, 1);
+    QHash<QString, QJsonObject> byNv; // by the NV found, its path's last name
+    int toReplace = 0;
+    QString expected;
+    QFile file(original);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    expected = QString::fromLatin1(file.readAll());
+    for (const QJsonValue& tag : QJsonDocument::fromJson(changed.out)[u"tags"].toArray()) {
+        byNv.insert(tag[u"path"].toString().section(u'\\', -1), tag.toObject());
+        if (tag[u"status"].toString() == u"changed") {
+            expected.replace(tag[u"tag"].toString(), tag[u"today"].toString());
+            ++toReplace;
+        }
+    }
+    QCOMPARE(byNv.value("nvoAlarms")[u"status"].toString(), QStringLiteral("ok"));
+    QCOMPARE(byNv.value("nvoAlarms")[u"foundBy"].toString(), QStringLiteral("address"));
+    QCOMPARE(byNv.value("nvoPower")[u"status"].toString(), QStringLiteral("changed"));
+    QCOMPARE(byNv.value("nvoPower")[u"foundBy"].toString(), QStringLiteral("address"));
+    QCOMPARE(byNv.value("nviMode")[u"status"].toString(), QStringLiteral("ok"));
+    QVERIFY(toReplace > 0);
+
+    const QString updated = m_dir.filePath(QStringLiteral("plant-today.html"));
+    const Run update = run({"check", "--database", after, "--network", "Plant", "--update", updated, original});
+    QCOMPARE(update.exitCode, 1);
+    QFile today(updated);
+    QVERIFY(today.open(QIODevice::ReadOnly));
+    QCOMPARE(today.readAll(), expected.toLatin1());
 }
 
 QTEST_GUILESS_MAIN(TestTemplatePage)
