@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <unordered_map>
 
 #include "templatesegment.h"
 #include "webtag.h"
@@ -56,18 +57,20 @@ TextsView takeTexts(const char* at) {
 // The names a template may use, as numbers.
 enum NameId {
     NNetwork, NLocation, NDate, NInputs, NOutputs, NNvs, NPath, NSubsystem, NDevice, NObject, NName,
-    NFormatType, NDirection, NTag, NSubnet, NNode, NIndex, NSelector, NServiceType, NFlags, NType, NLength
+    NFormatType, NDirection, NTag, NSubnet, NNode, NIndex, NSelector, NServiceType, NFlags, NType, NLength,
+    NameCount
 };
 
 NameId idOf(const std::string& name) {
-    static const std::vector<std::string> names = [] {
-        std::vector<std::string> all;
+    static const std::unordered_map<std::string, NameId> ids = [] {
+        std::unordered_map<std::string, NameId> all;
         for (const QStringList* list : {&templatePageNames(), &templateListNames(), &templateNvNames()})
-            for (const QString& name : *list)
-                all.push_back(name.toStdString());
+            for (const QString& known : *list)
+                all.emplace(known.toStdString(), NameId(all.size()));
         return all;
     }();
-    return NameId(std::find(names.begin(), names.end(), name) - names.begin());
+    const auto found = ids.find(name);
+    return found == ids.end() ? NameCount : found->second;
 }
 
 // The page's bytes: UTF-8 in, ISO-8859-1 out with a numeric character reference for anything
@@ -83,14 +86,19 @@ public:
     void put(const std::string& utf8) {
         if (!ok())
             return;
+        // Written through a pointer into room made once: a line end doubles, and a reference is
+        // at most four times the UTF-8 bytes it stands for.
         const auto* b = reinterpret_cast<const unsigned char*>(utf8.data());
         const size_t n = utf8.size();
+        const qsizetype held = m_buffer.size();
+        m_buffer.resize(held + qsizetype(n) * 4 + 16);
+        char* out = m_buffer.data() + held;
         for (size_t i = 0; i < n;) {
             const unsigned c = b[i];
             if (c < 0x80) {
                 if (c == '\n')
-                    m_buffer += '\r';
-                m_buffer += char(c);
+                    *out++ = '\r';
+                *out++ = char(c);
                 ++i;
                 continue;
             }
@@ -106,13 +114,20 @@ public:
                 code = (code << 6) | (b[i + size_t(k)] & 0x3F);
             i += size_t(more) + 1;
             if (code <= 0xFF) {
-                m_buffer += char(code);
+                *out++ = char(code);
             } else {
-                m_buffer += "&#";
-                m_buffer += QByteArray::number(quint32(code));
-                m_buffer += ';';
+                char digits[8];
+                int count = 0;
+                for (char32_t rest = code; rest; rest /= 10)
+                    digits[count++] = char('0' + rest % 10);
+                *out++ = '&';
+                *out++ = '#';
+                while (count)
+                    *out++ = digits[--count];
+                *out++ = ';';
             }
         }
+        m_buffer.resize(out - m_buffer.constData());
         if (m_written + m_buffer.size() > m_limit)
             m_over = true;
         else if (m_buffer.size() >= pieceSize)
@@ -200,64 +215,105 @@ NvTagInfo TemplateNvs::info(qsizetype nv) const {
     return info;
 }
 
-class TemplateRenderer {
+// The engine's view of the names: the page's, and the current NV's once one is set. Each name has
+// a slot of its own whose text is written over for every NV, so that rendering an NV costs no
+// data of the engine's to be made; sections inside a row push onto the stack as the engine's own
+// context does.
+class TemplateRenderer : public kainjow::mustache::basic_context<std::string> {
 public:
+    using Data = kainjow::mustache::data;
+
     TemplateRenderer(const TemplatePageData& data, const TemplateNvs& nvs)
         : m_nvs(nvs) {
-        m_page.set("network", utf8(data.network));
-        m_page.set("location", data.elsewhere ? "elsewhere" : "tavik");
-        m_page.set("date", utf8(data.date));
-        const auto flag = [](bool on) {
-            return kainjow::mustache::data(on ? kainjow::mustache::data::type::bool_true
-                                              : kainjow::mustache::data::type::bool_false);
-        };
-        m_page.set("inputs", flag(nvs.inputCount() > 0));
-        m_page.set("outputs", flag(nvs.size() > nvs.inputCount()));
-        m_page.set("nvs", flag(nvs.size() > 0));
+        for (auto& slot : m_slots)
+            slot = Data(std::string());
+        text(NNetwork) = utf8(data.network);
+        text(NLocation) = data.elsewhere ? "elsewhere" : "tavik";
+        text(NDate) = utf8(data.date);
+        const auto flag = [](bool on) { return Data(on ? Data::type::bool_true : Data::type::bool_false); };
+        m_slots[NInputs] = flag(nvs.inputCount() > 0);
+        m_slots[NOutputs] = flag(nvs.size() > nvs.inputCount());
+        m_slots[NNvs] = flag(nvs.size() > 0);
     }
 
-    const kainjow::mustache::data& page() const { return m_page; }
-
-    // The data of one NV: only the names the section uses, and the page's beside them.
-    kainjow::mustache::data nvData(qsizetype nv, const std::vector<NameId>& names) const {
-        kainjow::mustache::data data;
+    // Fills the names of one NV that ids lists.
+    void setNv(qsizetype nv, const std::vector<NameId>& ids) {
         const TextsView texts = takeTexts(m_nvs.m_texts.at(m_nvs.m_starts[size_t(nv)]));
         const bool input = m_nvs.isInput(nv);
-        const auto field = [&](Field f) { return std::string(texts.fields[f]); };
-        for (const NameId id : names) {
+        for (const NameId id : ids) {
+            std::string& value = text(id);
+            const auto field = [&](Field f) { value.assign(texts.fields[f]); };
             switch (id) {
-            case NNetwork: data.set("network", *m_page.get("network")); break;
-            case NLocation: data.set("location", *m_page.get("location")); break;
-            case NDate: data.set("date", *m_page.get("date")); break;
-            case NInputs: data.set("inputs", *m_page.get("inputs")); break;
-            case NOutputs: data.set("outputs", *m_page.get("outputs")); break;
-            case NNvs: data.set("nvs", *m_page.get("nvs")); break;
-            case NPath: data.set("path", utf8(m_nvs.path(nv))); break;
-            case NSubsystem: data.set("subsystem", field(Subsystem)); break;
-            case NDevice: data.set("device", field(Device)); break;
-            case NObject: data.set("object", field(Object)); break;
-            case NName: data.set("name", field(Name)); break;
-            case NFormatType: data.set("formatType", field(FormatType)); break;
-            case NDirection: data.set("direction", input ? "input" : "output"); break;
-            case NTag: data.set("tag", utf8(buildWebTag(m_nvs.info(nv), !input, m_nvs.elsewhere()))); break;
-            case NSubnet: data.set("subnet", field(Subnet)); break;
-            case NNode: data.set("node", field(Node)); break;
-            case NIndex: data.set("index", field(Index)); break;
-            case NSelector: data.set("selector", field(Selector)); break;
-            case NServiceType: data.set("serviceType", field(Service)); break;
-            case NFlags:
-                data.set("flags", "PR:" + field(Priority) + ".AU:" + field(Authentication) + ".SY:" + field(Sync));
+            case NPath: value = utf8(m_nvs.path(nv)); break;
+            case NSubsystem: field(Subsystem); break;
+            case NDevice: field(Device); break;
+            case NObject: field(Object); break;
+            case NName: field(Name); break;
+            case NFormatType: field(FormatType); break;
+            case NDirection: value = input ? "input" : "output"; break;
+            case NTag: {
+                // Only what the tag holds is made into text for the builder.
+                NvTagInfo info;
+                const auto take = [&](QString& to, Field f) {
+                    to = QString::fromUtf8(texts.fields[f].data(), qsizetype(texts.fields[f].size()));
+                };
+                if (m_nvs.elsewhere()) {
+                    take(info.subnetId, Subnet), take(info.nodeId, Node), take(info.service, Service);
+                    take(info.priorityBit, Priority), take(info.authenticationBit, Authentication);
+                    take(info.syncBit, Sync), take(info.nvIndex, Index), take(info.nvSelector, Selector);
+                    take(info.ryValue, Ry), take(info.txValue, Tx), take(info.snvtId, Type);
+                    take(info.nvLength, Length);
+                } else {
+                    take(info.nvName, Name);
+                }
+                value = utf8(buildWebTag(info, !input, m_nvs.elsewhere()));
                 break;
-            case NType: data.set("type", field(Type)); break;
-            case NLength: data.set("length", field(Length)); break;
+            }
+            case NSubnet: field(Subnet); break;
+            case NNode: field(Node); break;
+            case NIndex: field(Index); break;
+            case NSelector: field(Selector); break;
+            case NServiceType: field(Service); break;
+            case NFlags:
+                value.assign("PR:").append(texts.fields[Priority]).append(".AU:").append(texts.fields[Authentication])
+                    .append(".SY:").append(texts.fields[Sync]);
+                break;
+            case NType: field(Type); break;
+            case NLength: field(Length); break;
+            default: break;
             }
         }
-        return data;
     }
 
+    void push(const Data* data) override { m_stack.push_back(data); }
+    void pop() override { m_stack.pop_back(); }
+    const Data* get(const std::string& name) const override {
+        // Inside a section the pushed value comes first, as the engine's own context has it.
+        for (auto it = m_stack.rbegin(); it != m_stack.rend(); ++it) {
+            if (const Data* found = (*it)->is_object() ? (*it)->get(name) : nullptr)
+                return found;
+        }
+        const NameId id = idOf(name);
+        return id < NameCount ? &m_slots[id] : nullptr;
+    }
+    const Data* get_partial(const std::string&) const override { return nullptr; }
+
 private:
+    // The slot's text, written in place (the slot owns it; the engine only reads it).
+    std::string& text(NameId id) { return const_cast<std::string&>(m_slots[id].string_value()); }
+
     const TemplateNvs& m_nvs;
-    kainjow::mustache::data m_page;
+    std::array<Data, NameCount> m_slots;
+    std::vector<const Data*> m_stack;
+};
+
+// The engine's output, straight into the page's bytes.
+struct PageStream {
+    Latin1Out& out;
+    PageStream& operator<<(const std::string& text) {
+        out.put(text);
+        return *this;
+    }
 };
 
 QString templatePageDate() {
@@ -272,7 +328,7 @@ std::optional<TemplateError> renderTemplatePage(const PageTemplate& pageTemplate
                                                 const TemplateNvs& nvs, const PageWrite& write, qint64 limit) {
     TemplateRenderer renderer(data, nvs);
     Latin1Out out(write, limit);
-    const kainjow::mustache::mustache::render_handler handler = [&out](const std::string& text) { out.put(text); };
+    PageStream stream{out};
     for (const auto& segment : pageTemplate.segments()) {
         const auto failed = [&]() -> std::optional<TemplateError> {
             if (out.over())
@@ -283,7 +339,7 @@ std::optional<TemplateError> renderTemplatePage(const PageTemplate& pageTemplate
             return TemplateError{};
         };
         if (segment->part == PageTemplate::Part::Page) {
-            segment->compiled.render(renderer.page(), handler);
+            segment->compiled.render(renderer, stream);
             if (!out.ok())
                 return failed();
             continue;
@@ -295,7 +351,8 @@ std::optional<TemplateError> renderTemplatePage(const PageTemplate& pageTemplate
             if ((segment->part == PageTemplate::Part::Inputs && !nvs.isInput(nv)) ||
                 (segment->part == PageTemplate::Part::Outputs && nvs.isInput(nv)))
                 continue;
-            segment->compiled.render(renderer.nvData(nv, names), handler);
+            renderer.setNv(nv, names);
+            segment->compiled.render(renderer, stream);
             if (!out.ok())
                 return failed();
         }
