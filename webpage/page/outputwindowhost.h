@@ -24,6 +24,9 @@ public:
     virtual bool elsewhereSelected() const = 0;  // optNVLocation(1), read anew at every call
     virtual bool formattedSelected() const = 0;  // optWebPageType(1), read anew at every call
     virtual QStringList verifiedNVs() const = 0; // lstVerifiedNVs, in list order
+    // The page template chosen instead of a built-in kind: a template's name or a file; empty for
+    // the built-in kinds.
+    virtual QString templateSelected() const { return {}; }
     virtual void setGenerationBar(GenerationBar bar, int value) = 0;
 
     // The output window's Back: page 4, Next enabled, Finish disabled, wizardStep 4, wizard shown.
