@@ -286,9 +286,9 @@ QWidget* fMain::buildOptionsPage() {
     // Beside the two built-in kinds, a page from a template: the shipped ones and the user's own
     // by name, or a file's path typed in. The box takes the focus only once its option is chosen.
     auto* templateOption = placed(new QRadioButton(QStringLiteral("A page from a template:"), frame),
-                                  "optWebPageType2", 480, 2340, 2055, 255);
+                                  "optWebPageType2", 480, 2340, 2415, 255);
     m_optWebPageType->addButton(templateOption, 2);
-    m_cboTemplate = placed(new QComboBox(frame), "cboTemplate", 2580, 2310, 2355, 315);
+    m_cboTemplate = placed(new QComboBox(frame), "cboTemplate", 2940, 2310, 1995, 315);
     m_cboTemplate->setEditable(true);
     m_cboTemplate->setInsertPolicy(QComboBox::NoInsert);
     m_cboTemplate->setAccessibleName(QStringLiteral("Page template"));
