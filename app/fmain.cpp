@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QButtonGroup>
+#include <QComboBox>
 #include <QCloseEvent>
 #include <QGroupBox>
 #include <QHelpEvent>
@@ -34,6 +35,7 @@
 #include "frmtreefloat.h"
 #include "networkopener.h"
 #include "objectserver.h"
+#include "templatecatalog.h"
 #include "plaintext.h"
 #include "programstate.h"
 #include "propagation.h"
@@ -338,6 +340,27 @@ QWidget* fMain::buildOptionsPage() {
                "optWebPageType1", 480, 2040, 4455, 255),
         1);
     m_optWebPageType->button(1)->setChecked(true);
+
+    // Beside the two built-in kinds, a page from a template: the shipped ones and the user's own
+    // by name, or a file's path typed in. The box takes the focus only once its option is chosen.
+    auto* templateOption = placed(new QRadioButton(QStringLiteral("A page from a template:"), frame),
+                                  "optWebPageType2", 480, 2340, 2415, 255);
+    m_optWebPageType->addButton(templateOption, 2);
+    m_cboTemplate = placed(new QComboBox(frame), "cboTemplate", 2940, 2310, 1995, 315);
+    m_cboTemplate->setEditable(true);
+    m_cboTemplate->setInsertPolicy(QComboBox::NoInsert);
+    m_cboTemplate->setAccessibleName(QStringLiteral("Page template"));
+    m_cboTemplate->setAccessibleDescription(
+        QStringLiteral("A shipped or user template by name, or the path of a template file"));
+    for (const webpage::TemplateEntry& entry : webpage::listTemplates()) {
+        m_cboTemplate->addItem(entry.name);
+        m_cboTemplate->setItemData(m_cboTemplate->count() - 1,
+                                   QString(entry.description + (entry.user ? QStringLiteral(" (yours)") : QString())),
+                                   Qt::ToolTipRole);
+    }
+    m_cboTemplate->setCurrentIndex(m_cboTemplate->findText(QStringLiteral("responsive")));
+    m_cboTemplate->setEnabled(false);
+    connect(templateOption, &QRadioButton::toggled, m_cboTemplate, &QWidget::setEnabled);
     return page;
 }
 
@@ -850,6 +873,10 @@ bool fMain::elsewhereSelected() const {
 
 bool fMain::formattedSelected() const {
     return m_optWebPageType->button(1)->isChecked();
+}
+
+QString fMain::templateSelected() const {
+    return m_optWebPageType->button(2)->isChecked() ? m_cboTemplate->currentText().trimmed() : QString();
 }
 
 void fMain::setGenerationBar(GenerationBar bar, int value) {

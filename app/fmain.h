@@ -19,6 +19,7 @@ class FrmTreeFloat;
 class NetworkOpener;
 class ProgramState;
 class QButtonGroup;
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -125,6 +126,7 @@ public:
     objectserver::ObjectServer& objectServer() override;
     bool elsewhereSelected() const override;
     bool formattedSelected() const override;
+    QString templateSelected() const override;
     QStringList verifiedNVs() const override;
     void setGenerationBar(GenerationBar bar, int value) override;
     void returnToVerification() override;
@@ -226,6 +228,7 @@ private:
     QStatusBar* m_barStatusMsg = nullptr;
     QButtonGroup* m_optNVLocation = nullptr;
     QButtonGroup* m_optWebPageType = nullptr;
+    QComboBox* m_cboTemplate = nullptr; // the template of optWebPageType2
     QListWidget* m_lstNetworks = nullptr;
     QProgressBar* m_barOpeningSystem = nullptr;
     QProgressBar* m_barSubsystems = nullptr;

@@ -10,15 +10,30 @@
 #include <memory>
 #include <optional>
 
+#include "pagegenerator.h"
+#include "pagetemplate.h"
+
 namespace objectserver {
 class ObjectServer;
 }
 class PlainOpeningView;
+class OutputWindowHost;
 
 // arguments are the words after the command's name. Each returns the exit status: 0 success,
 // 1 failure (for check also: a tag that is not ok), 2 a wrong command line.
 int runCheckCommand(const QStringList& arguments);
 int runServeCommand(const QStringList& arguments);
+// "templates": the shipped and the user's templates, one a line with its description.
+int runTemplatesCommand(const QStringList& arguments);
+
+// The template --template names (a file, or a template by name), read and checked; a failure is
+// printed (FILE:LINE:COLUMN: what) and gives nothing.
+std::optional<webpage::PageTemplate> loadNamedTemplate(const QString& fileOrName);
+// The page of paths through the template, saved to outputFile as Save As saves (all or nothing)
+// or, when it is empty, handed to writeStandardOutput. Returns the exit status.
+int writeTemplatePage(const webpage::PageTemplate& pageTemplate, OutputWindowHost& host,
+                      std::shared_ptr<const webpage::NvPaths> paths, const QString& outputFile,
+                      const webpage::PageWrite& writeStandardOutput);
 
 // Opens the network as the wizard does and scans it into view's tree; what the opening tells (the
 // wizard's boxes) is printed on standard error.

@@ -90,6 +90,8 @@ int main(int argc, char* argv[]) {
         return runServeCommand(words.mid(2));
     if (words.size() > 1 && (words.at(1) == u"deploy" || words.at(1) == u"rollback"))
         return runDeployCommand(words.at(1), words.mid(2), argc, argv);
+    if (words.size() > 1 && words.at(1) == u"templates")
+        return runTemplatesCommand(words.mid(2));
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
@@ -99,11 +101,16 @@ int main(int argc, char* argv[]) {
         "              [--location tavik|elsewhere]\n"
         "      prints the NV paths of the network's tree, one a line, in tree order.\n"
         "  sketra-page [--database FILE | --server CONNINFO] --network NAME [--location tavik|elsewhere]\n"
-        "              [--kind raw|formatted] (--nv PATH)... (--nv-file FILE)... [--output FILE]\n"
+        "              [--kind raw|formatted | --template FILE|NAME] (--nv PATH)... (--nv-file FILE)...\n"
+        "              [--output FILE]\n"
         "      writes the page for the given NV paths (sorted and without duplicates, as the\n"
         "      verified list holds them) to standard output in ISO-8859-1, or saves it to FILE\n"
         "      as the output window's Save As does. --nv-file - reads the paths from standard\n"
         "      input, so that a whole network's list can come from --list-paths through a pipe.\n"
+        "      With --template the page is the template rendered for those NVs (see\n"
+        "      docs/templates.md and the manual page).\n"
+        "  sketra-page templates\n"
+        "      lists the shipped and the user's templates with their descriptions.\n"
         "\n"
         "  sketra-page check [--database FILE | --server CONNINFO] --network NAME [--json]\n"
         "                    [--update OUT.html] PAGE.html\n"
@@ -136,6 +143,11 @@ int main(int argc, char* argv[]) {
     const QCommandLineOption kind(QStringLiteral("kind"),
                                   QStringLiteral("The kind of page: raw or formatted (default)."),
                                   QStringLiteral("raw|formatted"), QStringLiteral("formatted"));
+    const QCommandLineOption templateOption(
+        QStringLiteral("template"),
+        QStringLiteral("Make the page from a template: a file (with a / or ending in .html) or the\n"
+                       "name of a shipped or user template (see sketra-page templates)."),
+        QStringLiteral("FILE|NAME"));
     const QCommandLineOption nv(QStringLiteral("nv"), QStringLiteral("An NV path for the page (repeatable)."),
                                 QStringLiteral("PATH"));
     const QCommandLineOption nvFile(
@@ -152,7 +164,7 @@ int main(int argc, char* argv[]) {
         QStringLiteral("The site database server: a libpq connection string or service=NAME\n"
                        "(default: $ZERVO_SERVER)."),
         QStringLiteral("CONNINFO"));
-    parser.addOptions({database, server, network, listPaths, location, kind, nv, nvFile, output});
+    parser.addOptions({database, server, network, listPaths, location, kind, templateOption, nv, nvFile, output});
 
     auto usageError = [&](const QString& text) { return toolio::usageError("sketra-page", text); };
     // Parsed here rather than by process(), which ends with status 1 on an unknown option.
@@ -176,7 +188,11 @@ int main(int argc, char* argv[]) {
     const QString kindValue = parser.value(kind);
     if (kindValue != u"raw" && kindValue != u"formatted")
         return usageError(QStringLiteral("--kind must be raw or formatted"));
+    if (parser.isSet(kind) && parser.isSet(templateOption))
+        return usageError(QStringLiteral("--kind and --template name two kinds of page; give one of them"));
     const bool listing = parser.isSet(listPaths);
+    if (listing && parser.isSet(templateOption))
+        return usageError(QStringLiteral("--list-paths takes no --template"));
     if (listing && (parser.isSet(nv) || parser.isSet(nvFile) || parser.isSet(output) || parser.isSet(kind)))
         return usageError(QStringLiteral("--list-paths takes no --nv, --nv-file, --kind or --output"));
 
@@ -191,6 +207,14 @@ int main(int argc, char* argv[]) {
     }
     if (!listing && requested.isEmpty())
         return usageError(QStringLiteral("no NV path given (--nv or --nv-file)"));
+
+    // A template's mistakes are told before the network is opened.
+    std::optional<webpage::PageTemplate> pageTemplate;
+    if (parser.isSet(templateOption)) {
+        pageTemplate = loadNamedTemplate(parser.value(templateOption));
+        if (!pageTemplate)
+            return Failed;
+    }
 
     const QString networkName = parser.value(network);
     const bool elsewhere = locationValue == u"elsewhere";
@@ -218,6 +242,10 @@ int main(int argc, char* argv[]) {
     view.reset();
 
     HeadlessHost host(objectServer, networkName, elsewhere, kindValue == u"formatted");
+    if (pageTemplate) {
+        const QString file = parser.value(output) == u"-" ? QString() : parser.value(output);
+        return writeTemplatePage(*pageTemplate, host, requested.takeSorted(), file, writeStdout);
+    }
     // Every NV is looked up before a byte is written, so that a failure still writes nothing.
     webpage::CompactPage page;
     try {

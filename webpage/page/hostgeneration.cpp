@@ -48,6 +48,10 @@ HostGeneration fromHost(OutputWindowHost& host) {
 
 } // namespace
 
+NvLookup generationLookup(OutputWindowHost& host) {
+    return fromHost(host).lookup;
+}
+
 CompactPage generateFromHost(OutputWindowHost& host, const WorkStep& step, std::shared_ptr<const NvPaths> paths,
                              bool measured) {
     const HostGeneration generation = fromHost(host);

@@ -26,6 +26,9 @@ public:
     virtual bool elsewhereSelected() const = 0;  // optNVLocation(1), read anew at every call
     virtual bool formattedSelected() const = 0;  // optWebPageType(1), read anew at every call
     virtual QStringList verifiedNVs() const = 0; // lstVerifiedNVs, in list order
+    // The page template chosen instead of a built-in kind: a template's name or a file; empty for
+    // the built-in kinds.
+    virtual QString templateSelected() const { return {}; }
     virtual void setGenerationBar(GenerationBar bar, int value) = 0;
 
     // The output window's Back: page 4, Next enabled, Finish disabled, wizardStep 4, wizard shown.
@@ -64,5 +67,9 @@ namespace webpage {
 // verified list. Throws GenerationFailure.
 CompactPage generateFromHost(OutputWindowHost& host, const WorkStep& step = {},
                              std::shared_ptr<const NvPaths> paths = {}, bool measured = true);
+
+// The generation's lookup alone, for a page made another way (a template): the "ALL" subsystem of
+// the network in use fetched once, each failure a GenerationFailure as above.
+NvLookup generationLookup(OutputWindowHost& host);
 
 } // namespace webpage

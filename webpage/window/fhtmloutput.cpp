@@ -22,6 +22,8 @@
 #include "browserpreview.h"
 #include "outputwindowhost.h"
 #include "pagefile.h"
+#include "templatecatalog.h"
+#include "templatepage.h"
 
 namespace {
 
@@ -129,21 +131,32 @@ public:
     void setPage(std::shared_ptr<const webpage::CompactPage> page) {
         beginResetModel();
         m_page = std::move(page);
+        m_lines.clear();
+        endResetModel();
+    }
+    // A template page's lines, as text.
+    void setLines(QStringList lines) {
+        beginResetModel();
+        m_page.reset();
+        m_lines = std::move(lines);
         endResetModel();
     }
     int rowCount(const QModelIndex& parent = {}) const override {
-        return parent.isValid() || !m_page ? 0 : int(m_page->lineCount());
+        if (parent.isValid())
+            return 0;
+        return m_page ? int(m_page->lineCount()) : int(m_lines.size());
     }
     QVariant data(const QModelIndex& index, int role) const override {
-        if (!m_page || !index.isValid() || index.row() >= m_page->lineCount())
+        if (!index.isValid() || index.row() >= rowCount())
             return {};
         if (role != Qt::DisplayRole && role != Qt::ToolTipRole)
             return {};
-        return m_page->line(index.row());
+        return m_page ? m_page->line(index.row()) : m_lines.at(index.row());
     }
 
 private:
     std::shared_ptr<const webpage::CompactPage> m_page;
+    QStringList m_lines;
 };
 
 fHTMLOutput::fHTMLOutput(OutputWindowHost& host, QWidget* parent)
@@ -173,7 +186,7 @@ fHTMLOutput::fHTMLOutput(OutputWindowHost& host, QWidget* parent)
     m_txtHTMLOutput->setGeometry(twips::toPixels(listLeft, listTop, 10215, 7860));
     m_listHeight = 7860;
     // A context menu, so that the window's designed layout stays as it is.
-    m_preview = new webpage::BrowserPreview(m_txtHTMLOutput, [this] { return m_page->text(); });
+    m_preview = new webpage::BrowserPreview(m_txtHTMLOutput, [this] { return pageText(); });
     m_barPreview = new QStatusBar(this);
     m_barPreview->setObjectName(QStringLiteral("barPreview"));
     m_barPreview->setSizeGripEnabled(false);
@@ -218,6 +231,12 @@ bool fHTMLOutput::generateHTML() {
     // The list lets go of the page before the next one is made: only one is held at a time.
     m_lines->setPage(nullptr);
     m_page = std::make_shared<const webpage::CompactPage>();
+    m_templatePage.reset();
+    if (const QString chosen = m_host.templateSelected(); !chosen.isEmpty()) {
+        if (!generateFromTemplate(chosen))
+            m_lines->setLines({});
+        return;
+    }
     try {
         services::SlicedWork work({}, services::SlicedWork::defaultSliceMs, services::setBusyPointer);
         work.yield(); // the bars show their start before the first slice
@@ -244,12 +263,67 @@ bool fHTMLOutput::generateHTML() {
     return true;
 }
 
+// The template's mistakes are shown as sketra-page tells them (file, line, column) and leave an
+// empty page; a failed lookup ends the process as for the built-in kinds.
+bool fHTMLOutput::generateFromTemplate(const QString& fileOrName) {
+    const std::optional<QString> path = webpage::findTemplate(fileOrName);
+    if (!path) {
+        services::message(this, QStringLiteral("No template is named \"%1\".").arg(fileOrName), services::Icon::Error,
+                          QLatin1String(messageTitle));
+        return false;
+    }
+    auto loaded = webpage::PageTemplate::load(*path);
+    if (const auto* error = std::get_if<webpage::TemplateError>(&loaded)) {
+        services::message(this, QStringLiteral("The template cannot be used:\n%1").arg(error->text()),
+                          services::Icon::Error, QLatin1String(messageTitle));
+        return false;
+    }
+    const auto& pageTemplate = std::get<webpage::PageTemplate>(loaded);
+    webpage::TemplateNvs nvs;
+    try {
+        services::SlicedWork work({}, services::SlicedWork::defaultSliceMs, services::setBusyPointer);
+        work.yield();
+        nvs = webpage::TemplateNvs::lookUp(std::make_shared<webpage::ListedPaths>(m_host.verifiedNVs()),
+                                           m_host.elsewhereSelected(), webpage::generationLookup(m_host),
+                                           [&work] { work.step(); });
+    } catch (const webpage::GenerationFailure& failure) {
+        services::message(this, failure.message, services::Icon::Error, QLatin1String(messageTitle));
+        services::exitProcess(1);
+    }
+    auto bytes = std::make_shared<QByteArray>();
+    const auto failure = webpage::renderTemplatePage(
+        pageTemplate, {m_host.currentNetworkName(), m_host.elsewhereSelected(), webpage::templatePageDate()}, nvs,
+        [&](QByteArrayView piece) {
+            bytes->append(piece);
+            return true;
+        });
+    if (failure) {
+        services::message(this, QStringLiteral("The template cannot be used:\n%1").arg(failure->text()),
+                          services::Icon::Error, QLatin1String(messageTitle));
+        return false;
+    }
+    using Bar = webpage::GenerationBar;
+    for (const auto bar : {Bar::GetNvInfo, Bar::InputNVs, Bar::OutputNVs,
+                           Bar::BuildingStrings})
+        m_host.setGenerationBar(bar, 100);
+    m_templatePage = bytes;
+    QStringList lines = QString::fromLatin1(*bytes).split(QStringLiteral("\r\n"));
+    if (!lines.isEmpty() && lines.constLast().isEmpty())
+        lines.removeLast();
+    m_lines->setLines(std::move(lines));
+    return true;
+}
+
 void fHTMLOutput::cmdBack_Click() {
     hide();
     m_host.returnToVerification();
 }
 
 void fHTMLOutput::cmdCopyToClipboard_Click() {
+    if (m_templatePage) {
+        services::setClipboardText(QString::fromLatin1(*m_templatePage));
+        return;
+    }
     services::setClipboardData(new PageMimeData(m_page));
 }
 
@@ -272,9 +346,12 @@ void fHTMLOutput::cmdSaveAs_Click() {
                                   services::SlicedWork::defaultSliceMs, services::setBusyPointer);
         showProgress(saving, 0);
         work.yield(); // the status bar shows before the first slice
-        outcome = webpage::savePage(
-            *m_page, chosen, [&work](qint64 written, qint64 total) { work.step(written, total); },
-            [&work] { work.yield(); });
+        // A template page is saved as it was rendered.
+        outcome = m_templatePage ? webpage::writePageFile(*m_templatePage, chosen)
+                                 : webpage::savePage(
+                                       *m_page, chosen,
+                                       [&work](qint64 written, qint64 total) { work.step(written, total); },
+                                       [&work] { work.yield(); });
         clearProgress();
     }
     if (!outcome.ok)
