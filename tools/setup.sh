@@ -14,7 +14,7 @@ PACKAGES+=(qt6-httpserver-dev qt6-websockets-dev chromium curl)
 PACKAGES+=(postgresql libpq-dev pkg-config)
 # Sending pages to devices: the transfer library, and the servers the deploy tests start for their
 # run: FTP (with a certificate made by openssl for its TLS case), SSH for SFTP, WebDAV.
-PACKAGES+=(libcurl4-openssl-dev vsftpd openssl openssh-server nginx libnginx-mod-http-dav-ext)
+PACKAGES+=(libkainjow-mustache-dev libcurl4-openssl-dev vsftpd openssl openssh-server nginx libnginx-mod-http-dav-ext)
 # Two workstations' wizards on a virtual display: their message boxes are answered with key presses.
 PACKAGES+=(xdotool)
 # The completions' test loads them as bash does, through bash-completion.

@@ -233,9 +233,10 @@ bool fHTMLOutput::generateHTML() {
     m_page = std::make_shared<const webpage::CompactPage>();
     m_templatePage.reset();
     if (const QString chosen = m_host.templateSelected(); !chosen.isEmpty()) {
+        // A broken template is told and leaves an empty page; the wizard goes on to it as before.
         if (!generateFromTemplate(chosen))
             m_lines->setLines({});
-        return;
+        return true;
     }
     try {
         services::SlicedWork work({}, services::SlicedWork::defaultSliceMs, services::setBusyPointer);
