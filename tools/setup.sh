@@ -14,6 +14,8 @@ PACKAGES+=(qt6-httpserver-dev qt6-websockets-dev chromium curl)
 PACKAGES+=(postgresql libpq-dev pkg-config)
 # Two workstations' wizards on a virtual display: their message boxes are answered with key presses.
 PACKAGES+=(xdotool)
+# The wizard driven as a screen reader drives it: the accessibility bus and its Python client.
+PACKAGES+=(at-spi2-core python3-pyatspi)
 # CI's layout check of the changed lines.
 PACKAGES+=(clang-format)
 

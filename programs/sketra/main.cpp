@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "accessiblenames.h"
 #include "busservice.h"
 #include "databasechoice.h"
 #include "fmain.h"
@@ -86,6 +87,7 @@ int main(int argc, char** argv) {
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Sketra7"));
+    accessiblenames::install();
     // A director's process lives without any window; the wizard's own unload ends a user's run.
     QApplication::setQuitOnLastWindowClosed(false);
 
