@@ -157,12 +157,15 @@ def showing(accessible):
     return has(accessible, pyatspi.STATE_SHOWING)
 
 
-def act(accessible, name):
+def act(accessible, *choices):
+    """Runs the first of the actions named choices that accessible offers."""
     action = accessible.queryAction()
     names = [action.getName(i) for i in range(action.nActions)]
-    if name not in names:
-        raise AssertionError("%s has no action %r, only %r" % (describe(accessible), name, names))
-    action.doAction(names.index(name))
+    for name in choices:
+        if name in names:
+            action.doAction(names.index(name))
+            return
+    raise AssertionError("%s has none of the actions %r, only %r" % (describe(accessible), choices, names))
 
 
 # Focusable objects of these roles are controls a user can work with; a focusable object of any
@@ -252,16 +255,17 @@ class Drive:
         return wait_for("the window %r" % title, probe)
 
     def find(self, root, role, name, must_show=True):
+        roles = set(role) if isinstance(role, (set, tuple, list)) else {role}
+
         def probe():
             for node in descendants(root):
                 try:
-                    if node.getRole() == role and node.name == name and (not must_show or showing(node)):
+                    if node.getRole() in roles and node.name == name and (not must_show or showing(node)):
                         return node
                 except Exception:
                     continue
             return None
-        return wait_for("%s %r" % (pyatspi.Role(role).value_nick if hasattr(pyatspi.Role(role), "value_nick")
-                                   else role, name), probe)
+        return wait_for("a %s named %r" % ("/".join(sorted(str(r) for r in roles)), name), probe)
 
     def button(self, root, name):
         return self.find(root, pyatspi.ROLE_PUSH_BUTTON, name)
@@ -276,6 +280,8 @@ class Drive:
             self.checked_events.append((event.source.name, event.detail1))
 
     def run(self):
+        global LISTS
+        LISTS = (pyatspi.ROLE_LIST, pyatspi.ROLE_LIST_BOX)
         self.app = wait_for("the wizard on the accessibility bus", self.application)
         pyatspi.Registry.registerEventListener(self.on_state_change, "object:state-changed:checked")
         main = self.window("Kalvex Orvane Sketra Utility")
@@ -286,14 +292,14 @@ class Drive:
         raw = self.find(main, p.ROLE_RADIO_BUTTON, "A raw webpage with only <OrvaneWeb> tags")
         elsewhere = self.find(main, p.ROLE_RADIO_BUTTON, "Elsewhere on the network")
         sweep(self.app, "options page")
-        act(raw, "Press")
+        act(raw, "Toggle", "Press")
         wait_for("the raw page chosen", lambda: has(raw, p.STATE_CHECKED))
         if not has(elsewhere, p.STATE_CHECKED):
-            act(elsewhere, "Press")
+            act(elsewhere, "Toggle", "Press")
         self.press(main, "Next >")
 
         # The network list.
-        networks = self.find(main, p.ROLE_LIST, "Networks")
+        networks = self.find(main, LISTS, "Networks")
         item = self.find(networks, p.ROLE_LIST_ITEM, "Harbour Office")
         sweep(self.app, "network list page")
         act(item, "Toggle")
@@ -301,7 +307,7 @@ class Drive:
         self.press(main, "Next >")
 
         # The tree, once the network is open.
-        tree = self.find(main, p.ROLE_TREE, "Network variables", must_show=True)
+        tree = self.find(main, (p.ROLE_TREE, p.ROLE_TREE_TABLE), "Network variables")
         building = self.find(tree, p.ROLE_TREE_ITEM, "Building")
         sweep(self.app, "tree page")
         self.report_tree(tree)
@@ -317,23 +323,22 @@ class Drive:
         wait_for("Lobby Display ticked", lambda: has(lobby, p.STATE_CHECKED))
         nvs = self.rows_below(tree, "Lobby Display")
         wait_for("every NV of Lobby Display ticked", lambda: all(has(nv, p.STATE_CHECKED) for nv in nvs))
-        announced = wait_for("the ticks announced",
-                             lambda: {n for n, v in self.checked_events if v == 1} >= {"Lobby Display"} |
-                             {nv.name for nv in nvs} and self.checked_events)
-        print("announced as checked:", sorted({n for n, v in announced if v == 1}), flush=True)
+        expected = {"Lobby Display"} | {nv.name for nv in nvs}
+        wait_for("the ticks announced", lambda: {n for n, v in self.checked_events if v} >= expected)
+        print("announced as checked:", sorted({n for n, v in self.checked_events if v}), flush=True)
         if has(building, p.STATE_CHECKED):
             fail("a tick of a device ticked its subsystem")
         self.press(main, "Next >")
 
         # The verified list holds the ticked NVs.
-        verified = self.find(main, p.ROLE_LIST, "Verified NVs")
+        verified = self.find(main, LISTS, "Verified NVs")
         wait_for("the verified NVs listed", lambda: len(children(verified)) >= len(nvs))
         sweep(self.app, "verification page")
         self.press(main, "Next >")
 
         # The page, in the output window.
         output = self.window("Orvane Sketra Utility - HTML WebPage Output")
-        self.find(output, p.ROLE_LIST, "HTML output")
+        self.find(output, LISTS, "HTML output")
         sweep(self.app, "output window")
         self.press(output, "Save As...")
         dialog = self.window("Save As...")
