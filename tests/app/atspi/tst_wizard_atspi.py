@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """The wizard as a screen reader's client sees and drives it: through AT-SPI only.
 
 Run on a private session bus, on a display with a window manager (see tests/app/CMakeLists.txt).
@@ -49,6 +49,12 @@ def main():
         sys.exit(__doc__)
     program = sys.argv[1]
     work = tempfile.mkdtemp(prefix="sketra-atspi-")
+    # The accessibility bus's socket goes into the runtime folder: one of this run's own, so that
+    # runs side by side never meet on one bus.
+    runtime = os.path.join(work, "runtime")
+    os.mkdir(runtime, 0o700)
+    os.environ["XDG_RUNTIME_DIR"] = runtime
+    os.environ["HOME"] = work
     bus = start_accessibility_bus()
     # Only now: pyatspi asks the session bus for the accessibility bus when it is imported.
     global pyatspi, GLib
