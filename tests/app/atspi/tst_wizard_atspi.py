@@ -62,22 +62,28 @@ def main():
     from gi.repository import GLib  # noqa: E402
 
     env = dict(os.environ)
-    for name in ("ZERVO_SERVER", "PGPASSFILE", "WAYLAND_DISPLAY"):
+    for name in ("ZERVO_SERVER", "ZERVO_DATABASE", "PGPASSFILE", "WAYLAND_DISPLAY"):
         env.pop(name, None)
     env.update({
         "HOME": work,
         "XDG_CONFIG_HOME": os.path.join(work, "config"),
         "ZERVO_REGISTRY": os.path.join(work, "registry.db"),
         "SKETRA_DBUS_SERVICE_DIR": os.path.join(work, "services"),
-        "ZERVO_DATABASE": os.path.join(work, "network.db"),  # made from the bundled sample
+        # The user's own database, which the first start makes from the bundled sample.
+        "XDG_DATA_HOME": os.path.join(work, "data"),
         "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
         "QT_ACCESSIBILITY": "1",
         "QT_QPA_PLATFORM": "xcb",
         "QT_QPA_PLATFORMTHEME": "",  # Qt's own file dialog, which the bridge shows
     })
     wizard = subprocess.Popen([program], env=env)
+    drive = Drive(wizard, work)
     try:
-        Drive(wizard, work).run()
+        drive.run()
+    except (TimeoutError, AssertionError):
+        if getattr(drive, "app", None):
+            drive.dump()
+        raise
     finally:
         if wizard.poll() is None:
             wizard.terminate()
@@ -258,7 +264,10 @@ class Drive:
                 if top.name == title and showing(top):
                     return top
             return None
-        return wait_for("the window %r" % title, probe)
+        try:
+            return wait_for("the window %r" % title, probe)
+        except TimeoutError:
+            raise
 
     def find(self, root, role, name, must_show=True):
         roles = set(role) if isinstance(role, (set, tuple, list)) else {role}
@@ -271,7 +280,14 @@ class Drive:
                 except Exception:
                     continue
             return None
-        return wait_for("a %s named %r" % ("/".join(sorted(str(r) for r in roles)), name), probe)
+        try:
+            return wait_for("a %s named %r" % ("/".join(sorted(str(r) for r in roles)), name), probe)
+        except TimeoutError:
+            for node in descendants(root):
+                if node.name == name:
+                    print("found %s, states %s" % (describe(node), [s.value_nick for s in
+                                                                    fresh(node).getState().get_states()]))
+            raise
 
     def button(self, root, name):
         return self.find(root, pyatspi.ROLE_PUSH_BUTTON, name)
@@ -290,7 +306,7 @@ class Drive:
         LISTS = (pyatspi.ROLE_LIST, pyatspi.ROLE_LIST_BOX)
         self.app = wait_for("the wizard on the accessibility bus", self.application)
         pyatspi.Registry.registerEventListener(self.on_state_change, "object:state-changed:checked")
-        main = self.window("Kalvex Orvane Sketra Utility")
+        main = self.window("Orvane Sketra Utility 7.0")
         p = pyatspi
 
         # Options: the NVs are elsewhere on the network; a raw page.
@@ -363,6 +379,13 @@ class Drive:
         wait_for("the wizard ended", lambda: self.wizard.poll() is not None)
         if self.wizard.returncode != 0:
             fail("the wizard ended with status %s" % self.wizard.returncode)
+
+    def dump(self):
+        """What the windows hold, for a run that went wrong."""
+        for top in children(self.app):
+            print("window %s%s" % (describe(top), " (showing)" if showing(top) else ""), flush=True)
+            for node in descendants(top, limit=300)[1:]:
+                print("    %s" % describe(node), flush=True)
 
     def rows_below(self, tree, name):
         """The cells of the rows under the open row named name, as the tree lists them."""
