@@ -119,10 +119,31 @@ public:
     QStringList actionNames() const override { return {}; }
 };
 
+// A page container whose tab bar is hidden passes the focus to that bar, which never takes it:
+// nothing there for a screen reader to reach.
+class PagesAccessible : public QAccessibleWidget {
+public:
+    explicit PagesAccessible(QWidget* widget)
+        : QAccessibleWidget(widget, QAccessible::Client) {}
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        const QWidget* proxy = widget()->focusProxy();
+        if (proxy && !proxy->isVisible()) {
+            s.focusable = false;
+            s.focused = false;
+        }
+        return s;
+    }
+};
+
 QAccessibleInterface* decoyFactory(const QString& className, QObject* object) {
-    if (className == QLatin1String("QPushButton") && object && object->isWidgetType() &&
-        object->objectName() == QLatin1String("cmdDummyFocus"))
-        return new DecoyAccessible(static_cast<QWidget*>(object));
+    if (!object || !object->isWidgetType())
+        return nullptr;
+    auto* widget = static_cast<QWidget*>(object);
+    if (className == QLatin1String("QPushButton") && object->objectName() == QLatin1String("cmdDummyFocus"))
+        return new DecoyAccessible(widget);
+    if (className == QLatin1String("QTabWidget"))
+        return new PagesAccessible(widget);
     return nullptr;
 }
 

@@ -108,7 +108,9 @@ public:
             return {};
         return onScreen(*m_view->viewport(), m_view->visualRect(index()));
     }
-    QAccessible::Role role() const override { return QAccessible::TreeItem; }
+    // Qt 6.4's AT-SPI bridge drops the checkable state of every object, and gives a tree item the
+    // bus's table cell role: only a check box is read as something that may be ticked.
+    QAccessible::Role role() const override { return QAccessible::CheckBox; }
     QAccessible::State state() const override;
 
     void* interface_cast(QAccessible::InterfaceType type) override {

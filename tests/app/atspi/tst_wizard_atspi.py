@@ -208,9 +208,11 @@ def control_roles():
 CHECKABLE_ROLES = None
 
 
-def sweep(app, where):
+def sweep(app, where, allow_empty_cells=False):
     """Every showing, focusable object has a name and a control's role; a checkable one is a check
-    box, a radio button, a toggle button or an item."""
+    box, a radio button, a toggle button or an item. allow_empty_cells: a table's empty field (Qt's
+    file dialog lists a folder with no size) is a field without a value, not a control without a
+    name."""
     global CHECKABLE_ROLES
     p = pyatspi
     if CHECKABLE_ROLES is None:
@@ -218,17 +220,25 @@ def sweep(app, where):
                            p.ROLE_LIST_ITEM, p.ROLE_TABLE_CELL, p.ROLE_CHECK_MENU_ITEM,
                            p.ROLE_RADIO_MENU_ITEM}
     problems = []
-    for node in descendants(app):
+    # What shows is inside what shows: Qt calls the items of a hidden list showing, and no client
+    # reads below a hidden object.
+    shown, stack = [], children(app)
+    while stack:
+        node = stack.pop()
+        if showing(node):
+            shown.append(node)
+            stack.extend(children(node))
+    for node in shown:
         try:
             states = fresh(node).getState()
-            if not (states.contains(p.STATE_SHOWING) and states.contains(p.STATE_FOCUSABLE)):
+            if not states.contains(p.STATE_FOCUSABLE):
                 continue
             role = node.getRole()
             name = node.name
-            label = describe(node)
+            label = "%s in %s" % (describe(node), describe(node.parent))
         except Exception:
             continue  # gone while the sweep ran
-        if not name.strip():
+        if not name.strip() and not (allow_empty_cells and role == p.ROLE_TABLE_CELL):
             problems.append("no name: " + label)
         if role not in control_roles():
             problems.append("not a control's role: " + label)
@@ -304,6 +314,9 @@ class Drive:
     def run(self):
         global LISTS
         LISTS = (pyatspi.ROLE_LIST, pyatspi.ROLE_LIST_BOX)
+        # The tree's nodes: check boxes (a tree item is a table cell on the bus, and not checkable).
+        global CELLS
+        CELLS = (pyatspi.ROLE_CHECK_BOX, pyatspi.ROLE_TREE_ITEM, pyatspi.ROLE_TABLE_CELL)
         self.app = wait_for("the wizard on the accessibility bus", self.application)
         pyatspi.Registry.registerEventListener(self.on_state_change, "object:state-changed:checked")
         main = self.window("Orvane Sketra Utility 7.0")
@@ -328,17 +341,21 @@ class Drive:
         wait_for("Harbour Office selected", lambda: has(item, p.STATE_SELECTED))
         self.press(main, "Next >")
 
-        # The tree, once the network is open.
-        tree = self.find(main, (p.ROLE_TREE, p.ROLE_TREE_TABLE), "Network variables")
-        building = self.find(tree, p.ROLE_TREE_ITEM, "Building")
+        # The opening fills the tree on its own page, and Next goes on once it is done.
+        tree = self.find(main, (p.ROLE_TREE, p.ROLE_TREE_TABLE), "Network variables", must_show=False)
+        self.find(tree, CELLS, "Plant Room", must_show=False)
+        self.press(main, "Next >")
+        wait_for("the tree page", lambda: showing(tree))
+        building = self.find(tree, CELLS, "Building")
         sweep(self.app, "tree page")
         self.report_tree(tree)
-        if not has(building, p.STATE_CHECKABLE):
+        # A check box says it may be ticked even where the bridge drops the checkable state.
+        if building.getRole() != p.ROLE_CHECK_BOX and not has(building, p.STATE_CHECKABLE):
             fail("the tree's cell %s is not checkable" % describe(building))
         if has(building, p.STATE_CHECKED):
             fail("Building is ticked before any tick")
         act(building, "Expand")
-        lobby = self.find(tree, p.ROLE_TREE_ITEM, "Lobby Display")
+        lobby = self.find(tree, CELLS, "Lobby Display")
         act(lobby, "Expand")
         wait_for("Lobby Display's NVs", lambda: len(self.rows_below(tree, "Lobby Display")) > 0)
         act(lobby, "Toggle")
@@ -358,13 +375,17 @@ class Drive:
         sweep(self.app, "verification page")
         self.press(main, "Next >")
 
+        # The generation, and Finish shows the page.
+        self.find(main, p.ROLE_PANEL, "Webpage Creation")
+        self.press(main, "Finish")
+
         # The page, in the output window.
         output = self.window("Orvane Sketra Utility - HTML WebPage Output")
         self.find(output, LISTS, "HTML output")
         sweep(self.app, "output window")
         self.press(output, "Save As...")
         dialog = self.window("Save As...")
-        sweep(self.app, "Save As dialog")
+        sweep(self.app, "Save As dialog", allow_empty_cells=True)
         target = os.path.join(self.work, "lobby.html")
         name_field = self.file_name_field(dialog)
         name_field.queryEditableText().setTextContents(target)
@@ -389,7 +410,7 @@ class Drive:
 
     def rows_below(self, tree, name):
         """The cells of the rows under the open row named name, as the tree lists them."""
-        rows = [c for c in children(tree) if c.getRole() == pyatspi.ROLE_TREE_ITEM]
+        rows = [c for c in children(tree) if c.getRole() in CELLS]
         names = [r.name for r in rows]
         if name not in names:
             return []

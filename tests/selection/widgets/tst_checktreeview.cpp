@@ -156,7 +156,7 @@ QAccessibleInterface* cellOf(CheckTreeView& t, int node) {
     QAccessibleInterface* tree = QAccessible::queryAccessibleInterface(&t);
     for (int i = 0; tree && i < tree->childCount(); ++i) {
         QAccessibleInterface* cell = tree->child(i);
-        if (cell && cell->role() == QAccessible::TreeItem && cell->text(QAccessible::Name) == t.text(node))
+        if (cell && cell->role() == QAccessible::CheckBox && cell->text(QAccessible::Name) == t.text(node))
             return cell;
     }
     return nullptr;
@@ -250,6 +250,7 @@ void TestCheckTreeView::accessibleCells() {
     QCOMPARE(cell->text(QAccessible::Name), QStringLiteral("Building"));
     QCOMPARE(tree->indexOfChild(cell), 1);
     QCOMPARE(cell->parent(), tree);
+    QCOMPARE(cell->role(), QAccessible::CheckBox);
     QAccessible::State state = cell->state();
     QVERIFY(state.checkable);
     QVERIFY(!state.checked);
@@ -294,7 +295,7 @@ void recordChecks(QAccessibleEvent* event) {
     if (!change->changedStates().checked)
         return;
     QAccessibleInterface* cell = event->accessibleInterface();
-    if (cell && cell->role() == QAccessible::TreeItem)
+    if (cell && cell->role() == QAccessible::CheckBox)
         announced.emplace_back(cell->text(QAccessible::Name), bool(cell->state().checked));
 }
 } // namespace
