@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QEvent>
 #include <QHash>
-#include <QPushButton>
 #include <QWidget>
 
 namespace {
@@ -102,23 +101,6 @@ protected:
     }
 };
 
-// The wizards park the focus on a button no user sees (below the window's edge, or above it) so
-// that no real control looks focused. A screen reader would announce it as a control to reach.
-class DecoyAccessible : public QAccessibleWidget {
-public:
-    explicit DecoyAccessible(QWidget* widget)
-        : QAccessibleWidget(widget, QAccessible::Button) {}
-    QAccessible::State state() const override {
-        QAccessible::State s = QAccessibleWidget::state();
-        s.invisible = true;
-        s.offscreen = true;
-        s.focusable = false;
-        s.focused = false;
-        return s;
-    }
-    QStringList actionNames() const override { return {}; }
-};
-
 // A page container whose tab bar is hidden passes the focus to that bar, which never takes it:
 // nothing there for a screen reader to reach.
 class PagesAccessible : public QAccessibleWidget {
@@ -136,12 +118,10 @@ public:
     }
 };
 
-QAccessibleInterface* decoyFactory(const QString& className, QObject* object) {
+QAccessibleInterface* pagesFactory(const QString& className, QObject* object) {
     if (!object || !object->isWidgetType())
         return nullptr;
     auto* widget = static_cast<QWidget*>(object);
-    if (className == QLatin1String("QPushButton") && object->objectName() == QLatin1String("cmdDummyFocus"))
-        return new DecoyAccessible(widget);
     if (className == QLatin1String("QTabWidget"))
         return new PagesAccessible(widget);
     return nullptr;
@@ -157,7 +137,7 @@ void install() {
         return;
     installed = true;
     qApp->installEventFilter(new Namer(qApp));
-    QAccessible::installFactory(decoyFactory);
+    QAccessible::installFactory(pagesFactory);
 }
 
 } // namespace accessiblenames

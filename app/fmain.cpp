@@ -37,6 +37,7 @@
 #include "services.h"
 #include "treefloater.h"
 #include "treeviewssink.h"
+#include "focusdecoy.h"
 #include "twips.h"
 #include "verifiednvlist.h"
 #include "webtag.h"
@@ -245,7 +246,7 @@ void fMain::buildControls() {
 
     // Below the visible part of the window, under the status bar.
     m_cmdDummyFocus =
-        placed(new QPushButton(QStringLiteral("Dummy Focus"), this), "cmdDummyFocus", 1560, 3840, 1215, 255);
+        placed(new FocusDecoy(QStringLiteral("Dummy Focus"), this), "cmdDummyFocus", 1560, 3840, 1215, 255);
 
     m_barStatusMsg = named(new QStatusBar(this), "barStatusMsg");
     m_barStatusMsg->setSizeGripEnabled(false);

@@ -327,6 +327,7 @@ class Drive:
         raw = self.find(main, p.ROLE_RADIO_BUTTON, "A raw webpage with only <OrvaneWeb> tags")
         elsewhere = self.find(main, p.ROLE_RADIO_BUTTON, "Elsewhere on the network")
         sweep(self.app, "options page")
+        self.no_decoys()
         act(raw, "Toggle", "Press")
         wait_for("the raw page chosen", lambda: has(raw, p.STATE_CHECKED))
         if not has(elsewhere, p.STATE_CHECKED):
@@ -367,6 +368,8 @@ class Drive:
         print("announced as checked:", sorted({n for n, v in self.checked_events if v}), flush=True)
         if has(building, p.STATE_CHECKED):
             fail("a tick of a device ticked its subsystem")
+        self.report_tree(tree)
+        self.no_decoys()
         self.press(main, "Next >")
 
         # The verified list holds the ticked NVs.
@@ -400,6 +403,16 @@ class Drive:
         wait_for("the wizard ended", lambda: self.wizard.poll() is not None)
         if self.wizard.returncode != 0:
             fail("the wizard ended with status %s" % self.wizard.returncode)
+
+    def no_decoys(self):
+        """The wizards' focus decoys, off the windows' visible parts, are neither shown nor
+        reachable."""
+        for node in descendants(self.app):
+            try:
+                if node.name in ("Dummy Focus", "df") and (showing(node) or has(node, pyatspi.STATE_FOCUSABLE)):
+                    fail("a focus decoy is reported as showing or focusable: " + describe(node))
+            except Exception:
+                continue
 
     def dump(self):
         """What the windows hold, for a run that went wrong."""
@@ -438,7 +451,7 @@ class Drive:
         """What a screen reader reads of the tree page: the tree, then each row shown."""
         print("tree page, as read:", flush=True)
         print("  %s, %s" % (describe(tree), fresh(tree).description or "-"))
-        for cell in children(tree)[:12]:
+        for cell in children(tree)[:16]:
             states = fresh(cell).getState()
             words = [s.value_nick for s in states.get_states()
                      if s in (pyatspi.STATE_CHECKABLE, pyatspi.STATE_CHECKED, pyatspi.STATE_INDETERMINATE,
