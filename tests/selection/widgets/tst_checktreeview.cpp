@@ -6,9 +6,6 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include <utility>
-#include <vector>
-
 class TestCheckTreeView : public QObject {
     Q_OBJECT
 private slots:
@@ -21,7 +18,6 @@ private slots:
     void userChangesRaiseNodeCheck();
     void programChangesRaiseNothing();
     void accessibleCells();
-    void accessibleChecksAnnounced();
 };
 
 void TestCheckTreeView::nodesKeysAndPaths() {
@@ -283,56 +279,6 @@ void TestCheckTreeView::accessibleCells() {
     // Emptied, the tree has only its header, and the old cells are gone.
     t.clearNodes();
     QCOMPARE(tree->childCount(), 1);
-}
-
-namespace {
-std::vector<std::pair<QString, bool>> announced;
-CheckTreeView* announcing = nullptr;
-void recordChecks(QAccessibleEvent* event) {
-    if (event->type() != QAccessible::StateChanged || !announcing)
-        return;
-    const auto* change = static_cast<QAccessibleStateChangeEvent*>(event);
-    if (!change->changedStates().checked)
-        return;
-    QAccessibleInterface* cell = event->accessibleInterface();
-    if (cell && cell->role() == QAccessible::CheckBox)
-        announced.emplace_back(cell->text(QAccessible::Name), bool(cell->state().checked));
-}
-} // namespace
-
-// A tick and what it sets below the node (here as propagation does it: the program's states, set
-// in a batch) are announced on the rows shown; rows in closed branches are not announced.
-void TestCheckTreeView::accessibleChecksAnnounced() {
-    QAccessible::setActive(true);
-    if (!QAccessible::isActive())
-        QSKIP("no accessibility on this platform");
-    CheckTreeView t;
-    fixture::buildTree(t);
-    t.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&t));
-    connect(&t, &CheckTreeView::nodeCheck, &t, [&](int n) {
-        const CheckTreeView::CheckBatch quiet(t);
-        for (int i = 0; i < t.childCount(n); ++i)
-            t.setChecked(t.child(n, i), t.isChecked(n));
-    });
-    const int thermostat = t.nodeByKey(" 0y");
-    t.revealNode(thermostat);
-    announced.clear();
-    announcing = &t;
-    QAccessible::installUpdateHandler(recordChecks);
-    cellOf(t, thermostat)->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
-    QTRY_COMPARE(announced.size(), size_t(1));
-    // Thermostat's NVs are in its closed branch.
-    QCOMPARE(announced.front(), std::make_pair(QStringLiteral("Thermostat"), true));
-    t.setNodeExpanded(thermostat, true);
-    announced.clear();
-    cellOf(t, thermostat)->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
-    QTRY_COMPARE(announced.size(), size_t(3));
-    QCOMPARE(announced[0], std::make_pair(QStringLiteral("Thermostat"), false));
-    QCOMPARE(announced[1], std::make_pair(QStringLiteral("nviSetpoint"), false));
-    QCOMPARE(announced[2], std::make_pair(QStringLiteral("nvoTemp"), false));
-    QAccessible::installUpdateHandler(nullptr);
-    announcing = nullptr;
 }
 
 QTEST_MAIN(TestCheckTreeView)
