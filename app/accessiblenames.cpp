@@ -26,10 +26,12 @@ const Naming namings[] = {
     {"fMain", "barDevices", "Processing devices", ""},
     {"fMain", "barNVs", "Processing NVs", ""},
     {"*", "tvwZervoNetwork", "Network variables",
-     "Network variables to include in HTML webpage creation: Space ticks the current node and the three levels "
+     "Network variables to include in HTML webpage creation: Space ticks the current node and the three "
+     "levels "
      "below it, Ctrl+F finds"},
     {"fMain", "cmdFloat", "Float", "Shows the tree in a window of its own"},
-    {"fMain", "lstVerifiedNVs", "Verified NVs", "The ticked NVs; the selected one's Orvane WebTag shows below"},
+    {"fMain", "lstVerifiedNVs", "Verified NVs",
+     "The ticked NVs; the selected one's Orvane WebTag shows below"},
     {"fMain", "txtCurrentWebTag", "Current WebTag", "The Orvane WebTag of the selected NV"},
     {"fMain", "barGetNvInfoProgress", "Gathering information", ""},
     {"fMain", "barInputNVs", "Generating HTML for INPUT NVs", ""},

@@ -114,7 +114,8 @@ public:
     QAccessible::State state() const override;
 
     void* interface_cast(QAccessible::InterfaceType type) override {
-        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
+        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this)
+                                                    : nullptr;
     }
 
     QStringList actionNames() const override {
@@ -205,7 +206,12 @@ void NodeCell::doAction(const QString& name) {
         // Later, as a key press would be: what the tick opens (a message box) must not hold the
         // client's call.
         QMetaObject::invokeMethod(
-            view.data(), [view, node] { if (view) view->toggleAsUser(node); }, Qt::QueuedConnection);
+            view.data(),
+            [view, node] {
+                if (view)
+                    view->toggleAsUser(node);
+            },
+            Qt::QueuedConnection);
     } else if (name == setFocusAction()) {
         view->setCurrentNode(node);
         view->setFocus(Qt::OtherFocusReason);

@@ -161,7 +161,8 @@ void CheckTreeView::toggleAsUser(int node) {
     const QModelIndex index = indexOfNode(node);
     if (!index.isValid() || !isEnabled() || m_tickingMatches || !(index.flags() & Qt::ItemIsUserCheckable))
         return;
-    userInput([&] { model()->setData(index, isChecked(node) ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole); });
+    userInput(
+        [&] { model()->setData(index, isChecked(node) ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole); });
 }
 
 void CheckTreeView::setChecked(int node, bool checked) {
