@@ -29,6 +29,7 @@
 #include "appresources.h"
 #include "checktreeview.h"
 #include "fhtmloutput.h"
+#include "focusdecoy.h"
 #include "fprogress.h"
 #include "fregisterplugin.h"
 #include "frmabout.h"
@@ -255,7 +256,7 @@ void fMain::buildControls() {
 
     // Below the visible part of the window, under the status bar.
     m_cmdDummyFocus =
-        placed(new QPushButton(QStringLiteral("Dummy Focus"), this), "cmdDummyFocus", 1560, 3840, 1215, 255);
+        placed(new FocusDecoy(QStringLiteral("Dummy Focus"), this), "cmdDummyFocus", 1560, 3840, 1215, 255);
 
     m_barStatusMsg = named(new QStatusBar(this), "barStatusMsg");
     // The window can be made larger: the grip shows where.

@@ -19,6 +19,8 @@ PACKAGES+=(libkainjow-mustache-dev libcurl4-openssl-dev vsftpd openssl openssh-s
 PACKAGES+=(xdotool)
 # The completions' test loads them as bash does, through bash-completion.
 PACKAGES+=(bash-completion)
+# The wizard driven as a screen reader drives it: the accessibility bus and its Python client.
+PACKAGES+=(at-spi2-core python3-pyatspi)
 # CI's layout check of the changed lines.
 PACKAGES+=(clang-format)
 

@@ -5,6 +5,7 @@
 #include <optional>
 #include <utility>
 
+#include "accessiblenames.h"
 #include "busservice.h"
 #include "databasechoice.h"
 #include "fmain.h"
@@ -138,6 +139,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     passHeldMessages();
     QApplication::setApplicationName(QStringLiteral("Sketra7"));
+    accessiblenames::install();
     // A director's process lives without any window; the wizard's own unload ends a user's run.
     QApplication::setQuitOnLastWindowClosed(false);
 

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "checktreeaccessible.h"
 #include "services.h"
 #include "slicedwork.h"
 #include "slicing.h"
@@ -55,6 +56,7 @@ CheckTreeView::CheckTreeView(QWidget* parent)
     setHeaderHidden(true);
     setUniformRowHeights(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
+    checktreeaccessible::install();
     useNodes(std::make_shared<TreeNodes>());
 }
 
@@ -155,6 +157,14 @@ bool CheckTreeView::isChecked(int node) const {
     return node >= 1 && checks().isChecked(node - 1);
 }
 
+void CheckTreeView::toggleAsUser(int node) {
+    const QModelIndex index = indexOfNode(node);
+    if (!index.isValid() || !isEnabled() || m_tickingMatches || !(index.flags() & Qt::ItemIsUserCheckable))
+        return;
+    userInput(
+        [&] { model()->setData(index, isChecked(node) ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole); });
+}
+
 void CheckTreeView::setChecked(int node, bool checked) {
     if (node >= 1)
         checks().setChecked(node - 1, checked);
@@ -198,6 +208,7 @@ QRect CheckTreeView::nodeRect(int node) const {
 // Rows inside a closed branch are not on the screen, and the base class would look for each of them
 // among all the rows shown: a tick of thousands of nodes in closed branches would take seconds.
 void CheckTreeView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles) {
+    checktreeaccessible::announceChecks(*this, topLeft, bottomRight, roles);
     for (QModelIndex parent = topLeft.parent(); parent.isValid(); parent = parent.parent()) {
         if (!isExpanded(parent))
             return;

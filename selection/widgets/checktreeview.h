@@ -50,6 +50,9 @@ public:
     int child(int node, int row) const;      // node 0: the roots; 0 when there is no such child
 
     bool isChecked(int node) const;
+    // Ticks or unticks node as Space on it does: nodeCheck follows. For an assistive technology's
+    // toggle of the node's cell; does nothing while the view is disabled or ticking matches.
+    void toggleAsUser(int node);
     // Program-set state: never raises nodeCheck.
     void setChecked(int node, bool checked);
     // While one lives, check states set here repaint nothing node by node; the view repaints once

@@ -1,6 +1,7 @@
 #include "frmtreefloat.h"
 
 #include "checktreeview.h"
+#include "focusdecoy.h"
 #include "twips.h"
 
 #include <QCloseEvent>
@@ -23,7 +24,7 @@ constexpr int UnFloatTop = 30;
 
 FrmTreeFloat::FrmTreeFloat(QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
-    , m_dummyFocus(new QPushButton(QStringLiteral("df"), this))
+    , m_dummyFocus(new FocusDecoy(QStringLiteral("df"), this))
     , m_unFloat(new QPushButton(QStringLiteral("Un-float"), this))
     , m_tree(new CheckTreeView(this)) {
     setObjectName(QStringLiteral("frmTreeFloat"));

@@ -149,6 +149,11 @@ public:
     QVariant data(const QModelIndex& index, int role) const override {
         if (!index.isValid() || index.row() >= rowCount())
             return {};
+        // A line of only tabs or spaces would be read as nothing at all.
+        if (role == Qt::AccessibleTextRole) {
+            const QString line = m_page->line(index.row());
+            return line.trimmed().isEmpty() ? QStringLiteral("Blank line") : line;
+        }
         if (role != Qt::DisplayRole && role != Qt::ToolTipRole)
             return {};
         return m_page ? m_page->line(index.row()) : m_lines.at(index.row());

@@ -2,6 +2,7 @@
 #include "treefixture.h"
 
 #include <QAbstractItemModelTester>
+#include <QAccessible>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -16,6 +17,7 @@ private slots:
     void userChangesRaiseNodeCheck_data();
     void userChangesRaiseNodeCheck();
     void programChangesRaiseNothing();
+    void accessibleCells();
 };
 
 void TestCheckTreeView::nodesKeysAndPaths() {
@@ -143,14 +145,32 @@ void TestCheckTreeView::twoViewsShareNodes() {
     QVERIFY(!floating.isChecked(5));
 }
 
+namespace {
+
+// The accessible cell of node, as an assistive technology finds it: among the tree's children.
+QAccessibleInterface* cellOf(CheckTreeView& t, int node) {
+    QAccessibleInterface* tree = QAccessible::queryAccessibleInterface(&t);
+    for (int i = 0; tree && i < tree->childCount(); ++i) {
+        QAccessibleInterface* cell = tree->child(i);
+        if (cell && cell->role() == QAccessible::CheckBox && cell->text(QAccessible::Name) == t.text(node))
+            return cell;
+    }
+    return nullptr;
+}
+
+} // namespace
+
 void TestCheckTreeView::userChangesRaiseNodeCheck_data() {
     QTest::addColumn<bool>("mouse");
-    QTest::newRow("mouse on the check box") << true;
-    QTest::newRow("space key") << false;
+    QTest::addColumn<bool>("accessible");
+    QTest::newRow("mouse on the check box") << true << false;
+    QTest::newRow("space key") << false << false;
+    QTest::newRow("the cell's accessible toggle") << false << true;
 }
 
 void TestCheckTreeView::userChangesRaiseNodeCheck() {
     QFETCH(bool, mouse);
+    QFETCH(bool, accessible);
     CheckTreeView t;
     fixture::buildTree(t);
     t.show();
@@ -164,10 +184,18 @@ void TestCheckTreeView::userChangesRaiseNodeCheck() {
 
     const int node = t.nodeByKey(" 0y");
     for (bool expected : {true, false}) {
-        if (mouse)
+        if (mouse) {
             fixture::clickCheckBox(t, node);
-        else
+        } else if (accessible) {
+            t.revealNode(node);
+            QAccessibleInterface* cell = cellOf(t, node);
+            QVERIFY(cell);
+            QVERIFY(cell->actionInterface());
+            cell->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+            QTRY_COMPARE(spy.count(), 1);
+        } else {
             fixture::pressSpace(t, node);
+        }
         QCOMPARE(spy.count(), 1);
         QCOMPARE(spy.takeFirst().at(0).toInt(), node);
         QCOMPARE(t.isChecked(node), expected);
@@ -195,6 +223,62 @@ void TestCheckTreeView::programChangesRaiseNothing() {
     QTest::mouseClick(t.viewport(), Qt::LeftButton, {}, t.nodeRect(1).center());
     QVERIFY(t.isChecked(5));
     QCOMPARE(spy.count(), 0);
+}
+
+// What a screen reader reads of a node: a checkable item with its check state, where it is in the
+// tree, and the actions it may take. The header, hidden, is still the first child, as the view's own
+// focus events count it, and has a label.
+void TestCheckTreeView::accessibleCells() {
+    CheckTreeView t;
+    fixture::buildTree(t);
+    t.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&t));
+    QAccessibleInterface* tree = QAccessible::queryAccessibleInterface(&t);
+    QVERIFY(tree);
+    QCOMPARE(tree->role(), QAccessible::Tree);
+    QCOMPARE(tree->childCount(), 3); // the header and the two roots
+    QCOMPARE(tree->child(0)->role(), QAccessible::ColumnHeader);
+    QCOMPARE(tree->child(0)->text(QAccessible::Name), QStringLiteral("Nodes"));
+    QVERIFY(tree->child(0)->state().invisible);
+
+    const int building = t.nodeByKey("Building");
+    QAccessibleInterface* cell = tree->child(1);
+    QCOMPARE(cell->text(QAccessible::Name), QStringLiteral("Building"));
+    QCOMPARE(tree->indexOfChild(cell), 1);
+    QCOMPARE(cell->parent(), tree);
+    QCOMPARE(cell->role(), QAccessible::CheckBox);
+    QAccessible::State state = cell->state();
+    QVERIFY(state.checkable);
+    QVERIFY(!state.checked);
+    QVERIFY(state.expandable && state.collapsed && !state.expanded);
+    QVERIFY(!state.invisible);
+    QVERIFY(cell->actionInterface()->actionNames().contains(QAccessibleActionInterface::toggleAction()));
+    QVERIFY(!cell->rect().isEmpty());
+
+    // Opened through its action, the branch's rows follow it; the same node keeps the same cell.
+    cell->actionInterface()->doAction(QStringLiteral("Expand"));
+    QVERIFY(t.isNodeExpanded(building));
+    QCOMPARE(tree->childCount(), 3 + t.childCount(building));
+    QCOMPARE(tree->child(2)->text(QAccessible::Name), QStringLiteral("Dev A"));
+    QCOMPARE(tree->child(1), cell);
+    QVERIFY(cell->state().expanded);
+
+    // Ticked by the program, the cell says checked; its rows in a closed branch are not shown.
+    t.setChecked(building, true);
+    QVERIFY(cell->state().checked);
+    QAccessibleInterface* hidden = cellOf(t, t.nodeByKey(" 0y"));
+    QVERIFY(!hidden); // Thermostat is inside the closed Dev A
+
+    // The focus child is the current node's cell, while the tree has the focus.
+    t.setFocus();
+    t.setCurrentNode(building);
+    QTRY_VERIFY(t.hasFocus());
+    QCOMPARE(tree->focusChild(), cell);
+    QVERIFY(cell->state().focused);
+
+    // Emptied, the tree has only its header, and the old cells are gone.
+    t.clearNodes();
+    QCOMPARE(tree->childCount(), 1);
 }
 
 QTEST_MAIN(TestCheckTreeView)
