@@ -353,6 +353,8 @@ QWidget* fMain::buildOptionsPage() {
     m_cboTemplate->setAccessibleName(QStringLiteral("Page template"));
     m_cboTemplate->setAccessibleDescription(
         QStringLiteral("A shipped or user template by name, or the path of a template file"));
+    // The typing field inside the box is what a screen reader lands on.
+    m_cboTemplate->lineEdit()->setAccessibleName(QStringLiteral("Page template"));
     for (const webpage::TemplateEntry& entry : webpage::listTemplates()) {
         m_cboTemplate->addItem(entry.name);
         m_cboTemplate->setItemData(m_cboTemplate->count() - 1,

@@ -6,6 +6,7 @@
 #include "fuzzsupport.h"
 
 #include <QFile>
+#include <QSet>
 
 #include <objectserver.h>
 
@@ -23,7 +24,13 @@ using namespace objectserver::detail;
 
 namespace {
 
+// A name as an import takes it: not empty, and without the control characters that an import and
+// the tree reader refuse.
 QString nonEmpty(QString text) {
+    for (QChar& c : text) {
+        if (c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() <= 0x9F))
+            c = u'c';
+    }
     return text.isEmpty() ? QStringLiteral("n") : text;
 }
 
@@ -95,12 +102,20 @@ QStringList referenceLines(const std::vector<webpage::NvTagInfo>& records, const
             owners.push_back(-1);
         }
     };
+    // A field the page already gives is shown, not given again: its TextField tag names it whole.
+    QSet<QString> givenFields;
     const auto section = [&](bool input) {
         for (size_t i = 0; i < records.size(); ++i) {
             const webpage::NvTagInfo& info = records[i];
             if (webpage::usesTextField(options.elsewhere, info.isOutput) == input)
                 continue;
-            const QString tag = webpage::buildWebTag(info, !input, options.elsewhere);
+            QString tag = webpage::buildWebTag(info, !input, options.elsewhere);
+            if (!input) {
+                const bool given = givenFields.contains(tag);
+                givenFields.insert(tag);
+                if (given)
+                    tag = webpage::buildWebTag(info, false, options.elsewhere);
+            }
             const QString cell = QStringLiteral("\t\t\t\t<TD width=33% align=center>");
             const QStringList row =
                 options.formatted

@@ -232,7 +232,7 @@ private slots:
         const QString port = QStringLiteral("1");
         objectserver::ObjectServer server(
             objectserver::ServerAddress{QStringLiteral("host=127.0.0.1 port=%1 dbname=plant").arg(port)});
-        PlainOpeningView view;
+        BoxedOpeningView view;
         NetworkOpener opener(
             server, view, [] { return false; }, [] { return QString(); });
         services::TestHooks hooks;

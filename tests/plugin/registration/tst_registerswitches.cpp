@@ -105,7 +105,10 @@ void TestRegisterSwitches::unreadableHiveFails() {
     const Run deregistered = runSketra(places, {QStringLiteral("/deregplugin")});
     QCOMPARE(deregistered.status, 1);
     QCOMPARE(deregistered.err.count('\n'), 1);
-    QTRY_VERIFY(!QFile::exists(places.serviceFile));
+    // The key may still be there, so its bus activation stays as it was: directors can still start
+    // a plug-in that may still be registered.
+    QTRY_VERIFY(QFile::exists(places.serviceFile));
+    QVERIFY(QFile::remove(places.serviceFile));
 
     const Run registered = runSketra(places, {QStringLiteral("/regplugin")});
     QCOMPARE(registered.status, 1);

@@ -147,9 +147,9 @@ void TestTemplatePage::refusals_data() {
     QTest::addColumn<QString>("message");
     const QStringList nv{"--network", "Harbour Office", "--nv", "Building\\Web Gateway\\[All Network Variables]\\nviAlarmText"};
     QTest::newRow("both kinds") << (nv + QStringList{"--kind", "raw", "--template", "responsive"}) << 2
-                                << "sketra-page: --kind and --template name two kinds of page; give one of them (see --help)\n";
+                                << "sketra-page: --kind and --template name two kinds of page; give one of them\nTry 'sketra-page --help' for more information.\n";
     QTest::newRow("listing") << QStringList{"--network", "Harbour Office", "--list-paths", "--template", "minimal"} << 2
-                             << "sketra-page: --list-paths takes no --template (see --help)\n";
+                             << "sketra-page: --list-paths takes no --template\nTry 'sketra-page --help' for more information.\n";
     QTest::newRow("unknown name") << (nv + QStringList{"--template", "responsiv"}) << 1
                                   << "sketra-page: no template is named \"responsiv\" (sketra-page templates lists them; a "
                                      "file is given with a \"/\" or as NAME.html)\n";

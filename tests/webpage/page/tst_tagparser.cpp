@@ -102,8 +102,13 @@ void TestTagParser::roundTrips() {
 void TestTagParser::goldenPages_data() {
     QTest::addColumn<QString>("file");
     const QDir data(QStringLiteral(SKETRA_SOURCE_DIR "/tests/webpage/data"));
-    for (const QString& name : data.entryList({QStringLiteral("*.html")}, QDir::Files, QDir::Name))
+    // The built-in kinds only: a template page puts its names where its template says, and its
+    // tags are read back by the template pages' own suite.
+    for (const QString& name : data.entryList({QStringLiteral("*.html")}, QDir::Files, QDir::Name)) {
+        if (name.endsWith(QLatin1String("-responsive.html")) || name.endsWith(QLatin1String("-minimal.html")))
+            continue;
         QTest::newRow(qPrintable(name)) << name;
+    }
 }
 
 void TestTagParser::goldenPages() {
