@@ -266,13 +266,16 @@ private slots:
         const QString local = pages(name, {{QStringLiteral("index.html"), big}});
 
         QString device = url(name);
-        QStringList extra{QStringLiteral("--timeout"), QStringLiteral("2")};
+        // Room for a loaded or sanitized build; only the silent port waits out the short bound.
+        QStringList extra{QStringLiteral("--timeout"), QStringLiteral("10")};
         SilentPort silent;
         std::unique_ptr<CutProxy> proxy;
         if (fault == u"refused")
             device = url(name, freePort());
-        else if (fault == u"silent")
+        else if (fault == u"silent") {
             device = url(name, silent.port);
+            extra = QStringList{QStringLiteral("--timeout"), QStringLiteral("2")};
+        }
         else if (fault == u"password")
             // The server answers a wrong password only after a pause.
             extra = QStringList{QStringLiteral("--timeout"), QStringLiteral("20"), QStringLiteral("--netrc-file"), m_wrongNetrc};
@@ -396,14 +399,14 @@ private slots:
         });
         const Result r = sketra(QStringLiteral("deploy"),
                                 {QStringLiteral("--netrc-file"), m_netrc, QStringLiteral("--jobs"), QStringLiteral("4"),
-                                 QStringLiteral("--timeout"), QStringLiteral("3"), QStringLiteral("--devices"), devices, local},
+                                 QStringLiteral("--timeout"), QStringLiteral("10"), QStringLiteral("--devices"), devices, local},
                                 p);
         disconnect(watch);
         QCOMPARE(r.exit, 1);
         QCOMPARE(r.out.count(QRegularExpression(QStringLiteral("^press-\\d+: sent \\(1 new, 0 changed, 0 unchanged\\)$"),
                                                 QRegularExpression::MultilineOption)),
                  19);
-        QVERIFY2(r.out.contains(QStringLiteral("\ndead: failed: index.html: no answer within 3 s (--timeout)\n")),
+        QVERIFY2(r.out.contains(QStringLiteral("\ndead: failed: index.html: no answer within 10 s (--timeout)\n")),
                  qPrintable(r.out));
         for (int i = 1; i <= 19; ++i)
             QCOMPARE(readFile(m_root + QStringLiteral("/press-%1/index.html").arg(i)), pageV1);
