@@ -39,7 +39,8 @@ inline void letClosedOutputEndProgram() {
 // on standard error; a closed standard output ends the program instead.
 inline bool writeStandardOutput(const char* program, QByteArrayView bytes) {
     errno = 0;
-    if (std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout) == size_t(bytes.size()) &&
+    // Nothing to write may come as a null pointer, which fwrite must never be given.
+    if ((bytes.isEmpty() || std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout) == size_t(bytes.size())) &&
         std::fflush(stdout) == 0)
         return true;
     const int cause = errno;
