@@ -13,72 +13,13 @@
 #include <QWebSocket>
 #include <QtTest>
 
+#include "devtools.h"
 #include "fixturenetwork.h"
 #include "httpexchange.h"
 
-namespace {
-
-// One DevTools session on a page.
-class DevTools {
-public:
-    bool open(const QUrl& url) {
-        m_socket.open(url);
-        QObject::connect(&m_socket, &QWebSocket::textMessageReceived, &m_socket, [this](const QString& message) {
-            m_messages.append(QJsonDocument::fromJson(message.toUtf8()).object());
-        });
-        return QTest::qWaitFor([&] { return m_socket.state() == QAbstractSocket::ConnectedState; }, 15000);
-    }
-    QJsonObject call(const QString& method, const QJsonObject& params = {}) {
-        const int id = ++m_lastId;
-        m_socket.sendTextMessage(QString::fromUtf8(
-            QJsonDocument(QJsonObject{{"id", id}, {"method", method}, {"params", params}}).toJson(QJsonDocument::Compact)));
-        QJsonObject result;
-        static_cast<void>(QTest::qWaitFor(
-            [&] {
-                for (const QJsonObject& m : std::as_const(m_messages)) {
-                    if (m.value(u"id").toInt() == id) {
-                        result = m;
-                        return true;
-                    }
-                }
-                return false;
-            },
-            30000));
-        return result;
-    }
-    QJsonValue evaluate(const QString& expression) {
-        return call(QStringLiteral("Runtime.evaluate"), {{"expression", expression}, {"returnByValue", true}})
-            .value(u"result")[u"result"][u"value"];
-    }
-
-private:
-    QWebSocket m_socket;
-    QList<QJsonObject> m_messages;
-    int m_lastId = 0;
-};
-
-struct Process {
-    ~Process() {
-        if (process.state() != QProcess::NotRunning) {
-            process.kill();
-            process.waitForFinished(10000);
-        }
-    }
-    QProcess process;
-};
-
-// The browser leaves read-only files in its profile, which the temporary folder could not remove.
-struct WritableOnExit {
-    ~WritableOnExit() {
-        QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                        QDirIterator::Subdirectories);
-        while (it.hasNext())
-            QFile::setPermissions(it.next(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    }
-    QString folder;
-};
-
-} // namespace
+using devtools::DevTools;
+using devtools::Process;
+using devtools::WritableOnExit;
 
 class TestTemplateBrowser : public QObject {
     Q_OBJECT
