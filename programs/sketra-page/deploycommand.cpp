@@ -28,7 +28,7 @@ std::atomic<bool> g_stop{false};
 volatile std::sig_atomic_t g_stopSignal = 0;
 static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
 
-extern "C" void stopSending(int signal) {
+void stopSending(int signal) {
     g_stopSignal = signal;
     g_stop.store(true);
 }
