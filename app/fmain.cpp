@@ -35,7 +35,9 @@
 #include "frmabout.h"
 #include "frmtreefloat.h"
 #include "networkopener.h"
+#include "networktreescan.h"
 #include "objectserver.h"
+#include "plainopeningview.h"
 #include "templatecatalog.h"
 #include "plaintext.h"
 #include "programstate.h"
@@ -868,6 +870,22 @@ void fMain::endProgram(int status) {
 
 objectserver::ObjectServer& fMain::objectServer() {
     return *m_ombrixOS;
+}
+
+std::optional<QStringList> fMain::elsewhereNvPaths() {
+    // A scan of its own into a plain list: the wizard's trees show the location the user chose,
+    // and the check wants every device's NVs.
+    try {
+        PlainOpeningView view;
+        view.tavikLocation = false;
+        NetworkTreeScan scan(view);
+        scan.buildNetworkTree(objectServer().networks().item(currentNetworkName()).systems().item(1));
+        if (scan.databaseFailure())
+            return std::nullopt;
+        return view.tree.nvPaths();
+    } catch (const objectserver::Error&) {
+        return std::nullopt;
+    }
 }
 
 bool fMain::elsewhereSelected() const {
