@@ -16,6 +16,7 @@
 
 #include <services.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "ftpfixture.h"

@@ -418,7 +418,8 @@ void fHTMLOutput::cmdSendToDevice_Click() {
         const QString network = m_host.currentNetworkName();
         const std::optional<QStringList> paths = m_host.elsewhereNvPaths();
         if (!paths) {
-            page.refusal = QStringLiteral("The tags cannot be checked: the network "%1" could not be read.").arg(network);
+            page.refusal = QStringLiteral("The tags cannot be checked: the network \"%1\" could not be read.")
+                               .arg(network);
         } else {
             services::BusyPointer busy;
             const webpage::CheckReport report =
