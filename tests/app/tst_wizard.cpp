@@ -21,6 +21,7 @@
 
 #include "checktreeview.h"
 #include "fhtmloutput.h"
+#include "sendtodevice.h"
 #include "fregisterplugin.h"
 #include "frmabout.h"
 #include "frmtreefloat.h"
@@ -240,6 +241,13 @@ void TestWizard::standAloneForwardAndBack() {
     QVERIFY(output->pageText().contains(QStringLiteral("nviSetpoint")));
     for (const char* bar : {"barGetNvInfoProgress", "barInputNVs", "barOutputNVs", "barBuildingStrings"})
         QCOMPARE(f.child<QProgressBar>(bar)->value(), 100);
+    // The page the wizard made checks against the network it holds open: nothing holds it back
+    // from a device.
+    output->cmdSendToDevice_Click();
+    QVERIFY(output->sendDialog());
+    QCOMPARE(output->sendDialog()->page().refusal, QString());
+    QVERIFY(output->sendDialog()->page().bytes.contains("nviSetpoint"));
+    delete output->sendDialog();
 
     // Step 5: Next does nothing.
     f.window->cmdNext_Click();

@@ -415,13 +415,14 @@ void fHTMLOutput::cmdSendToDevice_Click() {
     // A page whose tags no longer match the network would show wrong values on the device.
     const QString text = QString::fromLatin1(page.bytes);
     if (webpage::holdsWebTag(text)) {
+        // Reading a large network's devices takes a moment.
+        const services::BusyPointer busy;
         const QString network = m_host.currentNetworkName();
         const std::optional<QStringList> paths = m_host.elsewhereNvPaths();
         if (!paths) {
             page.refusal = QStringLiteral("The tags cannot be checked: the network \"%1\" could not be read.")
                                .arg(network);
         } else {
-            services::BusyPointer busy;
             const webpage::CheckReport report =
                 webpage::checkPage(text, webpage::indexNetwork(m_host.objectServer(), network, *paths));
             if (!report.allOk()) {

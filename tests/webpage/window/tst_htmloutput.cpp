@@ -625,6 +625,16 @@ void TestHtmlOutput::sendToDeviceTakesTheSavedPageChecked() {
     QCOMPARE(action->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+D")));
     QVERIFY(window.findChild<QListView*>(QStringLiteral("txtHTMLOutput"))->actions().contains(action));
 
+    // The key reaches it from the page's lines.
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QTest::keyClick(window.findChild<QListView*>(QStringLiteral("txtHTMLOutput")), Qt::Key_D,
+                    Qt::ControlModifier | Qt::ShiftModifier);
+    QVERIFY(window.sendDialog());
+    QCOMPARE(window.sendDialog()->page().fileName, QStringLiteral("webpage.html"));
+    delete window.sendDialog();
+
     const QString saved = m_dir.filePath(QStringLiteral("plant.html"));
     m_hooks->fileNames.push_back(saved);
     click(window, "cmdSaveAs");
