@@ -31,8 +31,9 @@ QString deviceSummary(const DeviceResult& result, bool dryRun) {
     for (const FileResult& f : result.files)
         ++counts[int(f.state)];
     return QStringLiteral("%1 (%2 new, %3 changed, %4 unchanged)")
-        .arg(dryRun ? QStringLiteral("would send") : QStringLiteral("sent"), QString::number(counts[int(FileState::New)]),
-             QString::number(counts[int(FileState::Changed)]), QString::number(counts[int(FileState::Unchanged)]));
+        .arg(dryRun ? QStringLiteral("would send") : QStringLiteral("sent"),
+             QString::number(counts[int(FileState::New)]), QString::number(counts[int(FileState::Changed)]),
+             QString::number(counts[int(FileState::Unchanged)]));
 }
 
 QString temporaryName(const QString& name) { return u'.' + name + QStringLiteral(".sketra-tmp"); }
@@ -50,7 +51,9 @@ bool acceptableFileName(const QString& name) {
 
 namespace {
 
-QString cancelledReason() { return QStringLiteral("cancelled, the device's page is unchanged"); }
+QString cancelledReason() {
+    return QStringLiteral("cancelled, the device's page is unchanged");
+}
 
 void fail(DeviceResult& result, FileResult& file, const QString& reason) {
     file.state = FileState::Failed;
@@ -70,14 +73,16 @@ QString send(RemoteFolder& folder, const QString& name, const QByteArray& bytes,
         return reason;
     };
     if (const Outcome up = folder.upload(temporary, bytes); !up.ok)
-        return dropTemporary(up.cancelled ? cancelledReason()
-                                          : QStringLiteral("upload failed, the device's page is unchanged: ") + up.reason);
+        return dropTemporary(
+            up.cancelled ? cancelledReason()
+                         : QStringLiteral("upload failed, the device's page is unchanged: ") + up.reason);
     QByteArray back;
     if (const Outcome check = folder.read(temporary, back); !check.ok)
-        return dropTemporary(check.cancelled ? cancelledReason()
-                                             : QStringLiteral("cannot read the upload back, the device's page is "
-                                                              "unchanged: ") +
-                                                   check.reason);
+        return dropTemporary(check.cancelled
+                                 ? cancelledReason()
+                                 : QStringLiteral("cannot read the upload back, the device's page is "
+                                                  "unchanged: ") +
+                                       check.reason);
     if (back != bytes)
         return dropTemporary(
             QStringLiteral("the upload arrived with %1 of %2 bytes or altered; the device's page is unchanged")
@@ -145,9 +150,10 @@ DeviceResult deployDevice(const Device& device, const std::vector<LocalFile>& fi
     if ((anyNew || (device.budget && anyToSend)) && result.failure.isEmpty()) {
         std::map<QString, qint64> after;
         if (const Outcome listed = folder.list(after); !listed.ok) {
-            const QString reason = listed.missing     ? QStringLiteral("the folder does not exist on the device")
-                                   : listed.cancelled ? cancelledReason()
-                                                      : QStringLiteral("cannot list the folder: ") + listed.reason;
+            const QString reason = listed.missing ? QStringLiteral("the folder does not exist on the device")
+                                   : listed.cancelled
+                                       ? cancelledReason()
+                                       : QStringLiteral("cannot list the folder: ") + listed.reason;
             for (FileResult& f : result.files) {
                 if (sending(f))
                     fail(result, f, reason);

@@ -82,8 +82,8 @@ public:
 
     // root: the folder the user starts in; certificate: a PEM file holding key and certificate;
     // extra: more lines of vsftpd's configuration (a rate limit, for a transfer slow enough to stop).
-    bool start(const QString& folder, const QString& root, Tls tls = Tls::None, const QString& certificate = {},
-               const QString& extra = {}) {
+    bool start(const QString& folder, const QString& root, Tls tls = Tls::None,
+               const QString& certificate = {}, const QString& extra = {}) {
         m_port = freePort();
         QDir().mkpath(folder + QStringLiteral("/empty"));
         QString config = QStringLiteral(

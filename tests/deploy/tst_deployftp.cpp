@@ -335,8 +335,9 @@ private slots:
         env.insert(QStringLiteral("HOME"), m_dir.filePath(QStringLiteral("home")));
         p.setProcessEnvironment(env);
         p.start(QStringLiteral(SKETRA_BIN_DIR "/sketra-page"),
-                {QStringLiteral("deploy"), QStringLiteral("--netrc-file"), m_netrc, QStringLiteral("--timeout"),
-                 QStringLiteral("600"), QStringLiteral("--device"), device, local});
+                {QStringLiteral("deploy"), QStringLiteral("--netrc-file"), m_netrc,
+                 QStringLiteral("--timeout"), QStringLiteral("600"), QStringLiteral("--device"), device,
+                 local});
         QVERIFY(p.waitForStarted());
         const QString temporary = site + QStringLiteral("/.index.html.sketra-tmp");
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(temporary).size() > 0, 60000);

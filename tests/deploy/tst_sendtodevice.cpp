@@ -35,7 +35,9 @@ void writeFile(const QString& path, const QByteArray& bytes) {
     QCOMPARE(f.write(bytes), bytes.size());
 }
 
-QStringList listing(const QString& path) { return QDir(path).entryList(QDir::Files | QDir::Hidden, QDir::Name); }
+QStringList listing(const QString& path) {
+    return QDir(path).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
 
 // A socket that takes connections and never says a word.
 struct SilentPort {
@@ -64,7 +66,8 @@ QStringList shownResults(const SendToDevice& dialog) {
     for (int i = 0; i < tree->topLevelItemCount(); ++i) {
         const QTreeWidgetItem* row = tree->topLevelItem(i);
         for (int f = 0; f < row->childCount(); ++f)
-            lines.append(row->text(0) + u' ' + row->child(f)->text(1) + QStringLiteral(": ") + row->child(f)->text(2));
+            lines.append(row->text(0) + u' ' + row->child(f)->text(1) + QStringLiteral(": ") +
+                         row->child(f)->text(2));
         lines.append(row->text(0) + QStringLiteral(": ") + row->text(2));
     }
     return lines;
@@ -97,7 +100,8 @@ class TestSendToDevice : public QObject {
             qFatal("chown failed");
         return path;
     }
-    std::unique_ptr<SendToDevice> dialog(const QByteArray& bytes, int timeout = 20, const QString& refusal = {}) {
+    std::unique_ptr<SendToDevice> dialog(const QByteArray& bytes, int timeout = 20,
+                                         const QString& refusal = {}) {
         auto d = std::make_unique<SendToDevice>(
             SendToDevice::Page{QStringLiteral("index.html"), bytes, refusal,
                                refusal.isEmpty() ? QString() : QStringLiteral("line 3: missing nviGone")});
@@ -139,7 +143,8 @@ private slots:
         m_root = m_dir.filePath(QStringLiteral("root"));
         folder(QStringLiteral("."));
         m_netrc = m_dir.filePath(QStringLiteral("netrc"));
-        writeFile(m_netrc, "machine 127.0.0.1 login " + m_user.name.toUtf8() + " password " + m_user.password + '\n');
+        writeFile(m_netrc,
+                  "machine 127.0.0.1 login " + m_user.name.toUtf8() + " password " + m_user.password + '\n');
         QVERIFY(m_server.start(m_dir.filePath(QStringLiteral("ftp")), m_root));
         QVERIFY(m_slowServer.start(m_dir.filePath(QStringLiteral("slow")), m_root, FtpServer::Tls::None, {},
                                    QStringLiteral("local_max_rate=65536\n")));
@@ -170,12 +175,15 @@ private slots:
             addDevice(*d, QStringLiteral("  ") + dryer + QStringLiteral("   "));
             addDevice(*d, QStringLiteral("ftp://10.0.0.6/web/ budget=lots"));
             QCOMPARE(m_hooks->messages.size(), size_t(2));
-            QVERIFY2(m_hooks->messages[0].text.contains(QStringLiteral("\"ftp://web@10.0.0.5/web/\" carries a password")),
+            QVERIFY2(m_hooks->messages[0].text.contains(
+                         QStringLiteral("\"ftp://web@10.0.0.5/web/\" carries a password")),
                      qPrintable(m_hooks->messages[0].text));
             QVERIFY(!m_hooks->messages[0].text.contains(QStringLiteral("Secret-1")));
-            QVERIFY(m_hooks->messages[1].text.contains(QStringLiteral("budget= takes a number of bytes, not \"lots\"")));
+            QVERIFY(m_hooks->messages[1].text.contains(
+                QStringLiteral("budget= takes a number of bytes, not \"lots\"")));
             // The refused line stays in the field to be put right.
-            QCOMPARE(child<QLineEdit>(*d, "txtDevice")->text(), QStringLiteral("ftp://10.0.0.6/web/ budget=lots"));
+            QCOMPARE(child<QLineEdit>(*d, "txtDevice")->text(),
+                     QStringLiteral("ftp://10.0.0.6/web/ budget=lots"));
             QCOMPARE(d->deviceLines(), (QStringList{press, dryer}));
             QCOMPARE(d->chosenLines(), (QStringList{press, dryer}));
             child<QListWidget>(*d, "lstDevices")->item(1)->setCheckState(Qt::Unchecked);
@@ -187,8 +195,11 @@ private slots:
             child<QListWidget>(*d, "lstDevices")->setCurrentRow(0);
             child<QPushButton>(*d, "cmdRemoveDevice")->click();
         }
-        QVERIFY(!settings()->value(QStringLiteral("SendToDevice/devices")).toStringList().join(u' ').contains(
-            QStringLiteral("Secret")));
+        QVERIFY(!settings()
+                     ->value(QStringLiteral("SendToDevice/devices"))
+                     .toStringList()
+                     .join(u' ')
+                     .contains(QStringLiteral("Secret")));
         auto d = dialog(pageV1);
         QCOMPARE(d->deviceLines(), QStringList{dryer});
         QCOMPARE(d->chosenLines(), QStringList());
@@ -208,12 +219,13 @@ private slots:
         QVERIFY(!child<QPushButton>(*d, "cmdSend")->isEnabled());
 
         QVERIFY(run(*d, "cmdDryRun"));
-        QCOMPARE(shownResults(*d), (QStringList{QStringLiteral("changed index.html: changed"),
-                                                QStringLiteral("changed: would send (0 new, 1 changed, 0 unchanged)"),
-                                                QStringLiteral("fresh index.html: new"),
-                                                QStringLiteral("fresh: would send (1 new, 0 changed, 0 unchanged)"),
-                                                QStringLiteral("same index.html: unchanged"),
-                                                QStringLiteral("same: unchanged")}));
+        QCOMPARE(
+            shownResults(*d),
+            (QStringList{QStringLiteral("changed index.html: changed"),
+                         QStringLiteral("changed: would send (0 new, 1 changed, 0 unchanged)"),
+                         QStringLiteral("fresh index.html: new"),
+                         QStringLiteral("fresh: would send (1 new, 0 changed, 0 unchanged)"),
+                         QStringLiteral("same index.html: unchanged"), QStringLiteral("same: unchanged")}));
         QCOMPARE(readFile(changed + QStringLiteral("/index.html")), pageV1);
         QCOMPARE(listing(fresh), QStringList());
         QVERIFY(!child<QPushButton>(*d, "cmdSendAnyway")->isVisible());
@@ -223,24 +235,27 @@ private slots:
         child<QPushButton>(*d, "cmdSend")->click();
         QVERIFY(!d->busy());
         QCOMPARE(m_hooks->messages.back().text,
-                 QStringLiteral("Send \"index.html\" to 3 devices?\n\nThe page each device has now is kept on it as "
-                                "index.html.bak."));
+                 QStringLiteral(
+                     "Send \"index.html\" to 3 devices?\n\nThe page each device has now is kept on it as "
+                     "index.html.bak."));
         QCOMPARE(listing(fresh), QStringList());
 
         m_hooks->answers = {services::Answer::Yes};
         QVERIFY(run(*d, "cmdSend"));
-        QCOMPARE(shownResults(*d), (QStringList{QStringLiteral("changed index.html: changed"),
-                                                QStringLiteral("changed: sent (0 new, 1 changed, 0 unchanged)"),
-                                                QStringLiteral("fresh index.html: new"),
-                                                QStringLiteral("fresh: sent (1 new, 0 changed, 0 unchanged)"),
-                                                QStringLiteral("same index.html: unchanged"),
-                                                QStringLiteral("same: unchanged")}));
+        QCOMPARE(
+            shownResults(*d),
+            (QStringList{QStringLiteral("changed index.html: changed"),
+                         QStringLiteral("changed: sent (0 new, 1 changed, 0 unchanged)"),
+                         QStringLiteral("fresh index.html: new"),
+                         QStringLiteral("fresh: sent (1 new, 0 changed, 0 unchanged)"),
+                         QStringLiteral("same index.html: unchanged"), QStringLiteral("same: unchanged")}));
         QCOMPARE(readFile(changed + QStringLiteral("/index.html")), pageV2);
         QCOMPARE(readFile(changed + QStringLiteral("/index.html.bak")), pageV1);
         QCOMPARE(listing(fresh), QStringList{QStringLiteral("index.html")});
         QCOMPARE(readFile(fresh + QStringLiteral("/index.html")), pageV2);
         QCOMPARE(listing(same), QStringList{QStringLiteral("index.html")});
-        QCOMPARE(child<QLabel>(*d, "lblStatus")->text(), QStringLiteral("2 of 3 devices sent, 1 unchanged, 0 failed."));
+        QCOMPARE(child<QLabel>(*d, "lblStatus")->text(),
+                 QStringLiteral("2 of 3 devices sent, 1 unchanged, 0 failed."));
         // Another send needs another look first.
         QVERIFY(!child<QPushButton>(*d, "cmdSend")->isEnabled());
     }
@@ -254,7 +269,8 @@ private slots:
         addDevice(*d, url(QStringLiteral("dead"), dead.port()) + QStringLiteral(" name=dead"));
         addDevice(*d, url(QStringLiteral("live")) + QStringLiteral(" name=live"));
         QVERIFY(run(*d, "cmdDryRun"));
-        QVERIFY(shownResults(*d).contains(QStringLiteral("dead: failed: index.html: no answer within 3 s (--timeout)")));
+        QVERIFY(shownResults(*d).contains(
+            QStringLiteral("dead: failed: index.html: no answer within 3 s (--timeout)")));
 
         m_hooks->answers = {services::Answer::Yes};
         QSignalSpy done(d.get(), &SendToDevice::workDone);
@@ -271,7 +287,8 @@ private slots:
                  qPrintable(shown.join(u'\n')));
         QVERIFY(shown.contains(QStringLiteral("live: sent (1 new, 0 changed, 0 unchanged)")));
         QCOMPARE(readFile(live + QStringLiteral("/index.html")), pageV1);
-        QCOMPARE(child<QLabel>(*d, "lblStatus")->text(), QStringLiteral("1 of 2 devices sent, 0 unchanged, 1 failed."));
+        QCOMPARE(child<QLabel>(*d, "lblStatus")->text(),
+                 QStringLiteral("1 of 2 devices sent, 0 unchanged, 1 failed."));
     }
 
     // Cancel mid-file: the upload stops, its temporary file is removed, the old page stays.
@@ -287,15 +304,17 @@ private slots:
         m_hooks->answers = {services::Answer::Yes};
         QSignalSpy done(d.get(), &SendToDevice::workDone);
         child<QPushButton>(*d, "cmdSend")->click();
-        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(site + QStringLiteral("/.index.html.sketra-tmp")).size() > 0, 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(site + QStringLiteral("/.index.html.sketra-tmp")).size() > 0,
+                                 60000);
         QVERIFY(d->busy());
         QVERIFY(child<QPushButton>(*d, "cmdCancel")->isEnabled());
         QVERIFY(!child<QPushButton>(*d, "cmdClose")->isEnabled());
         child<QPushButton>(*d, "cmdCancel")->click();
         QVERIFY(done.wait(120000));
         QCOMPARE(shownResults(*d),
-                 (QStringList{QStringLiteral("slow index.html: failed: cancelled, the device's page is unchanged"),
-                              QStringLiteral("slow: failed: index.html: cancelled, the device's page is unchanged")}));
+                 (QStringList{
+                     QStringLiteral("slow index.html: failed: cancelled, the device's page is unchanged"),
+                     QStringLiteral("slow: failed: index.html: cancelled, the device's page is unchanged")}));
         QVERIFY(child<QLabel>(*d, "lblStatus")->text().startsWith(QStringLiteral("Cancelled. ")));
         QCOMPARE(listing(site), QStringList{QStringLiteral("index.html")});
         QCOMPARE(readFile(site + QStringLiteral("/index.html")), pageV1);
@@ -305,14 +324,16 @@ private slots:
     // anyway.
     void failedCheckOffersSendAnyway() {
         const QString site = folder(QStringLiteral("unchecked"));
-        const QString refusal = QStringLiteral("1 of 4 tags do not check against the network \"Harbour Office\".");
+        const QString refusal =
+            QStringLiteral("1 of 4 tags do not check against the network \"Harbour Office\".");
         auto d = dialog(pageV1, 20, refusal);
         addDevice(*d, url(QStringLiteral("unchecked")) + QStringLiteral(" name=unchecked"));
         auto* anyway = child<QPushButton>(*d, "cmdSendAnyway");
         QVERIFY(!anyway->isVisible());
         QVERIFY(run(*d, "cmdDryRun"));
-        QCOMPARE(shownResults(*d), (QStringList{QStringLiteral("unchecked index.html: failed: ") + refusal,
-                                                QStringLiteral("unchecked: failed: index.html: ") + refusal}));
+        QCOMPARE(shownResults(*d),
+                 (QStringList{QStringLiteral("unchecked index.html: failed: ") + refusal,
+                              QStringLiteral("unchecked: failed: index.html: ") + refusal}));
         QVERIFY(!child<QPushButton>(*d, "cmdSend")->isEnabled());
         auto* check = child<QPlainTextEdit>(*d, "txtCheck");
         QVERIFY(check->isVisible());
@@ -321,7 +342,8 @@ private slots:
 
         m_hooks->answers = {services::Answer::Yes};
         QVERIFY(run(*d, "cmdSendAnyway"));
-        QVERIFY(m_hooks->messages.back().text.endsWith(QStringLiteral("Send \"index.html\" to 1 device anyway?")));
+        QVERIFY(m_hooks->messages.back().text.endsWith(
+            QStringLiteral("Send \"index.html\" to 1 device anyway?")));
         QCOMPARE(shownResults(*d).last(), QStringLiteral("unchecked: sent (1 new, 0 changed, 0 unchanged)"));
         QCOMPARE(readFile(site + QStringLiteral("/index.html")), pageV1);
     }

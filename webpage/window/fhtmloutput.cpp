@@ -401,13 +401,14 @@ void fHTMLOutput::cmdSendToDevice_Click() {
         QTemporaryDir folder;
         const QString path = folder.filePath(page.fileName);
         const webpage::SaveOutcome outcome =
-            !folder.isValid() ? webpage::SaveOutcome{false, QStringLiteral("No temporary folder can be made for the page.")}
-            : m_templatePage  ? webpage::writePageFile(*m_templatePage, path)
-                              : webpage::savePage(*m_page, path);
+            !folder.isValid()
+                ? webpage::SaveOutcome{false, QStringLiteral("No temporary folder can be made for the page.")}
+            : m_templatePage ? webpage::writePageFile(*m_templatePage, path)
+                             : webpage::savePage(*m_page, path);
         QFile written(path);
         if (!outcome.ok || !written.open(QIODevice::ReadOnly)) {
-            services::message(this, outcome.ok ? written.errorString() : outcome.message, services::Icon::Error,
-                              QLatin1String(messageTitle));
+            services::message(this, outcome.ok ? written.errorString() : outcome.message,
+                              services::Icon::Error, QLatin1String(messageTitle));
             return;
         }
         page.bytes = written.readAll();
@@ -438,7 +439,9 @@ void fHTMLOutput::cmdSendToDevice_Click() {
     m_sendDialog->open();
 }
 
-SendToDevice* fHTMLOutput::sendDialog() const { return m_sendDialog; }
+SendToDevice* fHTMLOutput::sendDialog() const {
+    return m_sendDialog;
+}
 
 void fHTMLOutput::showProgress(const QString& what, int percent) {
     if (m_barPreview->isHidden()) {

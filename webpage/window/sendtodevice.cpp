@@ -24,15 +24,16 @@ const char* const devicesKey = "SendToDevice/devices";
 const char* const chosenKey = "SendToDevice/chosen";
 
 enum Column { DeviceColumn, FileColumn, ResultColumn };
-constexpr int lineRole = Qt::UserRole;     // the device's line in the chosen list
+constexpr int lineRole = Qt::UserRole; // the device's line in the chosen list
 constexpr int finishedRole = Qt::UserRole + 1;
 
 // Remembered per user. The program names no organisation, so its own name names the file
 // (~/.config/Sketra7.conf) rather than a folder of an unknown one.
 std::unique_ptr<QSettings> userSettings() {
     const QString organisation = QCoreApplication::organizationName();
-    return organisation.isEmpty() ? std::make_unique<QSettings>(QCoreApplication::applicationName(), QString())
-                                  : std::make_unique<QSettings>(organisation, QCoreApplication::applicationName());
+    return organisation.isEmpty()
+               ? std::make_unique<QSettings>(QCoreApplication::applicationName(), QString())
+               : std::make_unique<QSettings>(organisation, QCoreApplication::applicationName());
 }
 
 QString devices(qsizetype n) {
@@ -74,7 +75,8 @@ SendToDevice::SendToDevice(Page page, QWidget* parent)
     auto* lblResults = new QLabel(QStringLiteral("Res&ults:"), this);
     m_lstResults = new QTreeWidget(this);
     m_lstResults->setObjectName(QStringLiteral("lstResults"));
-    m_lstResults->setHeaderLabels({QStringLiteral("Device"), QStringLiteral("File"), QStringLiteral("Result")});
+    m_lstResults->setHeaderLabels(
+        {QStringLiteral("Device"), QStringLiteral("File"), QStringLiteral("Result")});
     m_lstResults->header()->setStretchLastSection(true);
     m_lstResults->setRootIsDecorated(true);
     lblResults->setBuddy(m_lstResults);
@@ -106,7 +108,8 @@ SendToDevice::SendToDevice(Page page, QWidget* parent)
     buttons->addStretch(1);
     m_cmdDryRun = button("cmdDryRun", QStringLiteral("&Dry Run"), &SendToDevice::cmdDryRun_Click);
     m_cmdSend = button("cmdSend", QStringLiteral("&Send..."), &SendToDevice::cmdSend_Click);
-    m_cmdSendAnyway = button("cmdSendAnyway", QStringLiteral("Send &Anyway..."), &SendToDevice::cmdSendAnyway_Click);
+    m_cmdSendAnyway =
+        button("cmdSendAnyway", QStringLiteral("Send &Anyway..."), &SendToDevice::cmdSendAnyway_Click);
     m_cmdCancel = button("cmdCancel", QStringLiteral("Cancel"), &SendToDevice::cmdCancel_Click);
     m_cmdClose = button("cmdClose", QStringLiteral("&Close"), &SendToDevice::reject);
     m_cmdSendAnyway->hide();
@@ -141,7 +144,9 @@ SendToDevice::~SendToDevice() {
     }
 }
 
-void SendToDevice::setConnection(const deploy::ConnectionSettings& settings) { m_connection = settings; }
+void SendToDevice::setConnection(const deploy::ConnectionSettings& settings) {
+    m_connection = settings;
+}
 
 QStringList SendToDevice::deviceLines() const {
     QStringList lines;
@@ -174,8 +179,8 @@ void SendToDevice::cmdAddDevice_Click() {
     if (!parsed.error.isEmpty() || parsed.devices.size() != 1) {
         QString error = parsed.error;
         error.remove(QStringLiteral("line 1: "));
-        services::message(this, QStringLiteral("This device cannot be added:\n%1").arg(error), services::Icon::Warning,
-                          QLatin1String(messageTitle));
+        services::message(this, QStringLiteral("This device cannot be added:\n%1").arg(error),
+                          services::Icon::Warning, QLatin1String(messageTitle));
         m_txtDevice->setFocus();
         return;
     }
@@ -204,13 +209,16 @@ void SendToDevice::cmdRemoveDevice_Click() {
     updateButtons();
 }
 
-void SendToDevice::cmdDryRun_Click() { start(Work::DryRun); }
+void SendToDevice::cmdDryRun_Click() {
+    start(Work::DryRun);
+}
 
 void SendToDevice::cmdSend_Click() {
     if (!m_dryRunDone || busy())
         return;
-    const QString question = QStringLiteral("Send \"%1\" to %2?\n\nThe page each device has now is kept on it as %3.")
-                                 .arg(m_page.fileName, devices(chosenLines().size()), deploy::backupName(m_page.fileName));
+    const QString question =
+        QStringLiteral("Send \"%1\" to %2?\n\nThe page each device has now is kept on it as %3.")
+            .arg(m_page.fileName, devices(chosenLines().size()), deploy::backupName(m_page.fileName));
     if (services::message(this, question, services::Icon::Question, QLatin1String(messageTitle),
                           services::Buttons::YesNo, services::Answer::No) == services::Answer::Yes)
         start(Work::Send);
@@ -258,8 +266,8 @@ void SendToDevice::start(Work work) {
         return;
     const QStringList chosen = chosenLines();
     if (chosen.isEmpty()) {
-        services::message(this, QStringLiteral("Tick the devices to send to, or add one."), services::Icon::Information,
-                          QLatin1String(messageTitle));
+        services::message(this, QStringLiteral("Tick the devices to send to, or add one."),
+                          services::Icon::Information, QLatin1String(messageTitle));
         return;
     }
     // Each line was checked as it was added; a remembered one may have been edited since.
@@ -267,10 +275,11 @@ void SendToDevice::start(Work work) {
     if (!parsed.error.isEmpty()) {
         const qsizetype number = parsed.error.section(u' ', 1, 1).section(u':', 0, 0).toLongLong();
         const QString line = number >= 1 && number <= chosen.size() ? chosen.at(number - 1) : QString();
-        services::message(this,
-                          QStringLiteral("The device \"%1\" cannot be used:\n%2")
-                              .arg(deploy::withoutPassword(line), parsed.error.section(QStringLiteral(": "), 1)),
-                          services::Icon::Warning, QLatin1String(messageTitle));
+        services::message(
+            this,
+            QStringLiteral("The device \"%1\" cannot be used:\n%2")
+                .arg(deploy::withoutPassword(line), parsed.error.section(QStringLiteral(": "), 1)),
+            services::Icon::Warning, QLatin1String(messageTitle));
         return;
     }
     m_work = work;
@@ -299,14 +308,17 @@ void SendToDevice::start(Work work) {
     // has waited for the thread in its destructor, and its queued calls are dropped with it.
     deploy::Callbacks callbacks;
     callbacks.started = [this](const QString& label) {
-        QMetaObject::invokeMethod(this, [this, label] { deviceStarted(label); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, label] { deviceStarted(label); }, Qt::QueuedConnection);
     };
     callbacks.finished = [this](const deploy::DeviceResult& result) {
-        QMetaObject::invokeMethod(this, [this, result] { deviceFinished(result); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, result] { deviceFinished(result); }, Qt::QueuedConnection);
     };
     m_worker = std::thread([this, devices = m_devices, files = std::move(files), options, callbacks] {
         deploy::deployFiles(devices, files, options, callbacks);
-        QMetaObject::invokeMethod(this, [this] { allFinished(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { allFinished(); }, Qt::QueuedConnection);
     });
     updateButtons();
 }
@@ -322,14 +334,16 @@ QTreeWidgetItem* SendToDevice::rowOf(const QString& label) const {
 
 void SendToDevice::deviceStarted(const QString& label) {
     if (QTreeWidgetItem* row = rowOf(label))
-        row->setText(ResultColumn, m_work == Work::DryRun ? QStringLiteral("reading...") : QStringLiteral("sending..."));
+        row->setText(ResultColumn,
+                     m_work == Work::DryRun ? QStringLiteral("reading...") : QStringLiteral("sending..."));
 }
 
 void SendToDevice::deviceFinished(const deploy::DeviceResult& result) {
     m_results.push_back(result);
     for (int i = 0; i < m_lstResults->topLevelItemCount(); ++i) {
         QTreeWidgetItem* row = m_lstResults->topLevelItem(i);
-        if (row->data(DeviceColumn, lineRole).toInt() != result.device.line || row->data(DeviceColumn, finishedRole).toBool())
+        if (row->data(DeviceColumn, lineRole).toInt() != result.device.line ||
+            row->data(DeviceColumn, finishedRole).toBool())
             continue;
         row->setData(DeviceColumn, finishedRole, true);
         row->setText(ResultColumn, deploy::deviceSummary(result, m_work == Work::DryRun));
@@ -360,9 +374,10 @@ void SendToDevice::allFinished() {
     QString status;
     if (m_work == Work::DryRun) {
         m_dryRunDone = !cancelled;
-        status = QStringLiteral("Dry run: nothing was sent. %1 of %2 would get the page, %3 unchanged, %4 failed.")
-                     .arg(QString::number(changes), devices(total), QString::number(total - changes - failed),
-                          QString::number(failed));
+        status =
+            QStringLiteral("Dry run: nothing was sent. %1 of %2 would get the page, %3 unchanged, %4 failed.")
+                .arg(QString::number(changes), devices(total), QString::number(total - changes - failed),
+                     QString::number(failed));
         // What holds the page back is shown before sending it anyway is offered.
         if (!m_page.refusal.isEmpty() && !cancelled) {
             m_checkShown = true;

@@ -92,8 +92,8 @@ private:
     Work m_work = Work::DryRun;
     std::vector<deploy::Device> m_devices;
     std::vector<deploy::DeviceResult> m_results;
-    bool m_dryRunDone = false;   // for the devices chosen now
-    bool m_checkShown = false;   // the dry run showed the failed check
+    bool m_dryRunDone = false; // for the devices chosen now
+    bool m_checkShown = false; // the dry run showed the failed check
     bool m_closeWhenDone = false;
     std::atomic<bool> m_cancel{false};
     std::thread m_worker;

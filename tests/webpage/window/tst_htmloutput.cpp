@@ -650,8 +650,8 @@ void TestHtmlOutput::sendToDeviceTakesTheSavedPageChecked() {
         {host.verified, QString(), QString()},
         {someGone, QStringLiteral("1 of 5 tags do not check against the network \"Fixture\"."),
          QStringLiteral("nviBare")},
-        {std::nullopt, QStringLiteral("The tags cannot be checked: the network \"Fixture\" could not be read."),
-         QString()},
+        {std::nullopt,
+         QStringLiteral("The tags cannot be checked: the network \"Fixture\" could not be read."), QString()},
     };
     for (const Case& c : cases) {
         host.nvPaths = c.paths;
@@ -672,4 +672,3 @@ void TestHtmlOutput::sendToDeviceTakesTheSavedPageChecked() {
 
 QTEST_MAIN(TestHtmlOutput)
 #include "tst_htmloutput.moc"
-
