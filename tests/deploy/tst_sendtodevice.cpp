@@ -210,22 +210,31 @@ private slots:
         const QString changed = folder(QStringLiteral("changed"));
         const QString fresh = folder(QStringLiteral("fresh"));
         const QString same = folder(QStringLiteral("same"));
+        const QString tiny = folder(QStringLiteral("tiny"));
         writeFile(changed + QStringLiteral("/index.html"), pageV1);
         writeFile(same + QStringLiteral("/index.html"), pageV2);
         auto d = dialog(pageV2);
         addDevice(*d, url(QStringLiteral("changed")) + QStringLiteral(" name=changed"));
         addDevice(*d, url(QStringLiteral("fresh")) + QStringLiteral(" name=fresh"));
         addDevice(*d, url(QStringLiteral("same")) + QStringLiteral(" name=same"));
+        addDevice(*d, url(QStringLiteral("tiny")) + QStringLiteral(" name=tiny budget=10"));
         QVERIFY(!child<QPushButton>(*d, "cmdSend")->isEnabled());
+        const QString tooLarge =
+            QStringLiteral("too large: the folder would hold %1 bytes, over its budget of 10")
+                .arg(pageV2.size());
 
         QVERIFY(run(*d, "cmdDryRun"));
-        QCOMPARE(
-            shownResults(*d),
-            (QStringList{QStringLiteral("changed index.html: changed"),
-                         QStringLiteral("changed: would send (0 new, 1 changed, 0 unchanged)"),
-                         QStringLiteral("fresh index.html: new"),
-                         QStringLiteral("fresh: would send (1 new, 0 changed, 0 unchanged)"),
-                         QStringLiteral("same index.html: unchanged"), QStringLiteral("same: unchanged")}));
+        QCOMPARE(shownResults(*d),
+                 (QStringList{QStringLiteral("changed index.html: changed"),
+                              QStringLiteral("changed: would send (0 new, 1 changed, 0 unchanged)"),
+                              QStringLiteral("fresh index.html: new"),
+                              QStringLiteral("fresh: would send (1 new, 0 changed, 0 unchanged)"),
+                              QStringLiteral("same index.html: unchanged"), QStringLiteral("same: unchanged"),
+                              QStringLiteral("tiny index.html: ") + tooLarge,
+                              QStringLiteral("tiny: failed: ") + tooLarge}));
+        QCOMPARE(child<QLabel>(*d, "lblStatus")->text(),
+                 QStringLiteral(
+                     "Dry run: nothing was sent. 2 of 4 devices would get the page, 1 unchanged, 1 failed."));
         QCOMPARE(readFile(changed + QStringLiteral("/index.html")), pageV1);
         QCOMPARE(listing(fresh), QStringList());
         QVERIFY(!child<QPushButton>(*d, "cmdSendAnyway")->isVisible());
@@ -236,26 +245,28 @@ private slots:
         QVERIFY(!d->busy());
         QCOMPARE(m_hooks->messages.back().text,
                  QStringLiteral(
-                     "Send \"index.html\" to 3 devices?\n\nThe page each device has now is kept on it as "
+                     "Send \"index.html\" to 4 devices?\n\nThe page each device has now is kept on it as "
                      "index.html.bak."));
         QCOMPARE(listing(fresh), QStringList());
 
         m_hooks->answers = {services::Answer::Yes};
         QVERIFY(run(*d, "cmdSend"));
-        QCOMPARE(
-            shownResults(*d),
-            (QStringList{QStringLiteral("changed index.html: changed"),
-                         QStringLiteral("changed: sent (0 new, 1 changed, 0 unchanged)"),
-                         QStringLiteral("fresh index.html: new"),
-                         QStringLiteral("fresh: sent (1 new, 0 changed, 0 unchanged)"),
-                         QStringLiteral("same index.html: unchanged"), QStringLiteral("same: unchanged")}));
+        QCOMPARE(shownResults(*d),
+                 (QStringList{QStringLiteral("changed index.html: changed"),
+                              QStringLiteral("changed: sent (0 new, 1 changed, 0 unchanged)"),
+                              QStringLiteral("fresh index.html: new"),
+                              QStringLiteral("fresh: sent (1 new, 0 changed, 0 unchanged)"),
+                              QStringLiteral("same index.html: unchanged"), QStringLiteral("same: unchanged"),
+                              QStringLiteral("tiny index.html: ") + tooLarge,
+                              QStringLiteral("tiny: failed: ") + tooLarge}));
         QCOMPARE(readFile(changed + QStringLiteral("/index.html")), pageV2);
         QCOMPARE(readFile(changed + QStringLiteral("/index.html.bak")), pageV1);
         QCOMPARE(listing(fresh), QStringList{QStringLiteral("index.html")});
         QCOMPARE(readFile(fresh + QStringLiteral("/index.html")), pageV2);
         QCOMPARE(listing(same), QStringList{QStringLiteral("index.html")});
+        QCOMPARE(listing(tiny), QStringList());
         QCOMPARE(child<QLabel>(*d, "lblStatus")->text(),
-                 QStringLiteral("2 of 3 devices sent, 1 unchanged, 0 failed."));
+                 QStringLiteral("2 of 4 devices sent, 1 unchanged, 1 failed."));
         // Another send needs another look first.
         QVERIFY(!child<QPushButton>(*d, "cmdSend")->isEnabled());
     }
