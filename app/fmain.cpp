@@ -35,12 +35,14 @@
 #include "frmabout.h"
 #include "frmtreefloat.h"
 #include "networkopener.h"
+#include "networktreescan.h"
 #include "objectserver.h"
-#include "templatecatalog.h"
+#include "plainopeningview.h"
 #include "plaintext.h"
 #include "programstate.h"
 #include "propagation.h"
 #include "services.h"
+#include "templatecatalog.h"
 #include "treefloater.h"
 #include "treeviewssink.h"
 #include "twips.h"
@@ -863,6 +865,22 @@ void fMain::endProgram(int status) {
 
 objectserver::ObjectServer& fMain::objectServer() {
     return *m_ombrixOS;
+}
+
+std::optional<QStringList> fMain::elsewhereNvPaths() {
+    // A scan of its own into a plain list: the wizard's trees show the location the user chose,
+    // and the check wants every device's NVs.
+    try {
+        PlainOpeningView view;
+        view.tavikLocation = false;
+        NetworkTreeScan scan(view);
+        scan.buildNetworkTree(objectServer().networks().item(currentNetworkName()).systems().item(1));
+        if (scan.databaseFailure())
+            return std::nullopt;
+        return view.tree.nvPaths();
+    } catch (const objectserver::Error&) {
+        return std::nullopt;
+    }
 }
 
 bool fMain::elsewhereSelected() const {

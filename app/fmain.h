@@ -132,6 +132,7 @@ public:
     void returnToVerification() override;
     void requestExit() override;
     QWidget* dialogParent() override { return this; }
+    std::optional<QStringList> elsewhereNvPaths() override;
 
     // WizardView (showPage, setStatus, setNextEnabled, setEngineeredMarkVisible, pauseWithEvents
     // and requestExit are shared with the interfaces above)

@@ -22,6 +22,20 @@ QString stateWord(FileState state) {
     return QStringLiteral("failed");
 }
 
+QString deviceSummary(const DeviceResult& result, bool dryRun) {
+    if (!result.ok)
+        return QStringLiteral("failed: ") + result.failure;
+    if (!result.changes)
+        return QStringLiteral("unchanged");
+    int counts[5] = {};
+    for (const FileResult& f : result.files)
+        ++counts[int(f.state)];
+    return QStringLiteral("%1 (%2 new, %3 changed, %4 unchanged)")
+        .arg(dryRun ? QStringLiteral("would send") : QStringLiteral("sent"),
+             QString::number(counts[int(FileState::New)]), QString::number(counts[int(FileState::Changed)]),
+             QString::number(counts[int(FileState::Unchanged)]));
+}
+
 QString temporaryName(const QString& name) { return u'.' + name + QStringLiteral(".sketra-tmp"); }
 QString backupName(const QString& name) { return name + QStringLiteral(".bak"); }
 
@@ -36,6 +50,10 @@ bool acceptableFileName(const QString& name) {
 }
 
 namespace {
+
+QString cancelledReason() {
+    return QStringLiteral("cancelled, the device's page is unchanged");
+}
 
 void fail(DeviceResult& result, FileResult& file, const QString& reason) {
     file.state = FileState::Failed;
@@ -55,15 +73,23 @@ QString send(RemoteFolder& folder, const QString& name, const QByteArray& bytes,
         return reason;
     };
     if (const Outcome up = folder.upload(temporary, bytes); !up.ok)
-        return dropTemporary(QStringLiteral("upload failed, the device's page is unchanged: ") + up.reason);
+        return dropTemporary(
+            up.cancelled ? cancelledReason()
+                         : QStringLiteral("upload failed, the device's page is unchanged: ") + up.reason);
     QByteArray back;
     if (const Outcome check = folder.read(temporary, back); !check.ok)
-        return dropTemporary(QStringLiteral("cannot read the upload back, the device's page is unchanged: ") +
-                             check.reason);
+        return dropTemporary(check.cancelled
+                                 ? cancelledReason()
+                                 : QStringLiteral("cannot read the upload back, the device's page is "
+                                                  "unchanged: ") +
+                                       check.reason);
     if (back != bytes)
         return dropTemporary(
             QStringLiteral("the upload arrived with %1 of %2 bytes or altered; the device's page is unchanged")
                 .arg(QString::number(back.size()), QString::number(bytes.size())));
+    // The last moment a cancel leaves the device as it was; past it the renames run to their end.
+    if (folder.cancelled())
+        return dropTemporary(cancelledReason());
     const QString backup = backupName(name);
     if (replacing) {
         // A server that renames over nothing needs the old backup gone first.
@@ -104,7 +130,9 @@ DeviceResult deployDevice(const Device& device, const std::vector<LocalFile>& fi
             continue;
         }
         const Outcome read = folder.read(files[i].name, old[i]);
-        if (read.ok)
+        if (read.cancelled)
+            fail(result, file, readFailure = cancelledReason());
+        else if (read.ok)
             file.state = old[i] == files[i].bytes ? FileState::Unchanged : FileState::Changed;
         else if (read.missing)
             file.state = FileState::New;
@@ -123,7 +151,9 @@ DeviceResult deployDevice(const Device& device, const std::vector<LocalFile>& fi
         std::map<QString, qint64> after;
         if (const Outcome listed = folder.list(after); !listed.ok) {
             const QString reason = listed.missing ? QStringLiteral("the folder does not exist on the device")
-                                                  : QStringLiteral("cannot list the folder: ") + listed.reason;
+                                   : listed.cancelled
+                                       ? cancelledReason()
+                                       : QStringLiteral("cannot list the folder: ") + listed.reason;
             for (FileResult& f : result.files) {
                 if (sending(f))
                     fail(result, f, reason);

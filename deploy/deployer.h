@@ -43,7 +43,8 @@ struct DeviceResult {
 };
 
 struct DeployOptions {
-    ConnectionSettings connection;
+    ConnectionSettings connection; // its cancel stops every device: "cancelled" where it stopped
+
     bool dryRun = false;
     bool force = false; // send files with a refusal
     int jobs = 4;
@@ -53,6 +54,10 @@ struct Callbacks {
     std::function<void(const QString& deviceLabel)> started;
     std::function<void(const DeviceResult&)> finished;
 };
+
+// What a deploy did to a device, or would do in a dry run: "sent (1 new, 0 changed, 2 unchanged)",
+// "unchanged" or "failed: REASON".
+QString deviceSummary(const DeviceResult& result, bool dryRun);
 
 // The temporary name a file is uploaded under, and the backup of the page it replaces.
 QString temporaryName(const QString& name);

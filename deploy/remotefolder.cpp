@@ -42,6 +42,10 @@ size_t supply(char* buffer, size_t size, size_t count, void* in) {
     return n;
 }
 
+int stopWhenCancelled(void* cancel, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return static_cast<const std::atomic<bool>*>(cancel)->load() ? 1 : 0;
+}
+
 // The server's last reply line: the reason people understand ("553 Could not create file.").
 size_t header(char* data, size_t size, size_t count, void* out) {
     QByteArray line(data, qsizetype(size * count));
@@ -78,6 +82,7 @@ struct RemoteFolder::Request {
     QByteArray method;             // WebDAV: PROPFIND, MOVE, DELETE
     QList<QByteArray> httpHeaders; // WebDAV
     QByteArray body;               // WebDAV PROPFIND
+    bool cancellable = false;      // reads and uploads; never what puts a half-done send straight
     long httpCode = 0;
 };
 
@@ -102,6 +107,8 @@ Outcome RemoteFolder::perform(Request& request) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(m_deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0)
         return {false, false, QStringLiteral("no answer within %1 s (--timeout)").arg(m_settings.timeoutSeconds)};
+    if (request.cancellable && cancelled())
+        return {false, false, QStringLiteral("cancelled"), true};
     // The connection and TLS session outlive the reset; every option is set again below.
     curl_easy_reset(curl);
     char error[CURL_ERROR_SIZE] = {};
@@ -152,6 +159,11 @@ Outcome RemoteFolder::perform(Request& request) {
         curl_easy_setopt(curl, CURLOPT_READDATA, &source);
         curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, curl_off_t(request.upload->size()));
     }
+    if (request.cancellable && m_settings.cancel) {
+        curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, stopWhenCancelled);
+        curl_easy_setopt(curl, CURLOPT_XFERINFODATA, m_settings.cancel);
+        curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    }
     if (request.nobody)
         curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
     if (request.dirListing)
@@ -189,6 +201,8 @@ Outcome RemoteFolder::perform(Request& request) {
     if (code == CURLE_OK)
         return {};
 
+    if (code == CURLE_ABORTED_BY_CALLBACK)
+        return {false, false, QStringLiteral("cancelled"), true};
     Outcome o{false, code == CURLE_REMOTE_FILE_NOT_FOUND, {}};
     const QString detail = QString::fromUtf8(error[0] ? error : curl_easy_strerror(code));
     const QString reply = QString::fromUtf8(lastReply);
@@ -236,6 +250,7 @@ Outcome RemoteFolder::read(const QString& name, QByteArray& bytes) {
     Request r;
     r.url = fileUrl(name);
     r.download = &bytes;
+    r.cancellable = true;
     return perform(r);
 }
 
@@ -245,6 +260,7 @@ Outcome RemoteFolder::list(std::map<QString, qint64>& files) {
     Request r;
     r.url = m_device.url.toUtf8();
     r.download = &text;
+    r.cancellable = true;
     if (isDav(m_device.scheme)) {
         r.method = "PROPFIND";
         r.httpHeaders = {"Depth: 1", "Content-Type: application/xml"};
@@ -298,6 +314,7 @@ Outcome RemoteFolder::upload(const QString& name, const QByteArray& bytes) {
     Request r;
     r.url = fileUrl(name);
     r.upload = &bytes;
+    r.cancellable = true;
     return perform(r);
 }
 

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <atomic>
 #include <chrono>
 #include <map>
 
@@ -16,12 +17,16 @@ struct Outcome {
     bool ok = true;
     bool missing = false; // read: the file does not exist (ok is false)
     QString reason;       // why not, for people: never a password
+    bool cancelled = false;
 };
 
 struct ConnectionSettings {
     QString netrcFile; // empty: ~/.netrc
     bool insecure = false;
     int timeoutSeconds = 30;
+    // Set from anywhere (another thread, a signal handler): reads and uploads stop within about a
+    // second. Renames and removals still run, so that what was begun can be put straight.
+    const std::atomic<bool>* cancel = nullptr;
 };
 
 class RemoteFolder {
@@ -39,6 +44,7 @@ public:
     Outcome rename(const QString& from, const QString& to);
     Outcome remove(const QString& name);
 
+    bool cancelled() const { return m_settings.cancel && m_settings.cancel->load(); }
     bool timedOut() const { return std::chrono::steady_clock::now() >= m_deadline; }
 
 private:

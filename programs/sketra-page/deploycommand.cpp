@@ -7,6 +7,8 @@
 
 #include <objectserver.h>
 
+#include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <unistd.h>
@@ -19,6 +21,35 @@
 namespace {
 
 enum { Ok = 0, Failed = 1, Usage = 2 };
+
+// Ctrl+C or a stop mid-send: the transfers stop, the temporary files they made are removed, and the
+// process then ends by the signal it was sent. A second signal ends it at once.
+std::atomic<bool> g_stop{false};
+volatile std::sig_atomic_t g_stopSignal = 0;
+static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
+
+void stopSending(int signal) {
+    g_stopSignal = signal;
+    g_stop.store(true);
+}
+
+void stopOnSignals() {
+    struct sigaction action {};
+    action.sa_handler = stopSending;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESETHAND;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+// The status a shell shows for a process a signal ended (128 + the signal), by being ended by it.
+[[noreturn]] void endBySignal(int signal) {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+    std::_Exit(128 + signal);
+}
 
 // A URL's password is overwritten where the process list shows it, before it is refused.
 void scrubUrlPasswords(int argc, char** argv) {
@@ -117,9 +148,7 @@ public:
         clearProgress();
         QString out;
         const QString label = result.device.label();
-        int counts[5] = {};
         for (const deploy::FileResult& f : result.files) {
-            ++counts[int(f.state)];
             QString word = deploy::stateWord(f.state);
             if (m_rollback && f.state == deploy::FileState::Changed)
                 word = (m_dryRun ? QStringLiteral("would be restored from ") : QStringLiteral("restored from ")) +
@@ -129,19 +158,10 @@ public:
                 out += QStringLiteral(": ") + f.reason;
             out += m_suffix + u'\n';
         }
-        if (!result.ok) {
-            out += QStringLiteral("%1: failed: %2").arg(label, result.failure);
-        } else if (m_rollback) {
+        if (m_rollback && result.ok)
             out += label + (m_dryRun ? QStringLiteral(": would be restored") : QStringLiteral(": restored"));
-        } else if (!result.changes) {
-            out += label + QStringLiteral(": unchanged");
-        } else {
-            out += QStringLiteral("%1: %2 (%3 new, %4 changed, %5 unchanged)")
-                       .arg(label, m_dryRun ? QStringLiteral("would send") : QStringLiteral("sent"),
-                            QString::number(counts[int(deploy::FileState::New)]),
-                            QString::number(counts[int(deploy::FileState::Changed)]),
-                            QString::number(counts[int(deploy::FileState::Unchanged)]));
-        }
+        else
+            out += label + QStringLiteral(": ") + deploy::deviceSummary(result, m_dryRun);
         out += m_suffix + u'\n';
         const QByteArray bytes = out.toUtf8();
         std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
@@ -297,6 +317,7 @@ int runDeployCommand(const QString& command, const QStringList& arguments, int a
     options.connection.timeoutSeconds = seconds;
     options.connection.netrcFile = parser.value(netrc);
     options.connection.insecure = parser.isSet(insecure);
+    options.connection.cancel = &g_stop;
     if (!options.connection.netrcFile.isEmpty() && !QFileInfo(options.connection.netrcFile).isReadable())
         return usage(QStringLiteral("cannot read the .netrc file \"%1\"").arg(options.connection.netrcFile));
 
@@ -305,6 +326,7 @@ int runDeployCommand(const QString& command, const QStringList& arguments, int a
     callbacks.started = [&](const QString& label) { printer.started(label); };
     callbacks.finished = [&](const deploy::DeviceResult& r) { printer.finished(r); };
 
+    stopOnSignals();
     std::vector<deploy::DeviceResult> results;
     if (rollback) {
         const QString name = QFileInfo(positional.first()).fileName();
@@ -326,6 +348,8 @@ int runDeployCommand(const QString& command, const QStringList& arguments, int a
         results = deploy::deployFiles(targets, files, options, callbacks);
     }
     printer.done();
+    if (g_stopSignal != 0)
+        endBySignal(g_stopSignal);
     bool allOk = true;
     bool changes = false;
     for (const deploy::DeviceResult& r : results) {

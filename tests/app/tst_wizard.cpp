@@ -25,8 +25,9 @@
 #include "frmabout.h"
 #include "frmtreefloat.h"
 #include "networkgenerator.h"
-#include "slicing.h"
+#include "sendtodevice.h"
 #include "slicedwork.h"
+#include "slicing.h"
 #include "treefindbar.h"
 #include "twips.h"
 #include "verifiednvlist.h"
@@ -240,6 +241,13 @@ void TestWizard::standAloneForwardAndBack() {
     QVERIFY(output->pageText().contains(QStringLiteral("nviSetpoint")));
     for (const char* bar : {"barGetNvInfoProgress", "barInputNVs", "barOutputNVs", "barBuildingStrings"})
         QCOMPARE(f.child<QProgressBar>(bar)->value(), 100);
+    // The page the wizard made checks against the network it holds open: nothing holds it back
+    // from a device.
+    output->cmdSendToDevice_Click();
+    QVERIFY(output->sendDialog());
+    QCOMPARE(output->sendDialog()->page().refusal, QString());
+    QVERIFY(output->sendDialog()->page().bytes.contains("nviSetpoint"));
+    delete output->sendDialog();
 
     // Step 5: Next does nothing.
     f.window->cmdNext_Click();

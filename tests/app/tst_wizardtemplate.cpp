@@ -13,6 +13,7 @@
 
 #include "checktreeview.h"
 #include "fhtmloutput.h"
+#include "sendtodevice.h"
 #include "wizardfixture.h"
 
 class TestWizardTemplate : public QObject {
@@ -111,6 +112,13 @@ void TestWizardTemplate::keyboardChoosesATemplateAndTheOutputWindowShowsIt() {
     QFile file(saved);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), page.toLatin1());
+    // A device gets the template page as saved, its tags checked against the open network.
+    output->cmdSendToDevice_Click();
+    QVERIFY(output->sendDialog());
+    QCOMPARE(output->sendDialog()->page().fileName, QStringLiteral("plant.html"));
+    QCOMPARE(output->sendDialog()->page().bytes, page.toLatin1());
+    QCOMPARE(output->sendDialog()->page().refusal, QString());
+    delete output->sendDialog();
 
     // Back on the options page the built-in kind takes over again, and the box lets go.
     formatted->setChecked(true);

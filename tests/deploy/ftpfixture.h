@@ -80,8 +80,10 @@ class FtpServer {
 public:
     enum class Tls { None, Explicit, Implicit };
 
-    // root: the folder the user starts in; certificate: a PEM file holding key and certificate.
-    bool start(const QString& folder, const QString& root, Tls tls = Tls::None, const QString& certificate = {}) {
+    // root: the folder the user starts in; certificate: a PEM file holding key and certificate;
+    // extra: more lines of vsftpd's configuration (a rate limit, for a transfer slow enough to stop).
+    bool start(const QString& folder, const QString& root, Tls tls = Tls::None,
+               const QString& certificate = {}, const QString& extra = {}) {
         m_port = freePort();
         QDir().mkpath(folder + QStringLiteral("/empty"));
         QString config = QStringLiteral(
@@ -97,6 +99,7 @@ public:
                                      "force_local_logins_ssl=YES\nforce_local_data_ssl=YES\n"
                                      "require_ssl_reuse=NO\nssl_tlsv1=YES\n")
                           .arg(certificate);
+        config += extra;
         QFile file(folder + QStringLiteral("/vsftpd.conf"));
         if (!file.open(QIODevice::WriteOnly) || file.write(config.toUtf8()) < 0)
             return false;

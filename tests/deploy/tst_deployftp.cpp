@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -66,6 +67,7 @@ class TestDeployFtp : public QObject {
     FtpServer m_server;
     FtpServer m_tlsServer;
     FtpServer m_implicitServer;
+    FtpServer m_slowServer; // 64 KiB/s: a page of megabytes is still on its way when it is stopped
     QString m_root;
     QString m_netrc;
     QString m_wrongNetrc;
@@ -147,11 +149,14 @@ private slots:
         QVERIFY(m_server.start(m_dir.filePath(QStringLiteral("ftp")), m_root));
         QVERIFY(m_tlsServer.start(m_dir.filePath(QStringLiteral("ftpes")), m_root, FtpServer::Tls::Explicit, pem));
         QVERIFY(m_implicitServer.start(m_dir.filePath(QStringLiteral("ftps")), m_root, FtpServer::Tls::Implicit, pem));
+        QVERIFY(m_slowServer.start(m_dir.filePath(QStringLiteral("slow")), m_root, FtpServer::Tls::None, {},
+                                   QStringLiteral("local_max_rate=65536\n")));
     }
     void cleanupTestCase() {
         m_server.stop();
         m_tlsServer.stop();
         m_implicitServer.stop();
+        m_slowServer.stop();
         m_user.remove();
     }
 
@@ -305,6 +310,47 @@ private slots:
         }
         QCOMPARE(readFile(site + QStringLiteral("/index.html")), pageV1);
         QCOMPARE(listing(site), QStringList{QStringLiteral("index.html")});
+    }
+
+    // Ctrl+C or a stop mid-file: the upload ends, its temporary file goes, the old page stays, and
+    // the process ends by the signal (so a shell sees 128 + the signal).
+    void stoppedMidFile_data() {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("SIGINT") << int(SIGINT);
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+    }
+    void stoppedMidFile() {
+        QFETCH(int, signal);
+        const QString name = QStringLiteral("stopped-%1").arg(signal);
+        const QString site = folder(name);
+        writeFile(site + QStringLiteral("/index.html"), pageV1);
+        QByteArray big = pageV2;
+        while (big.size() < 8 * 1024 * 1024)
+            big += "<p>" + QByteArray::number(big.size()) + "</p>\n";
+        const QString local = pages(name, {{QStringLiteral("index.html"), big}});
+        const QString device = url(name, m_slowServer.port());
+
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), m_dir.filePath(QStringLiteral("home")));
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(SKETRA_BIN_DIR "/sketra-page"),
+                {QStringLiteral("deploy"), QStringLiteral("--netrc-file"), m_netrc,
+                 QStringLiteral("--timeout"), QStringLiteral("600"), QStringLiteral("--device"), device,
+                 local});
+        QVERIFY(p.waitForStarted());
+        const QString temporary = site + QStringLiteral("/.index.html.sketra-tmp");
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(temporary).size() > 0, 60000);
+        QCOMPARE(::kill(pid_t(p.processId()), signal), 0);
+        QVERIFY(p.waitForFinished(120000));
+        const QString out = QString::fromUtf8(p.readAllStandardOutput());
+        QCOMPARE(p.exitStatus(), QProcess::CrashExit);
+        QCOMPARE(p.exitCode(), signal);
+        QCOMPARE(out, QStringLiteral("%1 index.html: failed: cancelled, the device's page is unchanged\n"
+                                     "%1: failed: index.html: cancelled, the device's page is unchanged\n")
+                          .arg(device));
+        QCOMPARE(listing(site), QStringList{QStringLiteral("index.html")});
+        QCOMPARE(readFile(site + QStringLiteral("/index.html")), pageV1);
     }
 
     // --insecure takes the self-signed certificate, and says so on every line.

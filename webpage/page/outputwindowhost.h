@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
 #include "pagegenerator.h"
 
@@ -35,6 +36,10 @@ public:
     virtual void returnToVerification() = 0;
     // The wizard's cmdExit_Click.
     virtual void requestExit() = 0;
+    // The NV paths of the network in use as the "Elsewhere on the network" tree lists them (every
+    // device's), which the page's tags are checked against before it is sent to a device. Nothing
+    // when the network cannot be read: such a page is sent only when the user says so.
+    virtual std::optional<QStringList> elsewhereNvPaths() { return std::nullopt; }
     // The window a box about the generation belongs to while the output window is still hidden.
     virtual QWidget* dialogParent() { return nullptr; }
 

@@ -1,8 +1,10 @@
 #include "fhtmloutput.h"
 
 #include <QAbstractListModel>
+#include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QListView>
@@ -11,6 +13,7 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QStyledItemDelegate>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <functional>
@@ -22,7 +25,9 @@
 
 #include "browserpreview.h"
 #include "outputwindowhost.h"
+#include "pagecheck.h"
 #include "pagefile.h"
+#include "sendtodevice.h"
 #include "templatecatalog.h"
 #include "templatepage.h"
 
@@ -213,6 +218,16 @@ fHTMLOutput::fHTMLOutput(OutputWindowHost& host, QWidget* parent)
         layoutControls();
     });
 
+    // In the list's menu beside the preview, and on a key from anywhere in the window; the
+    // designed row of buttons stays as it is.
+    m_mnuSendToDevice = new QAction(QStringLiteral("Send to &Device\u2026"), m_txtHTMLOutput);
+    m_mnuSendToDevice->setObjectName(QStringLiteral("mnuSendToDevice"));
+    m_mnuSendToDevice->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_D));
+    m_mnuSendToDevice->setShortcutContext(Qt::WindowShortcut);
+    m_mnuSendToDevice->setStatusTip(QStringLiteral("Sends the webpage to the devices' own web servers"));
+    m_txtHTMLOutput->addAction(m_mnuSendToDevice);
+    connect(m_mnuSendToDevice, &QAction::triggered, this, &fHTMLOutput::cmdSendToDevice_Click);
+
     auto button = [this](const char* name, const QString& caption, int left, void (fHTMLOutput::*handler)()) {
         auto* b = new QPushButton(caption, this);
         b->setObjectName(QLatin1String(name));
@@ -371,6 +386,62 @@ void fHTMLOutput::cmdExit_Click() {
 
 void fHTMLOutput::cmdCopyPreviewAddress_Click() {
     services::setClipboardText(m_preview->url().toString());
+}
+
+void fHTMLOutput::cmdSendToDevice_Click() {
+    if (m_sendDialog) {
+        m_sendDialog->raise();
+        m_sendDialog->activateWindow();
+        return;
+    }
+    // The bytes sent are those Save As writes, through a file of a folder of their own.
+    SendToDevice::Page page;
+    page.fileName = QFileInfo(m_dialogFileName).fileName();
+    {
+        const HostWork working(m_host);
+        QTemporaryDir folder;
+        const QString path = folder.filePath(page.fileName);
+        const webpage::SaveOutcome outcome =
+            !folder.isValid()
+                ? webpage::SaveOutcome{false, QStringLiteral("No temporary folder can be made for the page.")}
+            : m_templatePage ? webpage::writePageFile(*m_templatePage, path)
+                             : webpage::savePage(*m_page, path);
+        QFile written(path);
+        if (!outcome.ok || !written.open(QIODevice::ReadOnly)) {
+            services::message(this, outcome.ok ? written.errorString() : outcome.message,
+                              services::Icon::Error, QLatin1String(messageTitle));
+            return;
+        }
+        page.bytes = written.readAll();
+    }
+    // A page whose tags no longer match the network would show wrong values on the device.
+    const QString text = QString::fromLatin1(page.bytes);
+    if (webpage::holdsWebTag(text)) {
+        // Reading a large network's devices takes a moment.
+        const services::BusyPointer busy;
+        const QString network = m_host.currentNetworkName();
+        const std::optional<QStringList> paths = m_host.elsewhereNvPaths();
+        if (!paths) {
+            page.refusal = QStringLiteral("The tags cannot be checked: the network \"%1\" could not be read.")
+                               .arg(network);
+        } else {
+            const webpage::CheckReport report =
+                webpage::checkPage(text, webpage::indexNetwork(m_host.objectServer(), network, *paths));
+            if (!report.allOk()) {
+                const int notOk = int(report.tags.size()) - report.count(webpage::TagStatus::Ok);
+                page.refusal = QStringLiteral("%1 of %2 tags do not check against the network \"%3\".")
+                                   .arg(QString::number(notOk), QString::number(report.tags.size()), network);
+                page.checkReport = webpage::reportText(report, page.fileName);
+            }
+        }
+    }
+    m_sendDialog = new SendToDevice(std::move(page), this);
+    m_sendDialog->setAttribute(Qt::WA_DeleteOnClose);
+    m_sendDialog->open();
+}
+
+SendToDevice* fHTMLOutput::sendDialog() const {
+    return m_sendDialog;
 }
 
 void fHTMLOutput::showProgress(const QString& what, int percent) {

@@ -2,6 +2,7 @@
 // The window that shows the generated page and saves it, copies it, goes back to the wizard or
 // leaves the program.
 
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -11,11 +12,13 @@
 #include "outputwindowhost.h"
 #include "pagegenerator.h"
 
+class QAction;
 class QLabel;
 class QListView;
 class QStatusBar;
 class QPushButton;
 class OutputWindowHost;
+class SendToDevice;
 
 namespace webpage {
 class BrowserPreview;
@@ -42,6 +45,10 @@ public:
     void cmdExit_Click();
     // Puts the address of the browser preview on the clipboard.
     void cmdCopyPreviewAddress_Click();
+    // "Send to Device…": the page as shown, checked against the network, to the devices chosen
+    // in a dialog of its own (one at a time; a second call brings it forward).
+    void cmdSendToDevice_Click();
+    SendToDevice* sendDialog() const;
 
     webpage::BrowserPreview& browserPreview() const { return *m_preview; }
 
@@ -74,4 +81,6 @@ private:
     // Below the buttons, from the first preview on: its address, for copying or opening by hand.
     QStatusBar* m_barPreview = nullptr;
     QLabel* m_lblPreview = nullptr;
+    QAction* m_mnuSendToDevice = nullptr;
+    QPointer<SendToDevice> m_sendDialog;
 };

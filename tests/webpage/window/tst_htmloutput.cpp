@@ -1,6 +1,7 @@
 // The output window on the offscreen platform: generation from the object server, Save As, Copy,
 // Back, Exit and the layout, with the desktop reached through the service hooks.
 
+#include <QAction>
 #include <QListWidget>
 #include <QPushButton>
 #include <QScrollBar>
@@ -16,6 +17,7 @@
 #include "fixturenetwork.h"
 #include "outputwindowhost.h"
 #include "pagefile.h"
+#include "sendtodevice.h"
 
 #include <csignal>
 #include <sys/resource.h>
@@ -39,6 +41,7 @@ public:
     void setGenerationBar(GenerationBar bar, int value) override { bars[bar] = value; }
     void returnToVerification() override { ++returns; }
     void requestExit() override { ++exitRequests; }
+    std::optional<QStringList> elsewhereNvPaths() override { return nvPaths; }
 
     QString network;
     bool elsewhere = true;
@@ -51,6 +54,7 @@ public:
     QHash<Bar, int> bars;
     int returns = 0;
     int exitRequests = 0;
+    std::optional<QStringList> nvPaths; // nothing: the network cannot be read
 
 private:
     FixtureNetwork& m_fixture;
@@ -98,6 +102,7 @@ private slots:
     void layoutFollowsTheWindow();
     void longLinesScrollSideways();
     void longWorkLetsEventsRunUnderTheBusyPointer();
+    void sendToDeviceTakesTheSavedPageChecked();
 
 private:
     std::unique_ptr<FixtureNetwork> m_fixture;
@@ -604,6 +609,65 @@ void TestHtmlOutput::longWorkLetsEventsRunUnderTheBusyPointer() {
     QCOMPARE(readFile(file), webpage::savedPageText(window.pageText(), QStringLiteral("generated.html")).toLatin1());
     // The progress shown while saving is gone, and the status bar with it (no preview yet).
     QVERIFY(window.findChild<QStatusBar*>(QStringLiteral("barPreview"))->isHidden());
+}
+
+// Send to Device takes the page as Save As writes it, under the name Save As last chose, and
+// checks its tags against the network first: a page that does not check, or a network that cannot
+// be read, is marked so that the dialog sends it only when told to.
+void TestHtmlOutput::sendToDeviceTakesTheSavedPageChecked() {
+    QStandardPaths::setTestModeEnabled(true); // the dialog's remembered devices
+    FakeHost host(*m_fixture);
+    fHTMLOutput window(host);
+    window.generateHTML();
+    auto* action = window.findChild<QAction*>(QStringLiteral("mnuSendToDevice"));
+    QVERIFY(action);
+    QCOMPARE(action->text(), QStringLiteral("Send to &Device\u2026"));
+    QCOMPARE(action->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+D")));
+    QVERIFY(window.findChild<QListView*>(QStringLiteral("txtHTMLOutput"))->actions().contains(action));
+
+    // The key reaches it from the page's lines.
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QTest::keyClick(window.findChild<QListView*>(QStringLiteral("txtHTMLOutput")), Qt::Key_D,
+                    Qt::ControlModifier | Qt::ShiftModifier);
+    QVERIFY(window.sendDialog());
+    QCOMPARE(window.sendDialog()->page().fileName, QStringLiteral("webpage.html"));
+    delete window.sendDialog();
+
+    const QString saved = m_dir.filePath(QStringLiteral("plant.html"));
+    m_hooks->fileNames.push_back(saved);
+    click(window, "cmdSaveAs");
+
+    QStringList someGone = host.verified;
+    someGone.removeFirst();
+    struct Case {
+        std::optional<QStringList> paths;
+        QString refusal;
+        QString inReport;
+    };
+    const Case cases[] = {
+        {host.verified, QString(), QString()},
+        {someGone, QStringLiteral("1 of 5 tags do not check against the network \"Fixture\"."),
+         QStringLiteral("nviBare")},
+        {std::nullopt,
+         QStringLiteral("The tags cannot be checked: the network \"Fixture\" could not be read."), QString()},
+    };
+    for (const Case& c : cases) {
+        host.nvPaths = c.paths;
+        action->trigger();
+        SendToDevice* dialog = window.sendDialog();
+        QVERIFY(dialog);
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(dialog->page().fileName, QStringLiteral("plant.html"));
+        QCOMPARE(dialog->page().bytes, readFile(saved));
+        QCOMPARE(dialog->page().refusal, c.refusal);
+        QVERIFY2(dialog->page().checkReport.contains(c.inReport), qPrintable(dialog->page().checkReport));
+        // One dialog at a time: the action brings it forward.
+        action->trigger();
+        QCOMPARE(window.sendDialog(), dialog);
+        delete dialog;
+    }
 }
 
 QTEST_MAIN(TestHtmlOutput)
