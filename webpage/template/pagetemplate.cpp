@@ -97,6 +97,28 @@ qsizetype firstInvalidUtf8(QByteArrayView bytes) {
     return -1;
 }
 
+// The engine's own escaping, with the same references, for the names of every NV of a page: a
+// name with nothing to escape (nearly all) is handed back as it is, with no room made for twice
+// its length first.
+std::string escapeHtml(const std::string& text) {
+    size_t at = text.find_first_of("&<>\"'");
+    if (at == std::string::npos)
+        return text;
+    std::string escaped(text, 0, at);
+    escaped.reserve(text.size() + 16);
+    for (; at < text.size(); ++at) {
+        switch (const char c = text[at]) {
+        case '&': escaped.append("&amp;"); break;
+        case '<': escaped.append("&lt;"); break;
+        case '>': escaped.append("&gt;"); break;
+        case '"': escaped.append("&quot;"); break;
+        case '\'': escaped.append("&apos;"); break;
+        default: escaped.push_back(c); break;
+        }
+    }
+    return escaped;
+}
+
 const QRegularExpression& partialName() {
     static const QRegularExpression re(QStringLiteral("^[A-Za-z0-9_-]+$"));
     return re;
@@ -511,6 +533,7 @@ std::variant<PageTemplate, TemplateError> PageTemplate::fromText(const QByteArra
             segment->column = located->column;
             segment->names.assign(names.begin(), names.end());
             segment->compiled = kainjow::mustache::mustache(text.toStdString());
+            segment->compiled.set_custom_escape(escapeHtml);
             if (!segment->compiled.is_valid())
                 reader.fail(*located, QString::fromStdString(segment->compiled.error_message()));
             page.m_segments.push_back(std::move(segment));

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "pagetemplate.h"
+#include "tagparser.h"
 #include "templatepage.h"
 #include "webtag.h"
 
@@ -75,6 +76,7 @@ private slots:
     void brokenTemplatesAreTold();
     void rendersTheNamesIntoLatin1WithCrLf();
     void pageOverTheLimitIsRefused();
+    void eachTagCarriesItsNvNameForTheCheck();
 
 private:
     QTemporaryDir m_dir;
@@ -197,9 +199,12 @@ void TestPageTemplate::rendersTheNamesIntoLatin1WithCrLf() {
     const TemplateNvs nvs = TemplateNvs::lookUp(std::make_shared<ListedPaths>(paths), true, infoOf);
     const QByteArray page = render(std::get<PageTemplate>(loaded), nvs, renderedPageLimit);
 
-    // Elsewhere on the network an output NV is shown (ShowValue) and an input one written (TextField).
-    const auto tag = [](int nv) {
-        return buildWebTag(infoOf(paths.at(nv)), paths.at(nv).contains(u"nvi"), true).toLatin1();
+    // Elsewhere on the network an output NV is shown (ShowValue) and an input one written (TextField),
+    // each tag after the comment that names its NV.
+    const QByteArrayList comments{"<!--NV:Hall\\Boiler\\nviTemp-->", "<!--NV:Hall\\Boiler\\nvoMode-->",
+                                  "<!--NV:Hall\\K\xe9ssel &#937;\\nvi&lt;R&amp;D&gt;-->"};
+    const auto tag = [&](int nv) -> QByteArray {
+        return comments.at(nv) + buildWebTag(infoOf(paths.at(nv)), paths.at(nv).contains(u"nvi"), true).toLatin1();
     };
     QCOMPARE(page, "<h1>Net &amp; Co elsewhere 2026-01-02T03:04:05Z &#8364;</h1>\r\n"
                    "Hall\\Boiler\\Obj\\nvoMode|Hall|Boiler|Obj|nvoMode|temp_p|input\r\n"
@@ -209,7 +214,7 @@ void TestPageTemplate::rendersTheNamesIntoLatin1WithCrLf() {
                    " Net &amp; Co Hall\\K\xe9ssel &#937;\\Obj\\nvi&lt;R&amp;D&gt;\r\n"
                    "nviTemp,nvoMode,nvi&lt;R&amp;D&gt;,\r\n"
                    "[Net &amp; Co]\r\n");
-    QVERIFY(tag(0).startsWith("<OrvaneWeb FUNC=TextField TYPE=text SYMBOL=NVE_AS:SN.DM:0.SU:1.NO:12.ST:UR.PR:0.AU:1."));
+    QVERIFY(tag(0).contains("--><OrvaneWeb FUNC=TextField TYPE=text SYMBOL=NVE_AS:SN.DM:0.SU:1.NO:12.ST:UR.PR:0.AU:1."));
 }
 
 // A page is written in pieces as it is made; the one that passes the limit is never handed over,
@@ -228,6 +233,32 @@ void TestPageTemplate::pageOverTheLimitIsRefused() {
     QVERIFY(failure);
     QCOMPARE(failure->text(), QStringLiteral("t.html:4:4: the page grows past %1 bytes here, the most written for a page")
                                   .arg(whole.size() - 1));
+}
+
+// The comment before each tag names the NV as the check looks it up (subsystem, device, NV), read
+// back whatever the names hold: characters that would end the comment early, references of their
+// own, characters beyond ISO-8859-1; also with every tag on one line.
+void TestPageTemplate::eachTagCarriesItsNvNameForTheCheck() {
+    const QStringList named{QStringLiteral("Hall\\A--B-\\Obj\\nvi-->x-"), QStringLiteral("Sub &amp;\\Dev\\Obj\\nvo&#45;"),
+                            QString::fromUtf8("Hall\\K\u00e9ssel \u03a9\\Obj\\nvi<R&D>-")};
+    const TemplateNvs nvs = TemplateNvs::lookUp(std::make_shared<ListedPaths>(named), true, infoOf);
+    for (const QByteArray& text : {QByteArray("{{#nvs}}\n<p>{{tag}}</p>\n{{/nvs}}"), QByteArray("{{#nvs}}{{{tag}}}-{{/nvs}}")}) {
+        const auto loaded = PageTemplate::fromText(text, QStringLiteral("t.html"), {});
+        const QString page = QString::fromLatin1(render(std::get<PageTemplate>(loaded), nvs, renderedPageLimit));
+        NamesBeside names(page);
+        QStringList read;
+        forEachWebTag(page, [&](PageTag&& tag) {
+            const auto name = names.of(tag);
+            QVERIFY(name && name->fullPath);
+            read << name->text;
+            const NvTagInfo info = infoOf(named.at(read.size() - 1));
+            QCOMPARE(tag.text, buildWebTag(info, !info.isOutput, true));
+        });
+        QCOMPARE(read, QStringList({QStringLiteral("Hall\\A--B-\\nvi-->x-"), QStringLiteral("Sub &amp;\\Dev\\nvo&#45;"),
+                                    QString::fromUtf8("Hall\\K\u00e9ssel \u03a9\\nvi<R&D>-")}));
+        // Nothing inside a comment could end it or be read as its end by an older reader.
+        QVERIFY2(page.count(u"--") == 2 * 3, qPrintable(page));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestPageTemplate)
