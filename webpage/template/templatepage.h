@@ -5,8 +5,8 @@
 #include <QByteArray>
 #include <QString>
 
-#include <memory>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <variant>
 #include <vector>

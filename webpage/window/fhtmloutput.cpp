@@ -148,7 +148,9 @@ public:
     QVariant data(const QModelIndex& index, int role) const override {
         if (!index.isValid() || index.row() >= rowCount())
             return {};
-        const auto line = [&] { return m_page ? m_page->line(index.row()) : m_templatePage->line(index.row()); };
+        const auto line = [&] {
+            return m_page ? m_page->line(index.row()) : m_templatePage->line(index.row());
+        };
         // A line of only tabs or spaces would be read as nothing at all.
         if (role == Qt::AccessibleTextRole) {
             const QString text = line();
@@ -308,7 +310,8 @@ bool fHTMLOutput::generateFromTemplate(const QString& fileOrName) {
     for (const auto bar : {Bar::GetNvInfo, Bar::InputNVs, Bar::OutputNVs,
                            Bar::BuildingStrings})
         m_host.setGenerationBar(bar, 100);
-    m_templatePage = std::make_shared<const webpage::TemplatePage>(std::move(std::get<webpage::TemplatePage>(made)));
+    m_templatePage =
+        std::make_shared<const webpage::TemplatePage>(std::move(std::get<webpage::TemplatePage>(made)));
     m_lines->setPage(m_templatePage);
     return true;
 }
