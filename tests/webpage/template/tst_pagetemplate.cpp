@@ -77,6 +77,8 @@ private slots:
     void rendersTheNamesIntoLatin1WithCrLf();
     void pageOverTheLimitIsRefused();
     void eachTagCarriesItsNvNameForTheCheck();
+    void keptPageGivesTheRenderedLinesAndBytes_data();
+    void keptPageGivesTheRenderedLinesAndBytes();
 
 private:
     QTemporaryDir m_dir;
@@ -258,6 +260,58 @@ void TestPageTemplate::eachTagCarriesItsNvNameForTheCheck() {
                                     QString::fromUtf8("Hall\\K\u00e9ssel \u03a9\\nvi<R&D>-")}));
         // Nothing inside a comment could end it or be read as its end by an older reader.
         QVERIFY2(page.count(u"--") == 2 * 3, qPrintable(page));
+    }
+}
+
+void TestPageTemplate::keptPageGivesTheRenderedLinesAndBytes_data() {
+    QTest::addColumn<QByteArray>("text");
+    QTest::newRow("a row per line") << QByteArray("<h1>{{network}}</h1>\n{{#nvs}}\n<p>{{name}}</p>\n{{/nvs}}\n");
+    QTest::newRow("every NV on one line, no line end at the end")
+        << QByteArray("<p>{{network}}: {{#nvs}}{{name}}, {{/nvs}}{{#outputs}}{{tag}}{{/outputs}}.");
+    QTest::newRow("rows over lines, and NVs that render nothing")
+        << QByteArray("a\n{{#inputs}}[{{name}}\n{{/inputs}}\n{{#outputs}}{{/outputs}}\n\n{{#nvs}}{{path}}]\n{{/nvs}}z\n\n");
+    QTest::newRow("nothing") << QByteArray();
+}
+
+// A page kept as its NVs' records gives each line, the text and the bytes again exactly as the
+// page was rendered, wherever its lines begin and end among the NVs' parts.
+void TestPageTemplate::keptPageGivesTheRenderedLinesAndBytes() {
+    QFETCH(QByteArray, text);
+    auto loaded = PageTemplate::fromText(text, QStringLiteral("t.html"), {});
+    const auto pageTemplate = std::make_shared<const PageTemplate>(std::move(std::get<PageTemplate>(loaded)));
+    const auto nvs = std::make_shared<const TemplateNvs>(
+        TemplateNvs::lookUp(std::make_shared<ListedPaths>(paths), true, infoOf));
+    const QByteArray rendered = render(*pageTemplate, *nvs, renderedPageLimit);
+    const TemplatePageData data{QStringLiteral("Net & Co"), true, QStringLiteral("2026-01-02T03:04:05Z")};
+    auto made = TemplatePage::make(pageTemplate, data, nvs);
+    const TemplatePage& page = std::get<TemplatePage>(made);
+
+    QCOMPARE(page.size(), rendered.size());
+    QCOMPARE(page.text(), QString::fromLatin1(rendered));
+    QStringList lines = QString::fromLatin1(rendered).split(QStringLiteral("\r\n"));
+    if (lines.constLast().isEmpty())
+        lines.removeLast();
+    QStringList kept;
+    for (qsizetype line = 0; line < page.lineCount(); ++line)
+        kept << page.line(line);
+    QCOMPARE(kept, lines);
+    QByteArray again;
+    qint64 heard = 0;
+    QVERIFY(page.writeBytes(
+        [&](QByteArrayView piece) {
+            again += piece;
+            return true;
+        },
+        [&](qint64 done) { heard = done; }));
+    QCOMPARE(again, rendered);
+    QCOMPARE(heard, rendered.size());
+    QVERIFY(!page.writeBytes([](QByteArrayView) { return false; }) || rendered.isEmpty());
+
+    // A page past the limit is refused as when it is written.
+    if (!rendered.isEmpty()) {
+        auto over = TemplatePage::make(pageTemplate, data, nvs, rendered.size() - 1);
+        QVERIFY(std::holds_alternative<TemplateError>(over));
+        QVERIFY(std::get<TemplateError>(over).message.startsWith(u"the page grows past"));
     }
 }
 
