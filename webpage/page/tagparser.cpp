@@ -267,9 +267,13 @@ QString unescapedName(QStringView text) {
         } else if (entity == u"gt") {
             code = '>';
         } else if (entity.size() > 1 && entity.front() == u'#') {
-            bool ok = false;
             const bool hex = entity.at(1) == u'x' || entity.at(1) == u'X';
-            const uint value = entity.sliced(hex ? 2 : 1).toUInt(&ok, hex ? 16 : 10);
+            const QStringView digits = entity.sliced(hex ? 2 : 1);
+            // Digits only: the number reader would also take signs and spaces.
+            bool ok = !digits.isEmpty() && std::all_of(digits.begin(), digits.end(), [hex](QChar d) {
+                return (d >= u'0' && d <= u'9') || (hex && ((d >= u'a' && d <= u'f') || (d >= u'A' && d <= u'F')));
+            });
+            const uint value = ok ? digits.toUInt(&ok, hex ? 16 : 10) : 0;
             if (ok && value > 0 && value <= 0x10FFFF && (value < 0xD800 || value > 0xDFFF))
                 code = char32_t(value);
         }
