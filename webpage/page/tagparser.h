@@ -65,8 +65,9 @@ struct NameBeside {
     friend bool operator==(const NameBeside&, const NameBeside&) = default;
 };
 
-// A page made from a template carries no row the name could be read from: it writes the name
-// into a comment just before each tag instead, which the device and browsers pass over:
+// A page made from a template carries no row the name could be read from: a template that wants
+// its tags followed writes the name into a comment just before each tag instead, which the device
+// and browsers pass over:
 // "<!--NV:subsystem\device\NV-->". In the name "&", "<" and ">" are written as &amp;, &lt; and
 // &gt;, and a "-" before another or at the end as &#45;, so that the comment ends where it should
 // (and any character ISO-8859-1 cannot hold is a reference, as everywhere in such a page).

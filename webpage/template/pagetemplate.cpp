@@ -33,7 +33,7 @@ const QStringList& templateNvNames() {
         QStringLiteral("direction"), QStringLiteral("tag"),    QStringLiteral("subnet"),
         QStringLiteral("node"),   QStringLiteral("index"),     QStringLiteral("selector"),
         QStringLiteral("serviceType"), QStringLiteral("flags"), QStringLiteral("type"),
-        QStringLiteral("length")};
+        QStringLiteral("length"), QStringLiteral("nameComment")};
     return names;
 }
 
@@ -393,8 +393,12 @@ QString tagText(const Token& token) {
     case Token::Inverted: return u"{{^" + token.text + u"}}";
     case Token::Close: return u"{{/" + token.text + u"}}";
     case Token::Unescaped: return u"{{{" + token.text + u"}}}";
-    // The tag goes into the page as it is, never escaped.
-    case Token::Variable: return token.text == u"tag" ? QStringLiteral("{{{tag}}}") : u"{{" + token.text + u"}}";
+    // The tag and the comment naming its NV go into the page as they are, never escaped: both
+    // are markup already, the comment's name escaped as check reads it back.
+    case Token::Variable:
+        if (token.text == u"tag" || token.text == u"nameComment")
+            return u"{{{" + token.text + u"}}}";
+        return u"{{" + token.text + u"}}";
     default: return token.text;
     }
 }

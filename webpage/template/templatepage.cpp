@@ -60,7 +60,7 @@ TextsView takeTexts(const char* at) {
 enum NameId {
     NNetwork, NLocation, NDate, NInputs, NOutputs, NNvs, NPath, NSubsystem, NDevice, NObject, NName,
     NFormatType, NDirection, NTag, NSubnet, NNode, NIndex, NSelector, NServiceType, NFlags, NType, NLength,
-    NameCount
+    NNameComment, NameCount
 };
 
 NameId idOf(const std::string& name) {
@@ -193,9 +193,9 @@ void appendCommentName(std::string& out, std::string_view name, bool last) {
     }
 }
 
-// The tag as buildWebTag writes it, made from the kept UTF-8 texts with no conversion, behind the
-// comment that names its NV for the page check.
-void makeTag(std::string& out, const TextsView& t, bool textField, bool elsewhere) {
+// The comment the page check reads a tag's NV from when it stands just before the tag: a page
+// from a template has no row with the name beside the tag.
+void makeNameComment(std::string& out, const TextsView& t) {
     out.assign(nameCommentOpen);
     appendCommentName(out, t.fields[Subsystem], false);
     out.push_back('\\');
@@ -203,7 +203,11 @@ void makeTag(std::string& out, const TextsView& t, bool textField, bool elsewher
     out.push_back('\\');
     appendCommentName(out, t.fields[Name], true);
     out.append(nameCommentClose);
-    out.append(textField ? "<OrvaneWeb FUNC=TextField TYPE=text SYMBOL=NV" : "<OrvaneWeb FUNC=ShowValue SYMBOL=NV");
+}
+
+// The tag as buildWebTag writes it, made from the kept UTF-8 texts with no conversion.
+void makeTag(std::string& out, const TextsView& t, bool textField, bool elsewhere) {
+    out.assign(textField ? "<OrvaneWeb FUNC=TextField TYPE=text SYMBOL=NV" : "<OrvaneWeb FUNC=ShowValue SYMBOL=NV");
     if (elsewhere) {
         out.append("E_AS:SN.DM:0.SU:").append(t.fields[Subnet]);
         out.append(".NO:").append(t.fields[Node]);
@@ -338,6 +342,7 @@ public:
                 break;
             case NType: field(Type); break;
             case NLength: field(Length); break;
+            case NNameComment: makeNameComment(value, texts); break;
             default: break;
             }
         }

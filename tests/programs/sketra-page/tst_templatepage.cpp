@@ -39,6 +39,8 @@ private slots:
     void writesGoldenPages_data();
     void writesGoldenPages();
     void findsTemplatesByNameAndListsThem();
+    void tagIsTheFormattedPagesTag_data();
+    void tagIsTheFormattedPagesTag();
     void refusals_data();
     void refusals();
     void checkFollowsATemplatePage();
@@ -138,8 +140,36 @@ void TestTemplatePage::findsTemplatesByNameAndListsThem() {
                           "Building\\Web Gateway\\[All Network Variables]\\nviAlarmText"},
                          m_sample);
     QCOMPARE(page.err, QByteArray());
-    QCOMPARE(page.out, "<h1>Harbour Office</h1>\r\n<!--NV:Building\\Web Gateway\\nviAlarmText--><OrvaneWeb FUNC=TextField TYPE=text SYMBOL=NVE_AS:SN.DM:0.SU:1.NO:2.ST:AK."
+    QCOMPARE(page.out, "<h1>Harbour Office</h1>\r\n<OrvaneWeb FUNC=TextField TYPE=text SYMBOL=NVE_AS:SN.DM:0.SU:1.NO:2.ST:AK."
                        "PR:0.AU:0.SY:0.NI:2.NS:3FDD.RY:3.TX:300.TY:36.SZ:31></OrvaneWeb>\r\n");
+}
+
+void TestTemplatePage::tagIsTheFormattedPagesTag_data() {
+    QTest::addColumn<QString>("location");
+    QTest::newRow("elsewhere") << "elsewhere";
+    QTest::newRow("at the Tavik block") << "tavik";
+}
+
+// {{tag}} alone is the tag and nothing else, byte for byte the one the formatted page writes for
+// the same NV, so that a template or a script may build on it.
+void TestTemplatePage::tagIsTheFormattedPagesTag() {
+    QFETCH(QString, location);
+    const QStringList page = QStringList{"--network", "Harbour Office", "--location", location} + sampleNvs;
+    const Run formatted = run(page + QStringList{"--kind", "formatted"}, m_sample);
+    QCOMPARE(formatted.exitCode, 0);
+    const Run templated = run(page + QStringList{"--template", "site"}, m_sample);
+    QCOMPARE(templated.err, QByteArray());
+    QCOMPARE(templated.exitCode, 0);
+    QByteArrayList tags = templated.out.split('\n');
+    QCOMPARE(tags.takeFirst(), "<h1>Harbour Office</h1>\r");
+    QCOMPARE(tags.takeLast(), QByteArray());
+    QCOMPARE(tags.size(), sampleNvs.size() / 2);
+    for (QByteArray tag : tags) {
+        tag.chop(1);
+        QVERIFY2(tag.startsWith("<OrvaneWeb ") && tag.endsWith("></OrvaneWeb>") && tag.count('<') == 2,
+                 tag.constData());
+        QVERIFY2(formatted.out.contains(QByteArray('>' + tag + '<')), tag.constData());
+    }
 }
 
 void TestTemplatePage::refusals_data() {
@@ -240,7 +270,7 @@ void TestTemplatePage::checkFollowsATemplatePage() {
     QCOMPARE(today.readAll(), expected.toLatin1());
 }
 
-// Each tag of a template page has its NV's name in a comment before it, as a formatted row has
+// The shipped templates write each tag's NV name in a comment before it, as a formatted row has
 // it in its name cell: a device with a new subnet and node since is found by that name, its tags
 // are changed (not missing), and --update gives the page the template makes today.
 void TestTemplatePage::checkFindsARenumberedDeviceByTheNameBesideItsTags() {
@@ -257,22 +287,35 @@ void TestTemplatePage::checkFindsARenumberedDeviceByTheNameBesideItsTags() {
     const QString original = m_dir.filePath(QStringLiteral("harbour.html"));
     QCOMPARE(run(page + QStringList{"--output", original}, m_sample).exitCode, 0);
 
-    const Run changed = run({"check", "--database", renumbered, "--network", "Harbour Office", "--json", original});
-    QCOMPARE(changed.err, QByteArray());
-    QCOMPARE(changed.exitCode, 1);
-    QStringList outcome;
-    for (const QJsonValue& tag : QJsonDocument::fromJson(changed.out)[u"tags"].toArray()) {
-        QStringList fields;
-        for (const QJsonValue& change : tag[u"changes"].toArray())
-            fields << change[u"field"].toString() + u'=' + change[u"network"].toString();
-        outcome << QStringLiteral("%1 %2 by %3 %4")
-                       .arg(tag[u"name"].toString(), tag[u"status"].toString(), tag[u"foundBy"].toString(),
-                            fields.join(u','));
-    }
-    QCOMPARE(outcome, QStringList({"Floor 1\\Room Controller 101\\nvoSpaceTemp changed by name SU=2,NO=11",
-                                   "Building\\Lobby Display\\nvoWelcomeText ok by name ",
-                                   "Floor 1\\Room Controller 101\\nviSetpoint changed by name SU=2,NO=11",
-                                   "Building\\Web Gateway\\nviAlarmText ok by name "}));
+    const auto outcome = [&](const QString& file) {
+        const Run changed = run({"check", "--database", renumbered, "--network", "Harbour Office", "--json", file});
+        QStringList told{QString::fromUtf8(changed.err), QString::number(changed.exitCode)};
+        for (const QJsonValue& tag : QJsonDocument::fromJson(changed.out)[u"tags"].toArray()) {
+            QStringList fields;
+            for (const QJsonValue& change : tag[u"changes"].toArray())
+                fields << change[u"field"].toString() + u'=' + change[u"network"].toString();
+            told << QStringLiteral("%1 %2 by %3 %4")
+                        .arg(tag[u"name"].toString(), tag[u"status"].toString(), tag[u"foundBy"].toString(),
+                             fields.join(u','));
+        }
+        return told;
+    };
+    QCOMPARE(outcome(original), QStringList({"", "1",
+                                             "Floor 1\\Room Controller 101\\nvoSpaceTemp changed by name SU=2,NO=11",
+                                             "Building\\Lobby Display\\nvoWelcomeText ok by name ",
+                                             "Floor 1\\Room Controller 101\\nviSetpoint changed by name SU=2,NO=11",
+                                             "Building\\Web Gateway\\nviAlarmText ok by name "}));
+
+    // A template that writes the tags without the comment leaves nothing to find the device by.
+    const QString bare = m_dir.filePath(QStringLiteral("harbour-bare.html"));
+    QCOMPARE(run(QStringList{"--network", "Harbour Office", "--template", "site", "--output", bare} + sampleNvs,
+                 m_sample)
+                 .exitCode,
+             0);
+    const QStringList told = outcome(bare);
+    QCOMPARE(told.mid(0, 2), QStringList({"", "1"}));
+    QCOMPARE(told.filter(QStringLiteral(" missing by ")).size(), 2);
+    QCOMPARE(told.filter(QStringLiteral(" ok by address ")).size(), 2);
 
     const QString updated = m_dir.filePath(QStringLiteral("harbour-today.html"));
     QCOMPARE(run({"check", "--database", renumbered, "--network", "Harbour Office", "--update", updated, original})

@@ -190,8 +190,8 @@ void TestPageTemplate::rendersTheNamesIntoLatin1WithCrLf() {
         "<i>{{tag}}</i>\r\n"
         "{{/inputs}}\r\n"
         "{{#outputs}}\r\n"
-        "{{subnet}}.{{node}}.{{index}}.{{selector}}.{{serviceType}}.{{flags}}.{{type}}.{{length}} {{{tag}}} "
-        "{{network}} {{path}}\r\n"
+        "{{subnet}}.{{node}}.{{index}}.{{selector}}.{{serviceType}}.{{flags}}.{{type}}.{{length}} "
+        "{{nameComment}}{{{tag}}} {{network}} {{path}}\r\n"
         "{{/outputs}}\r\n"
         "{{#nvs}}{{name}},{{/nvs}}\r\n"
         "{{^outputs}}none{{/outputs}}{{#network}}[{{network}}]{{/network}}\r\n";
@@ -201,22 +201,22 @@ void TestPageTemplate::rendersTheNamesIntoLatin1WithCrLf() {
     const TemplateNvs nvs = TemplateNvs::lookUp(std::make_shared<ListedPaths>(paths), true, infoOf);
     const QByteArray page = render(std::get<PageTemplate>(loaded), nvs, renderedPageLimit);
 
-    // Elsewhere on the network an output NV is shown (ShowValue) and an input one written (TextField),
-    // each tag after the comment that names its NV.
-    const QByteArrayList comments{"<!--NV:Hall\\Boiler\\nviTemp-->", "<!--NV:Hall\\Boiler\\nvoMode-->",
-                                  "<!--NV:Hall\\K\xe9ssel &#937;\\nvi&lt;R&amp;D&gt;-->"};
-    const auto tag = [&](int nv) -> QByteArray {
-        return comments.at(nv) + buildWebTag(infoOf(paths.at(nv)), paths.at(nv).contains(u"nvi"), true).toLatin1();
+    // Elsewhere on the network an output NV is shown (ShowValue) and an input one written (TextField).
+    // The tag alone is exactly the formatted page's; the comment naming the NV comes only where the
+    // template asks for it, and neither is escaped again.
+    const auto tag = [](int nv) {
+        return buildWebTag(infoOf(paths.at(nv)), paths.at(nv).contains(u"nvi"), true).toLatin1();
     };
     QCOMPARE(page, "<h1>Net &amp; Co elsewhere 2026-01-02T03:04:05Z &#8364;</h1>\r\n"
                    "Hall\\Boiler\\Obj\\nvoMode|Hall|Boiler|Obj|nvoMode|temp_p|input\r\n"
                    "<i>" + tag(1) + "</i>\r\n"
-                   "1.12.4.FFFF.UR.PR:0.AU:1.SY:0.105.2 " + tag(0) + " Net &amp; Co Hall\\Boiler\\Obj\\nviTemp\r\n"
-                   "1.12.4.FFFF.UR.PR:0.AU:1.SY:0.105.2 " + tag(2) +
+                   "1.12.4.FFFF.UR.PR:0.AU:1.SY:0.105.2 <!--NV:Hall\\Boiler\\nviTemp-->" + tag(0) +
+                   " Net &amp; Co Hall\\Boiler\\Obj\\nviTemp\r\n"
+                   "1.12.4.FFFF.UR.PR:0.AU:1.SY:0.105.2 <!--NV:Hall\\K\xe9ssel &#937;\\nvi&lt;R&amp;D&gt;-->" + tag(2) +
                    " Net &amp; Co Hall\\K\xe9ssel &#937;\\Obj\\nvi&lt;R&amp;D&gt;\r\n"
                    "nviTemp,nvoMode,nvi&lt;R&amp;D&gt;,\r\n"
                    "[Net &amp; Co]\r\n");
-    QVERIFY(tag(0).contains("--><OrvaneWeb FUNC=TextField TYPE=text SYMBOL=NVE_AS:SN.DM:0.SU:1.NO:12.ST:UR.PR:0.AU:1."));
+    QVERIFY(tag(0).startsWith("<OrvaneWeb FUNC=TextField TYPE=text SYMBOL=NVE_AS:SN.DM:0.SU:1.NO:12.ST:UR.PR:0.AU:1."));
 }
 
 // A page is written in pieces as it is made; the one that passes the limit is never handed over,
@@ -244,7 +244,8 @@ void TestPageTemplate::eachTagCarriesItsNvNameForTheCheck() {
     const QStringList named{QStringLiteral("Hall\\A--B-\\Obj\\nvi-->x-"), QStringLiteral("Sub &amp;\\Dev\\Obj\\nvo&#45;"),
                             QString::fromUtf8("Hall\\K\u00e9ssel \u03a9\\Obj\\nvi<R&D>-")};
     const TemplateNvs nvs = TemplateNvs::lookUp(std::make_shared<ListedPaths>(named), true, infoOf);
-    for (const QByteArray& text : {QByteArray("{{#nvs}}\n<p>{{tag}}</p>\n{{/nvs}}"), QByteArray("{{#nvs}}{{{tag}}}-{{/nvs}}")}) {
+    for (const QByteArray& text : {QByteArray("{{#nvs}}\n<p>{{nameComment}}{{tag}}</p>\n{{/nvs}}"),
+                                   QByteArray("{{#nvs}}{{{nameComment}}}{{{tag}}}-{{/nvs}}")}) {
         const auto loaded = PageTemplate::fromText(text, QStringLiteral("t.html"), {});
         const QString page = QString::fromLatin1(render(std::get<PageTemplate>(loaded), nvs, renderedPageLimit));
         NamesBeside names(page);

@@ -358,7 +358,7 @@ void TestHtmlOutput::templatePageIsShownCopiedAndSavedFromItsRecords() {
         // Long enough to pass the file size limit below, a row over two lines, and a last line
         // without its line end.
         file.write("<title>{{network}}</title>\n<!-- " + QByteArray(1100, 'x') +
-                   " -->\n{{#nvs}}\n<p>{{name}}\n{{tag}}</p>\n{{/nvs}}\nend");
+                   " -->\n{{#nvs}}\n<p>{{name}}\n{{nameComment}}{{tag}}</p>\n{{/nvs}}\nend");
     }
     fHTMLOutput window(host);
     QVERIFY(window.generateHTML());
