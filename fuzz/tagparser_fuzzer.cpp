@@ -16,7 +16,43 @@ namespace {
 
 // The name beside a tag read the slow, obvious way: the page split into lines, the lines around
 // the tag matched as the generator writes them.
+// A template page's comment just before the tag, read with a pattern: its name with the character
+// references in it read.
+std::optional<NameBeside> plainCommentName(const QString& page, const PageTag& tag) {
+    const QString line = page.left(tag.offset).section(u'\n', -1).right(16384);
+    if (!line.endsWith(QLatin1String(nameCommentClose)))
+        return std::nullopt;
+    const QString body = line.chopped(3);
+    const qsizetype open = body.lastIndexOf(QLatin1String("<!--"));
+    if (open < 0 || !body.mid(open).startsWith(QLatin1String(nameCommentOpen)))
+        return std::nullopt;
+    const QString name = body.mid(open + 7);
+    if (name.isEmpty() || name.contains(QLatin1String(nameCommentClose)))
+        return std::nullopt;
+    static const QRegularExpression reference(
+        QStringLiteral("&(?:(amp)|(lt)|(gt)|#([0-9]{1,8})|#[xX]([0-9a-fA-F]{1,7}));"));
+    QString read;
+    qsizetype at = 0;
+    for (const QRegularExpressionMatch& m : reference.globalMatch(name)) {
+        if (m.capturedStart() < at)
+            continue;
+        char32_t code = !m.captured(1).isEmpty() ? U'&' : !m.captured(2).isEmpty() ? U'<' : !m.captured(3).isEmpty() ? U'>' : 0;
+        if (!m.captured(4).isEmpty() || !m.captured(5).isEmpty()) {
+            const uint value = !m.captured(4).isEmpty() ? m.captured(4).toUInt() : m.captured(5).toUInt(nullptr, 16);
+            if (value > 0 && value <= 0x10FFFF && (value < 0xD800 || value > 0xDFFF))
+                code = char32_t(value);
+        }
+        if (code == 0)
+            continue;
+        read += name.mid(at, m.capturedStart() - at) + QString::fromUcs4(&code, 1);
+        at = m.capturedEnd();
+    }
+    return NameBeside{read + name.mid(at), true};
+}
+
 std::optional<NameBeside> plainNameBeside(const QString& page, const PageTag& tag) {
+    if (auto named = plainCommentName(page, tag))
+        return named;
     const QStringList lines = page.split(u'\n');
     auto lineAt = [&](int number) -> std::optional<QString> {
         if (number < 1 || number > lines.size())

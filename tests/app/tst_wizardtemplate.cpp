@@ -96,7 +96,8 @@ void TestWizardTemplate::keyboardChoosesATemplateAndTheOutputWindowShowsIt() {
     const QString page = output->pageText();
     QVERIFY2(page.startsWith(QStringLiteral("<!DOCTYPE html>\r\n")), qPrintable(page));
     QVERIFY(page.contains(QStringLiteral("<title>Plant</title>\r\n")));
-    QVERIFY(page.contains(QStringLiteral("<label>nviSetpoint <OrvaneWeb FUNC=TextField")));
+    QVERIFY(page.contains(QStringLiteral("<label>nviSetpoint <!--NV:")));
+    QVERIFY(page.contains(QStringLiteral("\\nviSetpoint--><OrvaneWeb FUNC=TextField")));
     // The list shows the page's lines.
     auto* lines = output->findChild<QListView*>(QStringLiteral("txtHTMLOutput"));
     QVERIFY(lines);

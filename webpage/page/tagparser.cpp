@@ -2,6 +2,8 @@
 
 #include "webtag.h"
 
+#include <algorithm>
+
 namespace webpage {
 namespace {
 
@@ -244,7 +246,69 @@ std::optional<QStringView> rawName(QStringView line) {
     return line.sliced(4, line.size() - 8);
 }
 
+// The name of a template page's comment with its character references read: those the writer
+// makes, and any other numeric one. Anything else stands as it is.
+QString unescapedName(QStringView text) {
+    QString name;
+    name.reserve(text.size());
+    for (qsizetype at = 0; at < text.size(); ++at) {
+        const QChar c = text.at(at);
+        const qsizetype end = c == u'&' ? text.indexOf(u';', at) : -1;
+        if (end < 0 || end - at > 10) {
+            name += c;
+            continue;
+        }
+        const QStringView entity = text.sliced(at + 1, end - at - 1);
+        char32_t code = 0;
+        if (entity == u"amp") {
+            code = '&';
+        } else if (entity == u"lt") {
+            code = '<';
+        } else if (entity == u"gt") {
+            code = '>';
+        } else if (entity.size() > 1 && entity.front() == u'#') {
+            const bool hex = entity.at(1) == u'x' || entity.at(1) == u'X';
+            const QStringView digits = entity.sliced(hex ? 2 : 1);
+            // Digits only: the number reader would also take signs and spaces.
+            bool ok = !digits.isEmpty() && std::all_of(digits.begin(), digits.end(), [hex](QChar d) {
+                return (d >= u'0' && d <= u'9') || (hex && ((d >= u'a' && d <= u'f') || (d >= u'A' && d <= u'F')));
+            });
+            const uint value = ok ? digits.toUInt(&ok, hex ? 16 : 10) : 0;
+            if (ok && value > 0 && value <= 0x10FFFF && (value < 0xD800 || value > 0xDFFF))
+                code = char32_t(value);
+        }
+        if (code == 0) {
+            name += c;
+            continue;
+        }
+        name += QStringView(QChar::fromUcs4(code));
+        at = end;
+    }
+    return name;
+}
+
 } // namespace
+
+// The comment a template page writes just before the tag. A name is only so long: the look back
+// stops within the tag's line and some thousands of characters, however long the line.
+std::optional<NameBeside> NamesBeside::commentName(const PageTag& tag) const {
+    static constexpr QLatin1StringView open(nameCommentOpen);
+    static constexpr QLatin1StringView close(nameCommentClose);
+    if (tag.line < 1 || size_t(tag.line) > m_lineStarts.size() || tag.offset > m_page.size())
+        return std::nullopt;
+    const QStringView before = m_page.first(tag.offset);
+    if (!before.endsWith(close))
+        return std::nullopt;
+    const qsizetype from = std::max(m_lineStarts[size_t(tag.line - 1)], tag.offset - 16384);
+    const QStringView comment = before.sliced(from, before.size() - from - close.size());
+    const qsizetype start = comment.lastIndexOf(u"<!--");
+    if (start < 0 || !comment.sliced(start).startsWith(open))
+        return std::nullopt;
+    const QStringView name = comment.sliced(start + open.size());
+    if (name.isEmpty() || name.contains(close))
+        return std::nullopt;
+    return NameBeside{unescapedName(name), true};
+}
 
 // The formatted row's name cell, when the tag's line is the row's value cell: every tag on that
 // line shares it.
@@ -261,6 +325,8 @@ std::optional<NameBeside> NamesBeside::rowName(int tagLine) const {
 }
 
 std::optional<NameBeside> NamesBeside::of(const PageTag& tag) {
+    if (auto named = commentName(tag))
+        return named;
     if (tag.line != m_rowLine) {
         m_rowLine = tag.line;
         m_rowName = rowName(tag.line);

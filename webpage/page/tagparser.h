@@ -65,6 +65,15 @@ struct NameBeside {
     friend bool operator==(const NameBeside&, const NameBeside&) = default;
 };
 
+// A page made from a template carries no row the name could be read from: a template that wants
+// its tags followed writes the name into a comment just before each tag instead, which the device
+// and browsers pass over:
+// "<!--NV:subsystem\device\NV-->". In the name "&", "<" and ">" are written as &amp;, &lt; and
+// &gt;, and a "-" before another or at the end as &#45;, so that the comment ends where it should
+// (and any character ISO-8859-1 cannot hold is a reference, as everywhere in such a page).
+inline constexpr char nameCommentOpen[] = "<!--NV:";
+inline constexpr char nameCommentClose[] = "-->";
+
 // The names beside the tags of one page, which must outlive it. The page's lines are found once,
 // and a row's name cell is read once for all the tags on its line, so that the names of every tag
 // cost about as much as reading the page.
@@ -77,6 +86,7 @@ private:
     // The line without its line end; nothing beyond the page.
     std::optional<QStringView> line(int number) const;
     std::optional<NameBeside> rowName(int tagLine) const;
+    std::optional<NameBeside> commentName(const PageTag& tag) const;
 
     QStringView m_page;
     std::vector<qsizetype> m_lineStarts; // of line n at n - 1

@@ -33,7 +33,7 @@ const QStringList& templateNvNames() {
         QStringLiteral("direction"), QStringLiteral("tag"),    QStringLiteral("subnet"),
         QStringLiteral("node"),   QStringLiteral("index"),     QStringLiteral("selector"),
         QStringLiteral("serviceType"), QStringLiteral("flags"), QStringLiteral("type"),
-        QStringLiteral("length")};
+        QStringLiteral("length"), QStringLiteral("nameComment")};
     return names;
 }
 
@@ -95,6 +95,28 @@ qsizetype firstInvalidUtf8(QByteArrayView bytes) {
         i += more + 1;
     }
     return -1;
+}
+
+// The engine's own escaping, with the same references, for the names of every NV of a page: a
+// name with nothing to escape (nearly all) is handed back as it is, with no room made for twice
+// its length first.
+std::string escapeHtml(const std::string& text) {
+    size_t at = text.find_first_of("&<>\"'");
+    if (at == std::string::npos)
+        return text;
+    std::string escaped(text, 0, at);
+    escaped.reserve(text.size() + 16);
+    for (; at < text.size(); ++at) {
+        switch (const char c = text[at]) {
+        case '&': escaped.append("&amp;"); break;
+        case '<': escaped.append("&lt;"); break;
+        case '>': escaped.append("&gt;"); break;
+        case '"': escaped.append("&quot;"); break;
+        case '\'': escaped.append("&apos;"); break;
+        default: escaped.push_back(c); break;
+        }
+    }
+    return escaped;
 }
 
 const QRegularExpression& partialName() {
@@ -371,8 +393,12 @@ QString tagText(const Token& token) {
     case Token::Inverted: return u"{{^" + token.text + u"}}";
     case Token::Close: return u"{{/" + token.text + u"}}";
     case Token::Unescaped: return u"{{{" + token.text + u"}}}";
-    // The tag goes into the page as it is, never escaped.
-    case Token::Variable: return token.text == u"tag" ? QStringLiteral("{{{tag}}}") : u"{{" + token.text + u"}}";
+    // The tag and the comment naming its NV go into the page as they are, never escaped: both
+    // are markup already, the comment's name escaped as check reads it back.
+    case Token::Variable:
+        if (token.text == u"tag" || token.text == u"nameComment")
+            return u"{{{" + token.text + u"}}}";
+        return u"{{" + token.text + u"}}";
     default: return token.text;
     }
 }
@@ -511,6 +537,7 @@ std::variant<PageTemplate, TemplateError> PageTemplate::fromText(const QByteArra
             segment->column = located->column;
             segment->names.assign(names.begin(), names.end());
             segment->compiled = kainjow::mustache::mustache(text.toStdString());
+            segment->compiled.set_custom_escape(escapeHtml);
             if (!segment->compiled.is_valid())
                 reader.fail(*located, QString::fromStdString(segment->compiled.error_message()));
             page.m_segments.push_back(std::move(segment));

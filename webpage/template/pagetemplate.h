@@ -34,7 +34,7 @@ struct TemplateError {
 // The names a template is given.
 const QStringList& templatePageNames(); // network, location, date
 const QStringList& templateListNames(); // inputs, outputs, nvs
-const QStringList& templateNvNames();   // path, subsystem, ... length
+const QStringList& templateNvNames();   // path, subsystem, ... length, nameComment
 
 class PageTemplate {
 public:

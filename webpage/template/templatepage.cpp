@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <limits>
 #include <unordered_map>
 
+#include "tagparser.h"
 #include "templatesegment.h"
 #include "webtag.h"
 
@@ -58,7 +60,7 @@ TextsView takeTexts(const char* at) {
 enum NameId {
     NNetwork, NLocation, NDate, NInputs, NOutputs, NNvs, NPath, NSubsystem, NDevice, NObject, NName,
     NFormatType, NDirection, NTag, NSubnet, NNode, NIndex, NSelector, NServiceType, NFlags, NType, NLength,
-    NameCount
+    NNameComment, NameCount
 };
 
 NameId idOf(const std::string& name) {
@@ -144,6 +146,8 @@ public:
         return ok();
     }
     bool ok() const { return !m_over && !m_refused; }
+    // The bytes put so far, handed over or not.
+    qint64 position() const { return m_written + m_buffer.size(); }
     bool over() const { return m_over; }
 
 private:
@@ -160,6 +164,69 @@ std::string utf8(const QString& text) {
     return text.toStdString();
 }
 
+bool isAscii(const QString& text) {
+    const QChar* c = text.constData();
+    const QChar* end = c + text.size();
+    char16_t any = 0;
+    for (; c != end; ++c)
+        any |= c->unicode();
+    return any < 0x80;
+}
+
+// A name in the comment before a tag, as the page check reads it back: "&", "<" and ">" as
+// references, and a "-" that would end the comment or make "--" as one.
+void appendCommentName(std::string& out, std::string_view name, bool last) {
+    for (size_t i = 0; i < name.size(); ++i) {
+        const char c = name[i];
+        switch (c) {
+        case '&': out.append("&amp;"); break;
+        case '<': out.append("&lt;"); break;
+        case '>': out.append("&gt;"); break;
+        case '-':
+            if ((i + 1 == name.size() && last) || (i + 1 < name.size() && name[i + 1] == '-'))
+                out.append("&#45;");
+            else
+                out.push_back(c);
+            break;
+        default: out.push_back(c); break;
+        }
+    }
+}
+
+// The comment the page check reads a tag's NV from when it stands just before the tag: a page
+// from a template has no row with the name beside the tag.
+void makeNameComment(std::string& out, const TextsView& t) {
+    out.assign(nameCommentOpen);
+    appendCommentName(out, t.fields[Subsystem], false);
+    out.push_back('\\');
+    appendCommentName(out, t.fields[Device], false);
+    out.push_back('\\');
+    appendCommentName(out, t.fields[Name], true);
+    out.append(nameCommentClose);
+}
+
+// The tag as buildWebTag writes it, made from the kept UTF-8 texts with no conversion.
+void makeTag(std::string& out, const TextsView& t, bool textField, bool elsewhere) {
+    out.assign(textField ? "<OrvaneWeb FUNC=TextField TYPE=text SYMBOL=NV" : "<OrvaneWeb FUNC=ShowValue SYMBOL=NV");
+    if (elsewhere) {
+        out.append("E_AS:SN.DM:0.SU:").append(t.fields[Subnet]);
+        out.append(".NO:").append(t.fields[Node]);
+        out.append(".ST:").append(t.fields[Service]);
+        out.append(".PR:").append(t.fields[Priority]);
+        out.append(".AU:").append(t.fields[Authentication]);
+        out.append(".SY:").append(t.fields[Sync]);
+        out.append(".NI:").append(t.fields[Index]);
+        out.append(".NS:").append(t.fields[Selector]);
+        out.append(".RY:").append(t.fields[Ry]);
+        out.append(".TX:").append(t.fields[Tx]);
+        out.append(".TY:").append(t.fields[Type]);
+        out.append(".SZ:").append(t.fields[Length]);
+    } else {
+        out.append("L_").append(t.fields[Name]);
+    }
+    out.append("></OrvaneWeb>");
+}
+
 } // namespace
 
 TemplateNvs TemplateNvs::lookUp(std::shared_ptr<const NvPaths> paths, bool elsewhere, const NvLookup& lookup,
@@ -173,27 +240,39 @@ TemplateNvs TemplateNvs::lookUp(std::shared_ptr<const NvPaths> paths, bool elsew
         if (step)
             step();
         const NvTagInfo info = lookup(paths->at(i));
-        std::array<QByteArray, FieldCount> texts;
+        // Nearly every text is ASCII, which is its own UTF-8: only the others are converted.
+        std::array<QByteArray, FieldCount> converted;
+        std::array<bool, FieldCount> ascii;
         qsizetype bytes = 1;
         const auto fields = fieldsOf(info);
         for (size_t f = 0; f < FieldCount; ++f) {
-            texts[f] = fields[f]->toUtf8();
-            bytes += lengthBytes(texts[f].size()) + texts[f].size();
+            ascii[f] = isAscii(*fields[f]);
+            if (!ascii[f])
+                converted[f] = fields[f]->toUtf8();
+            const qsizetype size = ascii[f] ? fields[f]->size() : converted[f].size();
+            bytes += lengthBytes(size) + size;
         }
         const quint64 start = nvs.m_texts.reserve(bytes);
         char* out = nvs.m_texts.at(start);
         *out++ = char((info.isOutput ? 1 : 0) | (info.isElsewhere ? 2 : 0));
-        for (const QByteArray& text : texts) {
-            if (text.size() < 255) {
-                *out++ = char(text.size());
+        for (size_t f = 0; f < FieldCount; ++f) {
+            const qsizetype size = ascii[f] ? fields[f]->size() : converted[f].size();
+            if (size < 255) {
+                *out++ = char(size);
             } else {
                 *out++ = char(255);
-                const quint32 length = quint32(text.size());
+                const quint32 length = quint32(size);
                 std::memcpy(out, &length, 4);
                 out += 4;
             }
-            std::memcpy(out, text.constData(), size_t(text.size()));
-            out += text.size();
+            if (ascii[f]) {
+                const QChar* from = fields[f]->constData();
+                for (qsizetype k = 0; k < size; ++k)
+                    out[k] = char(from[k].unicode());
+            } else {
+                std::memcpy(out, converted[f].constData(), size_t(size));
+            }
+            out += size;
         }
         nvs.m_starts.push_back(start);
         const bool input = !usesTextField(elsewhere, info.isOutput);
@@ -251,24 +330,7 @@ public:
             case NName: field(Name); break;
             case NFormatType: field(FormatType); break;
             case NDirection: value = input ? "input" : "output"; break;
-            case NTag: {
-                // Only what the tag holds is made into text for the builder.
-                NvTagInfo info;
-                const auto take = [&](QString& to, Field f) {
-                    to = QString::fromUtf8(texts.fields[f].data(), qsizetype(texts.fields[f].size()));
-                };
-                if (m_nvs.elsewhere()) {
-                    take(info.subnetId, Subnet), take(info.nodeId, Node), take(info.service, Service);
-                    take(info.priorityBit, Priority), take(info.authenticationBit, Authentication);
-                    take(info.syncBit, Sync), take(info.nvIndex, Index), take(info.nvSelector, Selector);
-                    take(info.ryValue, Ry), take(info.txValue, Tx), take(info.snvtId, Type);
-                    take(info.nvLength, Length);
-                } else {
-                    take(info.nvName, Name);
-                }
-                value = utf8(buildWebTag(info, !input, m_nvs.elsewhere()));
-                break;
-            }
+            case NTag: makeTag(value, texts, !input, m_nvs.elsewhere()); break;
             case NSubnet: field(Subnet); break;
             case NNode: field(Node); break;
             case NIndex: field(Index); break;
@@ -280,6 +342,7 @@ public:
                 break;
             case NType: field(Type); break;
             case NLength: field(Length); break;
+            case NNameComment: makeNameComment(value, texts); break;
             default: break;
             }
         }
@@ -293,7 +356,12 @@ public:
             if (const Data* found = (*it)->is_object() ? (*it)->get(name) : nullptr)
                 return found;
         }
-        const NameId id = idOf(name);
+        // The engine asks by the name strings of its compiled tags, which stay where they are
+        // while it renders: each is hashed once, not once for every NV.
+        auto known = m_ids.find(&name);
+        if (known == m_ids.end())
+            known = m_ids.emplace(&name, idOf(name)).first;
+        const NameId id = known->second;
         return id < NameCount ? &m_slots[id] : nullptr;
     }
     const Data* get_partial(const std::string&) const override { return nullptr; }
@@ -305,6 +373,7 @@ private:
     const TemplateNvs& m_nvs;
     std::array<Data, NameCount> m_slots;
     std::vector<const Data*> m_stack;
+    mutable std::unordered_map<const std::string*, NameId> m_ids;
 };
 
 // The engine's output, straight into the page's bytes.
@@ -324,42 +393,154 @@ QString templatePageDate() {
     return when.toString(Qt::ISODate);
 }
 
-std::optional<TemplateError> renderTemplatePage(const PageTemplate& pageTemplate, const TemplatePageData& data,
-                                                const TemplateNvs& nvs, const PageWrite& write, qint64 limit) {
-    TemplateRenderer renderer(data, nvs);
-    Latin1Out out(write, limit);
-    PageStream stream{out};
+namespace {
+
+// The names each segment of a template uses, as numbers, found once for a page.
+std::vector<std::vector<NameId>> namesOf(const PageTemplate& pageTemplate) {
+    std::vector<std::vector<NameId>> all;
     for (const auto& segment : pageTemplate.segments()) {
-        const auto failed = [&]() -> std::optional<TemplateError> {
-            if (out.over())
-                return TemplateError{segment->file, segment->line, segment->column,
-                                     QStringLiteral("the page grows past %1 here, the most written for a page")
-                                         .arg(limit % (1 << 20) == 0 ? QString(QString::number(limit >> 20) + u" MiB")
-                                                                     : QString(QString::number(limit) + u" bytes"))};
-            return TemplateError{};
-        };
-        if (segment->part == PageTemplate::Part::Page) {
-            segment->compiled.render(renderer, stream);
-            if (!out.ok())
-                return failed();
-            continue;
-        }
-        std::vector<NameId> names;
+        std::vector<NameId>& names = all.emplace_back();
         for (const std::string& name : segment->names)
             names.push_back(idOf(name));
-        for (qsizetype nv = 0; nv < nvs.size(); ++nv) {
-            if ((segment->part == PageTemplate::Part::Inputs && !nvs.isInput(nv)) ||
-                (segment->part == PageTemplate::Part::Outputs && nvs.isInput(nv)))
+    }
+    return all;
+}
+
+bool belongsTo(PageTemplate::Part part, const TemplateNvs& nvs, qsizetype nv) {
+    return part == PageTemplate::Part::Nvs || (part == PageTemplate::Part::Inputs) == nvs.isInput(nv);
+}
+
+// One part of the page: a segment of the page's own, or a list's body for one NV. Rendering a part
+// depends on nothing rendered before it, so any part may be rendered again alone.
+void renderPart(PageTemplate::Segment& segment, const std::vector<NameId>& names, qsizetype nv,
+                TemplateRenderer& renderer, Latin1Out& out) {
+    if (segment.part != PageTemplate::Part::Page)
+        renderer.setNv(nv, names);
+    PageStream stream{out};
+    segment.compiled.render(renderer, stream);
+}
+
+TemplateError overLimit(const PageTemplate::Segment& segment, qint64 limit) {
+    return TemplateError{segment.file, segment.line, segment.column,
+                         QStringLiteral("the page grows past %1 here, the most written for a page")
+                             .arg(limit % (1 << 20) == 0 ? QString(QString::number(limit >> 20) + u" MiB")
+                                                         : QString(QString::number(limit) + u" bytes"))};
+}
+
+// Renders every part in page order into write; before(position, segment, nv) hears where each
+// part begins in the page's bytes.
+template <class Before>
+std::optional<TemplateError> renderParts(const PageTemplate& pageTemplate, const TemplatePageData& data,
+                                         const TemplateNvs& nvs, const PageWrite& write, qint64 limit,
+                                         Before&& before) {
+    TemplateRenderer renderer(data, nvs);
+    Latin1Out out(write, limit);
+    const auto names = namesOf(pageTemplate);
+    const auto& segments = pageTemplate.segments();
+    for (size_t s = 0; s < segments.size(); ++s) {
+        PageTemplate::Segment& segment = *segments[s];
+        const bool list = segment.part != PageTemplate::Part::Page;
+        for (qsizetype nv = 0; nv < (list ? nvs.size() : 1); ++nv) {
+            if (list && !belongsTo(segment.part, nvs, nv))
                 continue;
-            renderer.setNv(nv, names);
-            segment->compiled.render(renderer, stream);
+            before(out.position(), s, nv);
+            renderPart(segment, names[s], nv, renderer, out);
             if (!out.ok())
-                return failed();
+                return out.over() ? overLimit(segment, limit) : TemplateError{};
         }
     }
     if (!out.flush())
         return TemplateError{};
     return std::nullopt;
+}
+
+} // namespace
+
+std::optional<TemplateError> renderTemplatePage(const PageTemplate& pageTemplate, const TemplatePageData& data,
+                                                const TemplateNvs& nvs, const PageWrite& write, qint64 limit) {
+    return renderParts(pageTemplate, data, nvs, write, limit, [](qint64, size_t, qsizetype) {});
+}
+
+std::variant<TemplatePage, TemplateError> TemplatePage::make(std::shared_ptr<const PageTemplate> pageTemplate,
+                                                             TemplatePageData data,
+                                                             std::shared_ptr<const TemplateNvs> nvs, qint64 limit) {
+    TemplatePage page;
+    page.m_lineStarts.push_back(0);
+    const auto measure = [&page](QByteArrayView piece) {
+        const char* from = piece.data();
+        const char* end = from + piece.size();
+        while (const char* found = static_cast<const char*>(std::memchr(from, '\n', size_t(end - from)))) {
+            page.m_lineStarts.push_back(quint64(page.m_size + (found + 1 - piece.data())));
+            from = found + 1;
+        }
+        page.m_size += piece.size();
+        return true;
+    };
+    const auto before = [&page](qint64 position, size_t segment, qsizetype nv) {
+        page.m_parts.push_back({quint64(position), quint32(segment), quint32(nv)});
+    };
+    if (auto failure = renderParts(*pageTemplate, data, *nvs, measure, limit, before))
+        return *std::move(failure);
+    page.m_parts.shrink_to_fit();
+    page.m_lineStarts.shrink_to_fit();
+    page.m_template = std::move(pageTemplate);
+    page.m_data = std::move(data);
+    page.m_nvs = std::move(nvs);
+    return page;
+}
+
+qsizetype TemplatePage::lineCount() const {
+    // A page that ends in a line end has no line after it.
+    return qsizetype(m_lineStarts.size()) - (m_lineStarts.back() == quint64(m_size) ? 1 : 0);
+}
+
+QByteArray TemplatePage::bytes(qint64 from, qint64 to) const {
+    if (from >= to || m_parts.empty())
+        return {};
+    // The last part that begins at or before from, then on to the one that ends at or after to.
+    auto part = std::upper_bound(m_parts.begin(), m_parts.end(), quint64(from),
+                                 [](quint64 at, const Part& p) { return at < p.start; });
+    --part;
+    QByteArray made;
+    const PageWrite collect = [&made](QByteArrayView piece) {
+        made += piece;
+        return true;
+    };
+    TemplateRenderer renderer(m_data, *m_nvs);
+    Latin1Out out(collect, std::numeric_limits<qint64>::max());
+    const auto names = namesOf(*m_template);
+    const qint64 first = qint64(part->start);
+    for (; part != m_parts.end() && qint64(part->start) < to; ++part)
+        renderPart(*m_template->segments()[part->segment], names[part->segment], part->nv, renderer, out);
+    out.flush();
+    return made.mid(from - first, to - from);
+}
+
+QString TemplatePage::line(qsizetype index) const {
+    const qint64 start = qint64(m_lineStarts[size_t(index)]);
+    const qint64 end = size_t(index) + 1 < m_lineStarts.size() ? qint64(m_lineStarts[size_t(index) + 1]) - 1 : m_size;
+    QByteArray text = bytes(start, end);
+    if (text.endsWith('\r'))
+        text.chop(1);
+    return QString::fromLatin1(text);
+}
+
+QString TemplatePage::text() const {
+    return QString::fromLatin1(bytes(0, m_size));
+}
+
+bool TemplatePage::writeBytes(const PageWrite& write, const std::function<void(qint64 done)>& progress) const {
+    qint64 done = 0;
+    const PageWrite counted = [&](QByteArrayView piece) {
+        if (!write(piece))
+            return false;
+        done += piece.size();
+        if (progress)
+            progress(done);
+        return true;
+    };
+    return !renderParts(*m_template, m_data, *m_nvs, counted, std::numeric_limits<qint64>::max(),
+                        [](qint64, size_t, qsizetype) {});
 }
 
 } // namespace webpage

@@ -5,8 +5,10 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
+#include <variant>
 #include <vector>
 
 #include "pagegenerator.h"
@@ -57,5 +59,43 @@ QString templatePageDate();
 std::optional<TemplateError> renderTemplatePage(const PageTemplate& pageTemplate, const TemplatePageData& data,
                                                 const TemplateNvs& nvs, const PageWrite& write,
                                                 qint64 limit = renderedPageLimit);
+
+// A page made from a template, kept as what it is made from rather than as its bytes: a window
+// shows, copies and saves it by rendering again the parts it needs, so that a page of a whole
+// domain costs its NVs' records and a few bytes for each NV and line, never the page whole.
+class TemplatePage {
+public:
+    // Renders the page once to find where its parts and its lines begin; the reason as
+    // renderTemplatePage gives it when the page passed limit.
+    static std::variant<TemplatePage, TemplateError> make(std::shared_ptr<const PageTemplate> pageTemplate,
+                                                          TemplatePageData data,
+                                                          std::shared_ptr<const TemplateNvs> nvs,
+                                                          qint64 limit = renderedPageLimit);
+
+    qint64 size() const { return m_size; } // in bytes, which are its characters
+    qsizetype lineCount() const;
+    QString line(qsizetype index) const; // without its line end
+    QString text() const;
+    // The page's bytes again, in pieces of about 1 MiB, as renderTemplatePage hands them over;
+    // progress (may be empty) hears the bytes handed over so far. False when write refused a piece.
+    bool writeBytes(const PageWrite& write, const std::function<void(qint64 done)>& progress = {}) const;
+
+private:
+    TemplatePage() = default;
+    QByteArray bytes(qint64 from, qint64 to) const;
+
+    // A segment of the page's own, or a list's body for one NV: where its bytes begin.
+    struct Part {
+        quint64 start;
+        quint32 segment;
+        quint32 nv;
+    };
+    std::shared_ptr<const PageTemplate> m_template;
+    TemplatePageData m_data;
+    std::shared_ptr<const TemplateNvs> m_nvs;
+    std::vector<Part> m_parts;
+    std::vector<quint64> m_lineStarts; // of line n at n, then where a line after the last would begin
+    qint64 m_size = 0;
+};
 
 } // namespace webpage

@@ -94,8 +94,8 @@ private:
 // The clipboard's copy of a page: its text is made when a program asks for it, not at the click.
 class PageMimeData : public QMimeData {
 public:
-    explicit PageMimeData(std::shared_ptr<const webpage::CompactPage> page)
-        : m_page(std::move(page)) {}
+    explicit PageMimeData(std::function<QString()> text)
+        : m_text(std::move(text)) {}
 
     bool hasFormat(const QString& mimeType) const override { return isText(mimeType); }
     QStringList formats() const override {
@@ -107,8 +107,8 @@ protected:
         if (!isText(mimeType))
             return {};
         if (type.id() == QMetaType::QByteArray)
-            return m_page->text().toUtf8();
-        return m_page->text();
+            return m_text().toUtf8();
+        return m_text();
     }
 
 private:
@@ -116,7 +116,7 @@ private:
         return mimeType == u"text/plain" || mimeType == u"text/plain;charset=utf-8";
     }
 
-    std::shared_ptr<const webpage::CompactPage> m_page;
+    std::function<QString()> m_text;
 };
 
 QListWidget* hiddenList(QWidget* parent, const char* name, const QStringList& lines) {
@@ -137,37 +137,39 @@ public:
     void setPage(std::shared_ptr<const webpage::CompactPage> page) {
         beginResetModel();
         m_page = std::move(page);
-        m_lines.clear();
+        m_templatePage.reset();
         endResetModel();
     }
-    // A template page's lines, as text.
-    void setLines(QStringList lines) {
+    void setPage(std::shared_ptr<const webpage::TemplatePage> page) {
         beginResetModel();
         m_page.reset();
-        m_lines = std::move(lines);
+        m_templatePage = std::move(page);
         endResetModel();
     }
     int rowCount(const QModelIndex& parent = {}) const override {
         if (parent.isValid())
             return 0;
-        return m_page ? int(m_page->lineCount()) : int(m_lines.size());
+        return m_page ? int(m_page->lineCount()) : m_templatePage ? int(m_templatePage->lineCount()) : 0;
     }
     QVariant data(const QModelIndex& index, int role) const override {
         if (!index.isValid() || index.row() >= rowCount())
             return {};
+        const auto line = [&] {
+            return m_page ? m_page->line(index.row()) : m_templatePage->line(index.row());
+        };
         // A line of only tabs or spaces would be read as nothing at all.
         if (role == Qt::AccessibleTextRole) {
-            const QString line = m_page->line(index.row());
-            return line.trimmed().isEmpty() ? QCoreApplication::translate("fHTMLOutput", "Blank line") : line;
+            const QString text = line();
+            return text.trimmed().isEmpty() ? QCoreApplication::translate("fHTMLOutput", "Blank line") : text;
         }
         if (role != Qt::DisplayRole && role != Qt::ToolTipRole)
             return {};
-        return m_page ? m_page->line(index.row()) : m_lines.at(index.row());
+        return line();
     }
 
 private:
     std::shared_ptr<const webpage::CompactPage> m_page;
-    QStringList m_lines;
+    std::shared_ptr<const webpage::TemplatePage> m_templatePage;
 };
 
 fHTMLOutput::fHTMLOutput(OutputWindowHost& host, QWidget* parent)
@@ -250,13 +252,13 @@ fHTMLOutput::fHTMLOutput(OutputWindowHost& host, QWidget* parent)
 
 bool fHTMLOutput::generateHTML() {
     // The list lets go of the page before the next one is made: only one is held at a time.
-    m_lines->setPage(nullptr);
+    m_lines->setPage(std::shared_ptr<const webpage::CompactPage>());
     m_page = std::make_shared<const webpage::CompactPage>();
     m_templatePage.reset();
     if (const QString chosen = m_host.templateSelected(); !chosen.isEmpty()) {
         // A broken template is told and leaves an empty page; the wizard goes on to it as before.
         if (!generateFromTemplate(chosen))
-            m_lines->setLines({});
+            m_lines->setPage(std::shared_ptr<const webpage::TemplatePage>());
         return true;
     }
     try {
@@ -300,7 +302,6 @@ bool fHTMLOutput::generateFromTemplate(const QString& fileOrName) {
                           services::Icon::Error, QLatin1String(messageTitle));
         return false;
     }
-    const auto& pageTemplate = std::get<webpage::PageTemplate>(loaded);
     webpage::TemplateNvs nvs;
     try {
         services::SlicedWork work({}, services::SlicedWork::defaultSliceMs, services::setBusyPointer);
@@ -312,14 +313,11 @@ bool fHTMLOutput::generateFromTemplate(const QString& fileOrName) {
         services::message(this, failure.message, services::Icon::Error, QLatin1String(messageTitle));
         services::exitProcess(1);
     }
-    auto bytes = std::make_shared<QByteArray>();
-    const auto failure = webpage::renderTemplatePage(
-        pageTemplate, {m_host.currentNetworkName(), m_host.elsewhereSelected(), webpage::templatePageDate()}, nvs,
-        [&](QByteArrayView piece) {
-            bytes->append(piece);
-            return true;
-        });
-    if (failure) {
+    auto made = webpage::TemplatePage::make(
+        std::make_shared<const webpage::PageTemplate>(std::move(std::get<webpage::PageTemplate>(loaded))),
+        {m_host.currentNetworkName(), m_host.elsewhereSelected(), webpage::templatePageDate()},
+        std::make_shared<const webpage::TemplateNvs>(std::move(nvs)));
+    if (const auto* failure = std::get_if<webpage::TemplateError>(&made)) {
         services::message(this, tr("The template cannot be used:\n%1").arg(failure->text()),
                           services::Icon::Error, QLatin1String(messageTitle));
         return false;
@@ -328,12 +326,14 @@ bool fHTMLOutput::generateFromTemplate(const QString& fileOrName) {
     for (const auto bar : {Bar::GetNvInfo, Bar::InputNVs, Bar::OutputNVs,
                            Bar::BuildingStrings})
         m_host.setGenerationBar(bar, 100);
-    m_templatePage = bytes;
-    QStringList lines = QString::fromLatin1(*bytes).split(QStringLiteral("\r\n"));
-    if (!lines.isEmpty() && lines.constLast().isEmpty())
-        lines.removeLast();
-    m_lines->setLines(std::move(lines));
+    m_templatePage =
+        std::make_shared<const webpage::TemplatePage>(std::move(std::get<webpage::TemplatePage>(made)));
+    m_lines->setPage(m_templatePage);
     return true;
+}
+
+QString fHTMLOutput::pageText() const {
+    return m_templatePage ? m_templatePage->text() : m_page->text();
 }
 
 void fHTMLOutput::cmdBack_Click() {
@@ -343,10 +343,10 @@ void fHTMLOutput::cmdBack_Click() {
 
 void fHTMLOutput::cmdCopyToClipboard_Click() {
     if (m_templatePage) {
-        services::setClipboardText(QString::fromLatin1(*m_templatePage));
+        services::setClipboardData(new PageMimeData([page = m_templatePage] { return page->text(); }));
         return;
     }
-    services::setClipboardData(new PageMimeData(m_page));
+    services::setClipboardData(new PageMimeData([page = m_page] { return page->text(); }));
 }
 
 void fHTMLOutput::cmdSaveAs_Click() {
@@ -368,12 +368,19 @@ void fHTMLOutput::cmdSaveAs_Click() {
                                   services::SlicedWork::defaultSliceMs, services::setBusyPointer);
         showProgress(saving, 0);
         work.yield(); // the status bar shows before the first slice
-        // A template page is saved as it was rendered.
-        outcome = m_templatePage ? webpage::writePageFile(*m_templatePage, chosen)
-                                 : webpage::savePage(
-                                       *m_page, chosen,
-                                       [&work](qint64 written, qint64 total) { work.step(written, total); },
-                                       [&work] { work.yield(); });
+        // A template page is saved as it was rendered, made again piece by piece into the file.
+        if (m_templatePage) {
+            const webpage::TemplatePage& page = *m_templatePage;
+            outcome = webpage::writePageFile(
+                [&](const webpage::PageWrite& write) {
+                    return page.writeBytes(write, [&](qint64 done) { work.step(done, page.size()); });
+                },
+                chosen, [&work] { work.yield(); });
+        } else {
+            outcome = webpage::savePage(
+                *m_page, chosen, [&work](qint64 written, qint64 total) { work.step(written, total); },
+                [&work] { work.yield(); });
+        }
         clearProgress();
     }
     if (!outcome.ok)

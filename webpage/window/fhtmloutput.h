@@ -22,6 +22,7 @@ class SendToDevice;
 
 namespace webpage {
 class BrowserPreview;
+class TemplatePage;
 }
 
 class fHTMLOutput : public QWidget {
@@ -34,7 +35,7 @@ public:
     // any other failure is shown in an error box and ends the process.
     bool generateHTML();
 
-    QString pageText() const { return m_templatePage ? QString::fromLatin1(*m_templatePage) : m_page->text(); }
+    QString pageText() const;
     const webpage::CompactPage& page() const { return *m_page; }
     // The file name the Save dialog proposes next: "webpage.html", then the last chosen path.
     const QString& saveDialogFileName() const { return m_dialogFileName; }
@@ -65,8 +66,9 @@ private:
     OutputWindowHost& m_host;
     // Shared with the clipboard, which makes the text from it only when a program pastes.
     std::shared_ptr<const webpage::CompactPage> m_page = std::make_shared<const webpage::CompactPage>();
-    // A page made from a template: its bytes as written, held whole (shown, copied, saved as they are).
-    std::shared_ptr<const QByteArray> m_templatePage;
+    // A page made from a template, kept as its records: its lines are rendered as they are shown,
+    // and its bytes again as they are copied or saved.
+    std::shared_ptr<const webpage::TemplatePage> m_templatePage;
     bool generateFromTemplate(const QString& fileOrName);
     QString m_dialogFileName;
     int m_listHeight = 0; // twips; kept when the window is too low to give the list a height

@@ -39,9 +39,12 @@ private slots:
     void writesGoldenPages_data();
     void writesGoldenPages();
     void findsTemplatesByNameAndListsThem();
+    void tagIsTheFormattedPagesTag_data();
+    void tagIsTheFormattedPagesTag();
     void refusals_data();
     void refusals();
     void checkFollowsATemplatePage();
+    void checkFindsARenumberedDeviceByTheNameBesideItsTags();
 
 private:
     Run run(const QStringList& arguments, const QString& database = {}) const;
@@ -141,6 +144,34 @@ void TestTemplatePage::findsTemplatesByNameAndListsThem() {
                        "PR:0.AU:0.SY:0.NI:2.NS:3FDD.RY:3.TX:300.TY:36.SZ:31></OrvaneWeb>\r\n");
 }
 
+void TestTemplatePage::tagIsTheFormattedPagesTag_data() {
+    QTest::addColumn<QString>("location");
+    QTest::newRow("elsewhere") << "elsewhere";
+    QTest::newRow("at the Tavik block") << "tavik";
+}
+
+// {{tag}} alone is the tag and nothing else, byte for byte the one the formatted page writes for
+// the same NV, so that a template or a script may build on it.
+void TestTemplatePage::tagIsTheFormattedPagesTag() {
+    QFETCH(QString, location);
+    const QStringList page = QStringList{"--network", "Harbour Office", "--location", location} + sampleNvs;
+    const Run formatted = run(page + QStringList{"--kind", "formatted"}, m_sample);
+    QCOMPARE(formatted.exitCode, 0);
+    const Run templated = run(page + QStringList{"--template", "site"}, m_sample);
+    QCOMPARE(templated.err, QByteArray());
+    QCOMPARE(templated.exitCode, 0);
+    QByteArrayList tags = templated.out.split('\n');
+    QCOMPARE(tags.takeFirst(), "<h1>Harbour Office</h1>\r");
+    QCOMPARE(tags.takeLast(), QByteArray());
+    QCOMPARE(tags.size(), sampleNvs.size() / 2);
+    for (QByteArray tag : tags) {
+        tag.chop(1);
+        QVERIFY2(tag.startsWith("<OrvaneWeb ") && tag.endsWith("></OrvaneWeb>") && tag.count('<') == 2,
+                 tag.constData());
+        QVERIFY2(formatted.out.contains(QByteArray('>' + tag + '<')), tag.constData());
+    }
+}
+
 void TestTemplatePage::refusals_data() {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<int>("exitCode");
@@ -181,10 +212,9 @@ void TestTemplatePage::refusals() {
     QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("page.html"))));
 }
 
-// A template page holds its tags wherever the template put them, with no name the check could
-// read beside them: the tags are found all the same, an NV renamed or retyped since is followed by
-// its address, and --update replaces the changed tags only. (A device renumbered since has no
-// name on the page to be found by: its tags are missing, as on a raw page of the Tavik block.)
+// A template page holds its tags wherever the template put them: the tags are found all the same,
+// an NV renamed since is followed by its address, one retyped by the name in the comment before
+// its tag, and --update replaces the changed tags only.
 void TestTemplatePage::checkFollowsATemplatePage() {
     const QString before = importFixture(m_dir, golden(QStringLiteral("check-network.json")), QStringLiteral("before.db"));
     const QString after =
@@ -228,7 +258,7 @@ void TestTemplatePage::checkFollowsATemplatePage() {
     QCOMPARE(byNv.value("nvoAlarms")[u"status"].toString(), QStringLiteral("ok"));
     QCOMPARE(byNv.value("nvoAlarms")[u"foundBy"].toString(), QStringLiteral("address"));
     QCOMPARE(byNv.value("nvoPower")[u"status"].toString(), QStringLiteral("changed"));
-    QCOMPARE(byNv.value("nvoPower")[u"foundBy"].toString(), QStringLiteral("address"));
+    QCOMPARE(byNv.value("nvoPower")[u"foundBy"].toString(), QStringLiteral("name"));
     QCOMPARE(byNv.value("nviMode")[u"status"].toString(), QStringLiteral("ok"));
     QVERIFY(toReplace > 0);
 
@@ -238,6 +268,66 @@ void TestTemplatePage::checkFollowsATemplatePage() {
     QFile today(updated);
     QVERIFY(today.open(QIODevice::ReadOnly));
     QCOMPARE(today.readAll(), expected.toLatin1());
+}
+
+// The shipped templates write each tag's NV name in a comment before it, as a formatted row has
+// it in its name cell: a device with a new subnet and node since is found by that name, its tags
+// are changed (not missing), and --update gives the page the template makes today.
+void TestTemplatePage::checkFindsARenumberedDeviceByTheNameBesideItsTags() {
+    QByteArray json = testData(QStringLiteral("../data/sample-network.json"));
+    const QByteArray device = "\"name\": \"Room Controller 101\",\n"
+                              "                  \"programId\": \"9F0A1B2C3D4E5F60\",\n"
+                              "                  \"subnetId\": 1,\n"
+                              "                  \"nodeId\": 10,";
+    QVERIFY(json.contains(device));
+    json.replace(device, QByteArray(device).replace("\"subnetId\": 1", "\"subnetId\": 2")
+                             .replace("\"nodeId\": 10", "\"nodeId\": 11"));
+    const QString renumbered = importFixture(m_dir, json, QStringLiteral("renumbered.db"));
+    const QStringList page = QStringList{"--network", "Harbour Office", "--template", "responsive"} + sampleNvs;
+    const QString original = m_dir.filePath(QStringLiteral("harbour.html"));
+    QCOMPARE(run(page + QStringList{"--output", original}, m_sample).exitCode, 0);
+
+    const auto outcome = [&](const QString& file) {
+        const Run changed = run({"check", "--database", renumbered, "--network", "Harbour Office", "--json", file});
+        QStringList told{QString::fromUtf8(changed.err), QString::number(changed.exitCode)};
+        for (const QJsonValue& tag : QJsonDocument::fromJson(changed.out)[u"tags"].toArray()) {
+            QStringList fields;
+            for (const QJsonValue& change : tag[u"changes"].toArray())
+                fields << change[u"field"].toString() + u'=' + change[u"network"].toString();
+            told << QStringLiteral("%1 %2 by %3 %4")
+                        .arg(tag[u"name"].toString(), tag[u"status"].toString(), tag[u"foundBy"].toString(),
+                             fields.join(u','));
+        }
+        return told;
+    };
+    QCOMPARE(outcome(original), QStringList({"", "1",
+                                             "Floor 1\\Room Controller 101\\nvoSpaceTemp changed by name SU=2,NO=11",
+                                             "Building\\Lobby Display\\nvoWelcomeText ok by name ",
+                                             "Floor 1\\Room Controller 101\\nviSetpoint changed by name SU=2,NO=11",
+                                             "Building\\Web Gateway\\nviAlarmText ok by name "}));
+
+    // A template that writes the tags without the comment leaves nothing to find the device by.
+    const QString bare = m_dir.filePath(QStringLiteral("harbour-bare.html"));
+    QCOMPARE(run(QStringList{"--network", "Harbour Office", "--template", "site", "--output", bare} + sampleNvs,
+                 m_sample)
+                 .exitCode,
+             0);
+    const QStringList told = outcome(bare);
+    QCOMPARE(told.mid(0, 2), QStringList({"", "1"}));
+    QCOMPARE(told.filter(QStringLiteral(" missing by ")).size(), 2);
+    QCOMPARE(told.filter(QStringLiteral(" ok by address ")).size(), 2);
+
+    const QString updated = m_dir.filePath(QStringLiteral("harbour-today.html"));
+    QCOMPARE(run({"check", "--database", renumbered, "--network", "Harbour Office", "--update", updated, original})
+                 .exitCode,
+             1);
+    const Run today = run(page, renumbered);
+    QCOMPARE(today.exitCode, 0);
+    QFile file(updated);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), today.out);
+    const Run again = run({"check", "--database", renumbered, "--network", "Harbour Office", updated});
+    QCOMPARE(again.exitCode, 0);
 }
 
 QTEST_GUILESS_MAIN(TestTemplatePage)

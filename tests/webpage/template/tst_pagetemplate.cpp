@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "pagetemplate.h"
+#include "tagparser.h"
 #include "templatepage.h"
 #include "webtag.h"
 
@@ -75,6 +76,9 @@ private slots:
     void brokenTemplatesAreTold();
     void rendersTheNamesIntoLatin1WithCrLf();
     void pageOverTheLimitIsRefused();
+    void eachTagCarriesItsNvNameForTheCheck();
+    void keptPageGivesTheRenderedLinesAndBytes_data();
+    void keptPageGivesTheRenderedLinesAndBytes();
 
 private:
     QTemporaryDir m_dir;
@@ -186,8 +190,8 @@ void TestPageTemplate::rendersTheNamesIntoLatin1WithCrLf() {
         "<i>{{tag}}</i>\r\n"
         "{{/inputs}}\r\n"
         "{{#outputs}}\r\n"
-        "{{subnet}}.{{node}}.{{index}}.{{selector}}.{{serviceType}}.{{flags}}.{{type}}.{{length}} {{{tag}}} "
-        "{{network}} {{path}}\r\n"
+        "{{subnet}}.{{node}}.{{index}}.{{selector}}.{{serviceType}}.{{flags}}.{{type}}.{{length}} "
+        "{{nameComment}}{{{tag}}} {{network}} {{path}}\r\n"
         "{{/outputs}}\r\n"
         "{{#nvs}}{{name}},{{/nvs}}\r\n"
         "{{^outputs}}none{{/outputs}}{{#network}}[{{network}}]{{/network}}\r\n";
@@ -198,14 +202,17 @@ void TestPageTemplate::rendersTheNamesIntoLatin1WithCrLf() {
     const QByteArray page = render(std::get<PageTemplate>(loaded), nvs, renderedPageLimit);
 
     // Elsewhere on the network an output NV is shown (ShowValue) and an input one written (TextField).
+    // The tag alone is exactly the formatted page's; the comment naming the NV comes only where the
+    // template asks for it, and neither is escaped again.
     const auto tag = [](int nv) {
         return buildWebTag(infoOf(paths.at(nv)), paths.at(nv).contains(u"nvi"), true).toLatin1();
     };
     QCOMPARE(page, "<h1>Net &amp; Co elsewhere 2026-01-02T03:04:05Z &#8364;</h1>\r\n"
                    "Hall\\Boiler\\Obj\\nvoMode|Hall|Boiler|Obj|nvoMode|temp_p|input\r\n"
                    "<i>" + tag(1) + "</i>\r\n"
-                   "1.12.4.FFFF.UR.PR:0.AU:1.SY:0.105.2 " + tag(0) + " Net &amp; Co Hall\\Boiler\\Obj\\nviTemp\r\n"
-                   "1.12.4.FFFF.UR.PR:0.AU:1.SY:0.105.2 " + tag(2) +
+                   "1.12.4.FFFF.UR.PR:0.AU:1.SY:0.105.2 <!--NV:Hall\\Boiler\\nviTemp-->" + tag(0) +
+                   " Net &amp; Co Hall\\Boiler\\Obj\\nviTemp\r\n"
+                   "1.12.4.FFFF.UR.PR:0.AU:1.SY:0.105.2 <!--NV:Hall\\K\xe9ssel &#937;\\nvi&lt;R&amp;D&gt;-->" + tag(2) +
                    " Net &amp; Co Hall\\K\xe9ssel &#937;\\Obj\\nvi&lt;R&amp;D&gt;\r\n"
                    "nviTemp,nvoMode,nvi&lt;R&amp;D&gt;,\r\n"
                    "[Net &amp; Co]\r\n");
@@ -228,6 +235,85 @@ void TestPageTemplate::pageOverTheLimitIsRefused() {
     QVERIFY(failure);
     QCOMPARE(failure->text(), QStringLiteral("t.html:4:4: the page grows past %1 bytes here, the most written for a page")
                                   .arg(whole.size() - 1));
+}
+
+// The comment before each tag names the NV as the check looks it up (subsystem, device, NV), read
+// back whatever the names hold: characters that would end the comment early, references of their
+// own, characters beyond ISO-8859-1; also with every tag on one line.
+void TestPageTemplate::eachTagCarriesItsNvNameForTheCheck() {
+    const QStringList named{QStringLiteral("Hall\\A--B-\\Obj\\nvi-->x-"), QStringLiteral("Sub &amp;\\Dev\\Obj\\nvo&#45;"),
+                            QString::fromUtf8("Hall\\K\u00e9ssel \u03a9\\Obj\\nvi<R&D>-")};
+    const TemplateNvs nvs = TemplateNvs::lookUp(std::make_shared<ListedPaths>(named), true, infoOf);
+    for (const QByteArray& text : {QByteArray("{{#nvs}}\n<p>{{nameComment}}{{tag}}</p>\n{{/nvs}}"),
+                                   QByteArray("{{#nvs}}{{{nameComment}}}{{{tag}}}-{{/nvs}}")}) {
+        const auto loaded = PageTemplate::fromText(text, QStringLiteral("t.html"), {});
+        const QString page = QString::fromLatin1(render(std::get<PageTemplate>(loaded), nvs, renderedPageLimit));
+        NamesBeside names(page);
+        QStringList read;
+        forEachWebTag(page, [&](PageTag&& tag) {
+            const auto name = names.of(tag);
+            QVERIFY(name && name->fullPath);
+            read << name->text;
+            const NvTagInfo info = infoOf(named.at(read.size() - 1));
+            QCOMPARE(tag.text, buildWebTag(info, !info.isOutput, true));
+        });
+        QCOMPARE(read, QStringList({QStringLiteral("Hall\\A--B-\\nvi-->x-"), QStringLiteral("Sub &amp;\\Dev\\nvo&#45;"),
+                                    QString::fromUtf8("Hall\\K\u00e9ssel \u03a9\\nvi<R&D>-")}));
+        // Nothing inside a comment could end it or be read as its end by an older reader.
+        QVERIFY2(page.count(u"--") == 2 * 3, qPrintable(page));
+    }
+}
+
+void TestPageTemplate::keptPageGivesTheRenderedLinesAndBytes_data() {
+    QTest::addColumn<QByteArray>("text");
+    QTest::newRow("a row per line") << QByteArray("<h1>{{network}}</h1>\n{{#nvs}}\n<p>{{name}}</p>\n{{/nvs}}\n");
+    QTest::newRow("every NV on one line, no line end at the end")
+        << QByteArray("<p>{{network}}: {{#nvs}}{{name}}, {{/nvs}}{{#outputs}}{{tag}}{{/outputs}}.");
+    QTest::newRow("rows over lines, and NVs that render nothing")
+        << QByteArray("a\n{{#inputs}}[{{name}}\n{{/inputs}}\n{{#outputs}}{{/outputs}}\n\n{{#nvs}}{{path}}]\n{{/nvs}}z\n\n");
+    QTest::newRow("nothing") << QByteArray();
+}
+
+// A page kept as its NVs' records gives each line, the text and the bytes again exactly as the
+// page was rendered, wherever its lines begin and end among the NVs' parts.
+void TestPageTemplate::keptPageGivesTheRenderedLinesAndBytes() {
+    QFETCH(QByteArray, text);
+    auto loaded = PageTemplate::fromText(text, QStringLiteral("t.html"), {});
+    const auto pageTemplate = std::make_shared<const PageTemplate>(std::move(std::get<PageTemplate>(loaded)));
+    const auto nvs = std::make_shared<const TemplateNvs>(
+        TemplateNvs::lookUp(std::make_shared<ListedPaths>(paths), true, infoOf));
+    const QByteArray rendered = render(*pageTemplate, *nvs, renderedPageLimit);
+    const TemplatePageData data{QStringLiteral("Net & Co"), true, QStringLiteral("2026-01-02T03:04:05Z")};
+    auto made = TemplatePage::make(pageTemplate, data, nvs);
+    const TemplatePage& page = std::get<TemplatePage>(made);
+
+    QCOMPARE(page.size(), rendered.size());
+    QCOMPARE(page.text(), QString::fromLatin1(rendered));
+    QStringList lines = QString::fromLatin1(rendered).split(QStringLiteral("\r\n"));
+    if (lines.constLast().isEmpty())
+        lines.removeLast();
+    QStringList kept;
+    for (qsizetype line = 0; line < page.lineCount(); ++line)
+        kept << page.line(line);
+    QCOMPARE(kept, lines);
+    QByteArray again;
+    qint64 heard = 0;
+    QVERIFY(page.writeBytes(
+        [&](QByteArrayView piece) {
+            again += piece;
+            return true;
+        },
+        [&](qint64 done) { heard = done; }));
+    QCOMPARE(again, rendered);
+    QCOMPARE(heard, rendered.size());
+    QVERIFY(!page.writeBytes([](QByteArrayView) { return false; }) || rendered.isEmpty());
+
+    // A page past the limit is refused as when it is written.
+    if (!rendered.isEmpty()) {
+        auto over = TemplatePage::make(pageTemplate, data, nvs, rendered.size() - 1);
+        QVERIFY(std::holds_alternative<TemplateError>(over));
+        QVERIFY(std::get<TemplateError>(over).message.startsWith(u"the page grows past"));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestPageTemplate)

@@ -38,6 +38,7 @@ public:
     bool elsewhereSelected() const override { return elsewhere; }
     bool formattedSelected() const override { return formatted; }
     QStringList verifiedNVs() const override { return verified; }
+    QString templateSelected() const override { return templateFile; }
     void setGenerationBar(GenerationBar bar, int value) override { bars[bar] = value; }
     void returnToVerification() override { ++returns; }
     void requestExit() override { ++exitRequests; }
@@ -51,6 +52,7 @@ public:
                          QStringLiteral("Site\\Plain\\nviTempé"),
                          QStringLiteral("Site\\Wing\\Controller\\[All Network Variables]\\nvoTemp"),
                          QStringLiteral("Site\\Wing\\Controller\\Thermostat\\nviSetpoint")};
+    QString templateFile;
     QHash<Bar, int> bars;
     int returns = 0;
     int exitRequests = 0;
@@ -94,6 +96,7 @@ private slots:
     void nameWithoutSuffixGetsHtml();
     void saveFailuresAreReportedAndKeepTheEarlierFile();
     void saveKeepsLinksAndModesAndLeavesNoTemporaryFile();
+    void templatePageIsShownCopiedAndSavedFromItsRecords();
     void latin1Boundary_data();
     void latin1Boundary();
     void copyBackExitAndClose();
@@ -343,6 +346,62 @@ void TestHtmlOutput::saveKeepsLinksAndModesAndLeavesNoTemporaryFile() {
     QCOMPARE(m_hooks->messages.size(), size_t(1));
     QVERIFY2(m_hooks->messages[0].text.contains(u"File too large"), qPrintable(m_hooks->messages[0].text));
     QCOMPARE(readFile(earlier), QByteArray("earlier page"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::System | QDir::Hidden), before);
+}
+
+// A template page is kept as its NVs' records: the list's lines, the clipboard and Save As each
+// make its text again, the same bytes every time; a save that fails half way keeps the earlier
+// file and leaves nothing else behind, as for a built-in page.
+void TestHtmlOutput::templatePageIsShownCopiedAndSavedFromItsRecords() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    FakeHost host(*m_fixture);
+    host.templateFile = dir.filePath(QStringLiteral("rows.html"));
+    {
+        QFile file(host.templateFile);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        // Long enough to pass the file size limit below, a row over two lines, and a last line
+        // without its line end.
+        file.write("<title>{{network}}</title>\n<!-- " + QByteArray(1100, 'x') +
+                   " -->\n{{#nvs}}\n<p>{{name}}\n{{nameComment}}{{tag}}</p>\n{{/nvs}}\nend");
+    }
+    fHTMLOutput window(host);
+    QVERIFY(window.generateHTML());
+    QVERIFY(m_hooks->messages.empty());
+    const QString page = window.pageText();
+    QVERIFY2(page.startsWith(u"<title>Fixture</title>\r\n<!-- xxx"), qPrintable(page.left(100)));
+    QVERIFY(page.contains(u"\r\n<p>nviTemp\xe9\r\n<!--NV:"));
+    QVERIFY(page.endsWith(u"</OrvaneWeb></p>\r\nend"));
+    QStringList lines = page.split(QStringLiteral("\r\n"));
+    QCOMPARE(listLines(window), lines);
+    QCOMPARE(lines.size(), 2 + 2 * host.verified.size() + 1);
+
+    window.cmdCopyToClipboard_Click();
+    QCOMPARE(services::clipboardText(), page);
+
+    const QString saved = dir.filePath(QStringLiteral("saved.html"));
+    m_hooks->fileNames.push_back(saved);
+    click(window, "cmdSaveAs");
+    QCOMPARE(m_hooks->messages.size(), size_t(0));
+    QCOMPARE(readFile(saved), page.toLatin1());
+    QVERIFY(window.findChild<QStatusBar*>(QStringLiteral("barPreview"))->isHidden());
+
+    const QStringList before = QDir(dir.path()).entryList(QDir::Files | QDir::System | QDir::Hidden);
+    rlimit limit = {};
+    QVERIFY(::getrlimit(RLIMIT_FSIZE, &limit) == 0);
+    const rlimit small{1024, limit.rlim_max};
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    QVERIFY(::setrlimit(RLIMIT_FSIZE, &small) == 0);
+    m_hooks->fileNames.push_back(host.templateFile);
+    click(window, "cmdSaveAs");
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    std::signal(SIGXFSZ, previous);
+    QCOMPARE(m_hooks->messages.size(), size_t(1));
+    QCOMPARE(m_hooks->messages[0].text,
+             QStringLiteral("The page could not be saved to \"%1\":\nFile too large\n\nAny earlier file of that "
+                            "name is unchanged.")
+                 .arg(host.templateFile));
+    QVERIFY(readFile(host.templateFile).startsWith("<title>{{network}}</title>"));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::System | QDir::Hidden), before);
 }
 
