@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <string>
 
 #include <QFile>
 
@@ -30,6 +31,9 @@ public:
     PackedPaths(qsizetype count, Path&& paths) {
         m_count = count;
         m_restarts.reserve(size_t(count / restartEvery + 1));
+        // A group is made apart and then kept in one piece: the paths after a restart are read one
+        // after another, so no block may end inside a group.
+        std::string group;
         QByteArrayView previous;
         for (qsizetype i = 0; i < count; ++i) {
             const QByteArrayView path = paths(i);
@@ -40,14 +44,16 @@ public:
             }
             const QByteArrayView rest = path.sliced(shared);
             std::array<char, 20> head{};
-            char* end = putNumber(putNumber(head.data(), quint64(shared)), quint64(rest.size()));
-            const quint64 start = m_text.reserve((end - head.data()) + rest.size());
-            char* out = m_text.at(start);
-            out = std::copy(head.data(), end, out);
-            std::copy(rest.begin(), rest.end(), out);
-            if (i % restartEvery == 0)
-                m_restarts.push_back(start);
+            const char* end = putNumber(putNumber(head.data(), quint64(shared)), quint64(rest.size()));
+            group.append(head.data(), size_t(end - head.data()));
+            group.append(rest.data(), size_t(rest.size()));
             previous = path;
+            if ((i + 1) % restartEvery == 0 || i + 1 == count) {
+                const quint64 start = m_text.reserve(qsizetype(group.size()));
+                std::copy(group.begin(), group.end(), m_text.at(start));
+                m_restarts.push_back(start);
+                group.clear();
+            }
         }
     }
     qsizetype size() const override { return m_count; }
