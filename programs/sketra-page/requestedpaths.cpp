@@ -22,7 +22,7 @@ namespace {
 // Sorted paths in blocks of UTF-8, each made a string only when the page asks for it. Neighbours
 // in a sorted list share most of their path (the subsystem, device and object names), so each is
 // kept as the length it shares with the one before and the rest of its bytes: a whole domain's list
-// takes a fifth of its text. Every restartEvery-th path is kept whole, so that any one is made from
+// takes about a seventh of its text. Every restartEvery-th path is kept whole, so that any one is made from
 // a few; the page asks for them in order, which costs one step each.
 class PackedPaths : public webpage::NvPaths {
 public:
