@@ -21,14 +21,13 @@ namespace {
 
 // Sorted paths in blocks of UTF-8, each made a string only when the page asks for it. Neighbours
 // in a sorted list share most of their path (the subsystem, device and object names), so each is
-// kept as the length it shares with the one before and the rest of its bytes: a whole domain's list
-// takes about a seventh of its text. Every restartEvery-th path is kept whole, so that any one is made from
-// a few; the page asks for them in order, which costs one step each.
+// kept as the length it shares with the one before and the rest of its bytes: a whole domain's
+// list takes about a seventh of its text. Every restartEvery-th path is kept whole, so that any one
+// is made from a few; the page asks for them in order, which costs one step each.
 class PackedPaths : public webpage::NvPaths {
 public:
     // paths(i) is the i-th of count sorted paths.
-    template <class Path>
-    PackedPaths(qsizetype count, Path&& paths) {
+    template <class Path> PackedPaths(qsizetype count, Path&& paths) {
         m_count = count;
         m_restarts.reserve(size_t(count / restartEvery + 1));
         // A group is made apart and then kept in one piece: the paths after a restart are read one
@@ -40,7 +39,8 @@ public:
             qsizetype shared = 0;
             if (i % restartEvery != 0) {
                 const qsizetype most = std::min(path.size(), previous.size());
-                shared = std::mismatch(path.begin(), path.begin() + most, previous.begin()).first - path.begin();
+                shared =
+                    std::mismatch(path.begin(), path.begin() + most, previous.begin()).first - path.begin();
             }
             const QByteArrayView rest = path.sliced(shared);
             std::array<char, 20> head{};
@@ -339,5 +339,6 @@ std::shared_ptr<const webpage::NvPaths> RequestedPaths::takeSorted() {
             continue;
         sorted[kept++] = sorted[k];
     }
-    return std::make_shared<PackedPaths>(qsizetype(kept), [&](qsizetype i) { return path(sorted[size_t(i)]); });
+    return std::make_shared<PackedPaths>(qsizetype(kept),
+                                         [&](qsizetype i) { return path(sorted[size_t(i)]); });
 }
