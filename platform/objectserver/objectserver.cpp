@@ -82,8 +82,9 @@ const std::vector<const Node*>& Node::list(List which) const {
 
 int positionByName(const Node& owner, Node::List which, const QString& name) {
     // A device's few objects and NVs are found faster by comparing than by hashing; "ALL" lists
-    // every subsystem of the network.
-    constexpr size_t indexFrom = 16;
+    // every subsystem of the network. An index costs about 2 KiB however short its list: on a whole
+    // domain's tens of thousands of devices of a few dozen NVs that was 60 MiB for little gain.
+    constexpr size_t indexFrom = 64;
     const std::vector<const Node*>& nodes = owner.list(which);
     if (nodes.size() < indexFrom) {
         for (size_t i = 0; i < nodes.size(); ++i) {

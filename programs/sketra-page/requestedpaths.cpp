@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <string>
 
 #include <QFile>
 
@@ -18,22 +19,92 @@
 
 namespace {
 
-// Sorted paths in blocks of UTF-8, each made a string only when the page asks for it.
+// Sorted paths in blocks of UTF-8, each made a string only when the page asks for it. Neighbours
+// in a sorted list share most of their path (the subsystem, device and object names), so each is
+// kept as the length it shares with the one before and the rest of its bytes: a whole domain's
+// list takes about a seventh of its text. Every restartEvery-th path is kept whole, so that any one
+// is made from a few; the page asks for them in order, which costs one step each.
 class PackedPaths : public webpage::NvPaths {
 public:
-    PackedPaths(TextBlocks<char> text, std::vector<quint64> starts, std::vector<qint32> lengths)
-        : m_text(std::move(text))
-        , m_starts(std::move(starts))
-        , m_lengths(std::move(lengths)) {}
-    qsizetype size() const override { return qsizetype(m_starts.size()); }
+    // paths(i) is the i-th of count sorted paths.
+    template <class Path> PackedPaths(qsizetype count, Path&& paths) {
+        m_count = count;
+        m_restarts.reserve(size_t(count / restartEvery + 1));
+        // A group is made apart and then kept in one piece: the paths after a restart are read one
+        // after another, so no block may end inside a group.
+        std::string group;
+        QByteArrayView previous;
+        for (qsizetype i = 0; i < count; ++i) {
+            const QByteArrayView path = paths(i);
+            qsizetype shared = 0;
+            if (i % restartEvery != 0) {
+                const qsizetype most = std::min(path.size(), previous.size());
+                shared =
+                    std::mismatch(path.begin(), path.begin() + most, previous.begin()).first - path.begin();
+            }
+            const QByteArrayView rest = path.sliced(shared);
+            std::array<char, 20> head{};
+            const char* end = putNumber(putNumber(head.data(), quint64(shared)), quint64(rest.size()));
+            group.append(head.data(), size_t(end - head.data()));
+            group.append(rest.data(), size_t(rest.size()));
+            previous = path;
+            if ((i + 1) % restartEvery == 0 || i + 1 == count) {
+                const quint64 start = m_text.reserve(qsizetype(group.size()));
+                std::copy(group.begin(), group.end(), m_text.at(start));
+                m_restarts.push_back(start);
+                group.clear();
+            }
+        }
+    }
+    qsizetype size() const override { return m_count; }
     QString at(qsizetype index) const override {
-        return QString::fromUtf8(m_text.at(m_starts[size_t(index)]), m_lengths[size_t(index)]);
+        // Made from the last one asked for when it is the one before, else from its restart.
+        if (index != m_lastIndex + 1 || m_lastIndex < 0 || index % restartEvery == 0) {
+            m_lastIndex = index - index % restartEvery - 1;
+            m_at = m_restarts[size_t(index / restartEvery)];
+            m_last.clear();
+        }
+        while (m_lastIndex < index) {
+            const char* from = m_text.at(m_at);
+            quint64 shared = 0;
+            quint64 rest = 0;
+            from = takeNumber(takeNumber(from, shared), rest);
+            m_last.truncate(qsizetype(shared));
+            m_last.append(from, qsizetype(rest));
+            m_at += quint64((from - m_text.at(m_at)) + qsizetype(rest));
+            ++m_lastIndex;
+        }
+        return QString::fromUtf8(m_last);
     }
 
 private:
+    static constexpr qsizetype restartEvery = 16;
+
+    static char* putNumber(char* out, quint64 value) {
+        do {
+            const auto low = char(value & 0x7F);
+            value >>= 7;
+            *out++ = value ? char(low | 0x80) : low;
+        } while (value);
+        return out;
+    }
+    static const char* takeNumber(const char* from, quint64& value) {
+        value = 0;
+        for (int shift = 0;; shift += 7) {
+            const auto byte = quint8(*from++);
+            value |= quint64(byte & 0x7F) << shift;
+            if (!(byte & 0x80))
+                return from;
+        }
+    }
+
+    qsizetype m_count = 0;
     TextBlocks<char> m_text;
-    std::vector<quint64> m_starts;
-    std::vector<qint32> m_lengths;
+    std::vector<quint64> m_restarts;
+    // The last path made, where the next one starts, and its index (-1: none).
+    mutable QByteArray m_last;
+    mutable quint64 m_at = 0;
+    mutable qsizetype m_lastIndex = -1;
 };
 
 // The verified order for paths of printable ASCII characters, on their UTF-8 bytes as they are
@@ -262,15 +333,12 @@ std::shared_ptr<const webpage::NvPaths> RequestedPaths::takeSorted() {
         bounds = std::move(merged);
     }
     // Equal paths are neighbours now; the first of each stays.
-    std::vector<quint64> sortedStarts;
-    std::vector<qint32> sortedLengths;
-    sortedStarts.reserve(size_t(count));
-    sortedLengths.reserve(size_t(count));
+    size_t kept = 0;
     for (size_t k = 0; k < sorted.size(); ++k) {
-        if (k > 0 && path(sorted[k]) == path(sorted[k - 1]))
+        if (k > 0 && path(sorted[k]) == path(sorted[kept - 1]))
             continue;
-        sortedStarts.push_back(starts[size_t(sorted[k])]);
-        sortedLengths.push_back(lengths[size_t(sorted[k])]);
+        sorted[kept++] = sorted[k];
     }
-    return std::make_shared<PackedPaths>(std::move(text), std::move(sortedStarts), std::move(sortedLengths));
+    return std::make_shared<PackedPaths>(qsizetype(kept),
+                                         [&](qsizetype i) { return path(sorted[size_t(i)]); });
 }

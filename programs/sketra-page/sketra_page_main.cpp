@@ -216,6 +216,12 @@ int main(int argc, char* argv[]) {
             return Failed;
     }
 
+    // Sorted before the network is read: the sorted list is a fraction of the text read, which is
+    // then given back before the network takes its share of the memory.
+    std::shared_ptr<const webpage::NvPaths> sortedPaths;
+    if (!listing)
+        sortedPaths = requested.takeSorted();
+
     const QString networkName = parser.value(network);
     const bool elsewhere = locationValue == u"elsewhere";
     const std::unique_ptr<objectserver::ObjectServer> opened =
@@ -244,13 +250,13 @@ int main(int argc, char* argv[]) {
     HeadlessHost host(objectServer, networkName, elsewhere, kindValue == u"formatted");
     if (pageTemplate) {
         const QString file = parser.value(output) == u"-" ? QString() : parser.value(output);
-        return writeTemplatePage(*pageTemplate, host, requested.takeSorted(), file, writeStdout);
+        return writeTemplatePage(*pageTemplate, host, std::move(sortedPaths), file, writeStdout);
     }
     // Every NV is looked up before a byte is written, so that a failure still writes nothing.
     webpage::CompactPage page;
     try {
         // Written out, never shown: its lines need no measuring.
-        page = webpage::generateFromHost(host, {}, requested.takeSorted(), false);
+        page = webpage::generateFromHost(host, {}, std::move(sortedPaths), false);
     } catch (const webpage::GenerationFailure& failure) {
         printError(failure.message);
         return Failed;

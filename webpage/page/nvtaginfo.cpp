@@ -2,6 +2,7 @@
 
 #include <objectserver.h>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -209,6 +210,86 @@ struct PageNvLookup::State {
     std::optional<objectserver::Interface> deviceInterface;
     bool viaObject = false;
     std::optional<CorlexObject> object;
+    // The NVs of the list the parent names, with their names. The sorted paths of one parent
+    // mostly follow that list, so the search starts after the last one found; where two NVs share
+    // a name, it starts from the top, since the first of them is the one a path means.
+    std::vector<NetworkVariable> nvs;
+    std::vector<QString> nvNames;
+    bool distinctNames = false;
+    size_t nextGuess = 0;
+
+    // Every NV is listed twice (under its object and under the device's list of all NVs), and both
+    // paths are near in the sorted list: the fields read for one serve its twin. Only one device's
+    // NVs are kept, and only so many.
+    const void* fieldsDevice = nullptr;
+    std::vector<std::pair<const void*, NvTagInfo>> readNvs;
+    static constexpr size_t readNvsKept = 512;
+
+    void keepList(std::vector<NetworkVariable> list) {
+        nvs = std::move(list);
+        nvNames.clear();
+        nvNames.reserve(nvs.size());
+        for (const NetworkVariable& nv : nvs)
+            nvNames.push_back(nv.name());
+        std::vector<QStringView> sorted(nvNames.begin(), nvNames.end());
+        std::sort(sorted.begin(), sorted.end());
+        distinctNames = std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end();
+        nextGuess = 0;
+    }
+
+    // The first NV of the kept list with that name, as findNetworkVariable() gives it.
+    std::optional<NetworkVariable> findKept(const QString& name) {
+        const size_t n = nvs.size();
+        const size_t from = distinctNames ? nextGuess : 0;
+        for (size_t k = 0; k < n; ++k) {
+            const size_t i = from + k < n ? from + k : from + k - n;
+            if (nvNames[i] == name) {
+                nextGuess = i + 1 < n ? i + 1 : 0;
+                return nvs[i];
+            }
+        }
+        return std::nullopt;
+    }
+
+    // readFields() of the NV on its device, or what an earlier read of the same NV gave.
+    void fieldsOf(const Device& onDevice, const std::optional<NetworkVariable>& nv, NvTagInfo& info) {
+        const DeviceFinder device = [&] { return onDevice; };
+        if (!nv) {
+            readFields(device, nv, info);
+            return;
+        }
+        if (fieldsDevice != onDevice.node.get()) {
+            fieldsDevice = onDevice.node.get();
+            readNvs.clear();
+        }
+        const void* node = nv->node.get();
+        for (const auto& [readNode, read] : readNvs) {
+            if (readNode == node) {
+                copyFields(read, info);
+                return;
+            }
+        }
+        readFields(device, nv, info);
+        if (readNvs.size() < readNvsKept)
+            readNvs.emplace_back(node, info);
+    }
+
+    static void copyFields(const NvTagInfo& from, NvTagInfo& to) {
+        to.isOutput = from.isOutput;
+        to.formatType = from.formatType;
+        to.subnetId = from.subnetId;
+        to.nodeId = from.nodeId;
+        to.service = from.service;
+        to.priorityBit = from.priorityBit;
+        to.authenticationBit = from.authenticationBit;
+        to.syncBit = from.syncBit;
+        to.nvIndex = from.nvIndex;
+        to.nvSelector = from.nvSelector;
+        to.ryValue = from.ryValue;
+        to.txValue = from.txValue;
+        to.snvtId = from.snvtId;
+        to.nvLength = from.nvLength;
+    }
 };
 
 PageNvLookup::PageNvLookup(bool elsewhere, const Subsystem& allSubsystem)
@@ -230,16 +311,16 @@ NvTagInfo PageNvLookup::operator()(const QString& nvPath) const {
         info.subsystemName = kept.names.subsystemName;
         info.deviceName = kept.names.deviceName;
         info.corlexObjectName = kept.names.corlexObjectName;
-        const Device& device = *kept.device;
         std::optional<NetworkVariable> nv;
         try {
-            nv = named(kept.viaObject ? kept.object->findNetworkVariable(info.nvName)
-                                      : kept.deviceInterface->findNetworkVariable(info.nvName),
-                       info.nvName);
+            // The system may have been closed since the list was kept: that fails as the search
+            // through the server would.
+            kept.deviceInterface->corlexObjectCount();
+            nv = named(kept.findKept(info.nvName), info.nvName);
         } catch (const objectserver::Error& error) {
             throw NvLookupFailure{error.number(), error.description()};
         }
-        readFields([&] { return device; }, nv, info);
+        kept.fieldsOf(*kept.device, nv, info);
         return info;
     }
 
@@ -261,7 +342,10 @@ NvTagInfo PageNvLookup::operator()(const QString& nvPath) const {
     } catch (const objectserver::Error& error) {
         throw NvLookupFailure{error.number(), error.description()};
     }
-    readFields(device, nv, info);
+    if (found)
+        kept.fieldsOf(*found, nv, info);
+    else
+        readFields(device, nv, info);
     // Kept only when every name came from before the NV's own, and the walk reached its end.
     if (found && !parent.isEmpty() && end > 0 && end <= nvStart + 2) {
         try {
@@ -274,6 +358,8 @@ NvTagInfo PageNvLookup::operator()(const QString& nvPath) const {
             if (kept.viaObject)
                 kept.object = named(kept.deviceInterface->findCorlexObject(info.corlexObjectName),
                                     info.corlexObjectName);
+            kept.keepList(kept.viaObject ? kept.object->networkVariables().items()
+                                         : kept.deviceInterface->networkVariables().items());
             kept.parent = parent.toString();
         } catch (const objectserver::Error&) {
             // Nothing is kept: the next path walks anew.

@@ -16,6 +16,7 @@ private slots:
     void sortedAsTheVerifiedList_data();
     void sortedAsTheVerifiedList();
     void treeOrderSortedAsTheVerifiedList();
+    void everyPathReadsBackInAnyOrder();
     void listFilesAreBoundedByWhatTheyHold_data();
     void listFilesAreBoundedByWhatTheyHold();
 };
@@ -96,6 +97,35 @@ void TestRequestedPaths::treeOrderSortedAsTheVerifiedList() {
 // A list of one-letter lines (as `yes` gives) costs far more than its bytes: the bound counts each
 // path's bookkeeping too, so such a stream is refused long before the memory is gone. A line may be
 // as long as a listed path can be, and no longer.
+// The sorted paths are kept by what each shares with the one before: each must read back whole,
+// in order, out of order and backwards, also where the kept text runs on into another block (a few
+// mebibytes) and where a path shares nothing or all but its last byte with its neighbour.
+void TestRequestedPaths::everyPathReadsBackInAnyOrder() {
+    QRandomGenerator random(11);
+    QStringList paths;
+    RequestedPaths requested;
+    for (int i = 0; i < 24000; ++i) {
+        QString tail;
+        for (int k = 0; k < 200; ++k)
+            tail += QChar(u'a' + random.bounded(26));
+        const QString path = i % 3 == 0 ? tail : QStringLiteral("Area %1\\%2").arg(i % 7).arg(tail);
+        paths << path << path + u'x';
+        requested.add(path);
+        requested.add(path + u'x');
+    }
+    const std::shared_ptr<const webpage::NvPaths> sorted = requested.takeSorted();
+    const QStringList expected = VerifiedPaths(paths).paths();
+    QCOMPARE(sorted->size(), expected.size());
+    for (qsizetype i = 0; i < sorted->size(); ++i)
+        QCOMPARE(sorted->at(i), expected.at(i));
+    for (qsizetype i = sorted->size(); i-- > 0;)
+        QCOMPARE(sorted->at(i), expected.at(i));
+    for (int k = 0; k < 2000; ++k) {
+        const qsizetype i = random.bounded(int(sorted->size()));
+        QCOMPARE(sorted->at(i), expected.at(i));
+    }
+}
+
 void TestRequestedPaths::listFilesAreBoundedByWhatTheyHold_data() {
     QTest::addColumn<QByteArray>("contents");
     QTest::addColumn<qint64>("bound");

@@ -206,6 +206,29 @@ void TestNvLookup::pageLookupKeepsOnlyWhatTheNamesBeforeTheNvGive() {
         QVERIFY(std::holds_alternative<NvTagInfo>(alone));
         QCOMPARE(answer([&] { return page(QString::fromLatin1(path)); }), alone);
     }
+
+    // A name held twice in one list: the first NV of it is meant, wherever the search of the
+    // list before left off (after B, the next in the list is the second A); the fields an NV's
+    // twin under its object read are its own, not a namesake's.
+    const FixtureNetwork namesakes(
+        R"({"networkInterfaces": ["FW1"], "networks": [{"name": "N", "subsystems": [
+        {"name": "S", "devices": [{"name": "D", "programId": "1111222233334444", "subnetId": 1, "nodeId": 2,
+         "nvs": [{"name": "A", "direction": 0, "selector": 1, "index": 1}, {"name": "B", "direction": 1, "index": 2},
+                 {"name": "A", "direction": 1, "index": 3}, {"name": "C", "direction": 0, "selector": 4, "index": 4}],
+         "objects": [{"name": "O", "nvs": ["C", "B"]}]}]}]}]})",
+        QStringLiteral("N"));
+    const PageNvLookup inOrder(true, namesakes.allSubsystem());
+    for (const char* path : {"S\\D\\[All Network Variables]\\B", "S\\D\\[All Network Variables]\\A",
+                             "S\\D\\[All Network Variables]\\C", "S\\D\\[All Network Variables]\\A",
+                             "S\\D\\O\\B", "S\\D\\O\\C", "S\\D\\O\\A"}) {
+        const Answer alone =
+            answer([&] { return getNvInfo(true, QString::fromLatin1(path), namesakes.allSubsystem()); });
+        QCOMPARE(answer([&] { return inOrder(QString::fromLatin1(path)); }), alone);
+    }
+    QCOMPARE(std::get<NvTagInfo>(answer([&] {
+                 return inOrder(QStringLiteral("S\\D\\[All Network Variables]\\A"));
+             })).nvIndex,
+             QStringLiteral("1"));
 }
 
 void TestNvLookup::previewTagOfUnreachableNv() {
