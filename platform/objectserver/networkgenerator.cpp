@@ -1,5 +1,7 @@
 #include "networkgenerator.h"
 
+#include <QCoreApplication>
+
 #include <variant>
 
 #include "description.h"
@@ -59,10 +61,10 @@ std::variant<Description, ImportResult> generatedDescription(const GenerateOptio
     if (o.name.isEmpty() || o.subsystems < 0 || o.depth < 0 || o.devices < 0 || o.objects < 0 || o.nvs < 0 ||
         o.tavikEvery < 0)
         return ImportResult{
-            false, QStringLiteral("generate: the name must not be empty and every count must be 0 or more")};
+            false, QCoreApplication::translate("objectserver", "generate: the name must not be empty and every count must be 0 or more")};
     if (o.depth > MaxSubsystemDepth - 1)
         return ImportResult{
-            false, QStringLiteral("generate: --depth %1 would nest subsystems %2 deep; at most %3 levels "
+            false, QCoreApplication::translate("objectserver", "generate: --depth %1 would nest subsystems %2 deep; at most %3 levels "
                                   "are allowed (--depth %4)")
                        .arg(o.depth)
                        .arg(qint64(o.depth) + 1)
@@ -73,7 +75,7 @@ std::variant<Description, ImportResult> generatedDescription(const GenerateOptio
     const double rows = double(o.subsystems) * (double(o.depth) + 1) + devices * (1.0 + o.nvs + o.objects);
     if (rows > double(MaxGeneratedRows))
         return ImportResult{
-            false, QStringLiteral("generate: the network would hold %1 subsystems, devices, NVs and objects; "
+            false, QCoreApplication::translate("objectserver", "generate: the network would hold %1 subsystems, devices, NVs and objects; "
                                   "at most %2 are generated")
                        .arg(rows, 0, 'g', 4)
                        .arg(MaxGeneratedRows)};

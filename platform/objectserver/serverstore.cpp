@@ -9,6 +9,7 @@
 #include "schema.h"
 #include "session.h"
 
+#include <QCoreApplication>
 #include <QHash>
 #include <QScopeGuard>
 #include <QSqlError>
@@ -384,7 +385,7 @@ void writeToServer(PgConnection& connection, const Description& description, std
         if (!id)
             throw DescriptionError{
                 QStringLiteral("networks[%1].name").arg(i),
-                QStringLiteral("the database already holds a network named \"%1\"").arg(n.name)};
+                QCoreApplication::translate("objectserver", "the database already holds a network named \"%1\"").arg(n.name)};
         networkIds.push_back(*id);
     }
 
@@ -520,7 +521,7 @@ void pushFromFile(PgConnection& connection, QSqlDatabase& file, const QString& p
             if (!id)
                 throw DescriptionError{
                     QStringLiteral("networks[%1].name").arg(i),
-                    QStringLiteral("the database already holds a network named \"%1\"").arg(name)};
+                    QCoreApplication::translate("objectserver", "the database already holds a network named \"%1\"").arg(name)};
             networkIds.insert(networks.value(0).toLongLong(), *id);
         }
     }
@@ -528,7 +529,7 @@ void pushFromFile(PgConnection& connection, QSqlDatabase& file, const QString& p
         const auto found = networkIds.constFind(fileId.toLongLong());
         if (found == networkIds.constEnd())
             throw Error(errors::DatabaseInvalid,
-                        QStringLiteral("'%1' is damaged: a row names network %2, which it does not hold.")
+                        QCoreApplication::translate("objectserver", "'%1' is damaged: a row names network %2, which it does not hold.")
                             .arg(path, fileId.toString()));
         return *found;
     };
@@ -545,7 +546,7 @@ void pushFromFile(PgConnection& connection, QSqlDatabase& file, const QString& p
             const auto found = std::lower_bound(fileIds.begin(), fileIds.end(), id);
             if (found == fileIds.end() || *found != id)
                 throw Error(errors::DatabaseInvalid,
-                            QStringLiteral("'%1' is damaged: a row names %2 %3, which it does not hold.")
+                            QCoreApplication::translate("objectserver", "'%1' is damaged: a row names %2 %3, which it does not hold.")
                                 .arg(path, QLatin1String(table), fileId.toString()));
             return first + (found - fileIds.begin());
         }

@@ -1,5 +1,6 @@
 #include "deploycommand.h"
 
+#include <QCoreApplication>
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFileInfo>
@@ -45,7 +46,7 @@ bool collectFiles(const QStringList& paths, std::vector<deploy::LocalFile>& file
             for (const QFileInfo& f : dir.entryInfoList(QDir::Files, QDir::Name))
                 members.append(f.filePath());
             if (members.isEmpty()) {
-                error = QStringLiteral("the folder \"%1\" holds no file to send").arg(path);
+                error = QCoreApplication::translate("sketra-page", "the folder \"%1\" holds no file to send").arg(path);
                 return false;
             }
         } else {
@@ -54,17 +55,17 @@ bool collectFiles(const QStringList& paths, std::vector<deploy::LocalFile>& file
         for (const QString& member : members) {
             const QString name = QFileInfo(member).fileName();
             if (!deploy::acceptableFileName(name)) {
-                error = QStringLiteral("\"%1\" cannot be a file name on a device").arg(name);
+                error = QCoreApplication::translate("sketra-page", "\"%1\" cannot be a file name on a device").arg(name);
                 return false;
             }
             for (const deploy::LocalFile& f : files) {
                 if (f.name == name) {
-                    error = QStringLiteral("two files would go to the device as \"%1\"").arg(name);
+                    error = QCoreApplication::translate("sketra-page", "two files would go to the device as \"%1\"").arg(name);
                     return false;
                 }
             }
             // A device's flash holds far less.
-            const auto bytes = readBounded(member, qint64(64) * 1024 * 1024, QStringLiteral("for a page"));
+            const auto bytes = readBounded(member, qint64(64) * 1024 * 1024, QCoreApplication::translate("sketra-page", "for a page"));
             if (!bytes)
                 return false;
             files.push_back({name, *bytes, {}});
@@ -91,7 +92,7 @@ bool checkPages(std::vector<deploy::LocalFile>& files, bool serverSet, const QSt
         if (report.allOk())
             continue;
         const int notOk = int(report.tags.size()) - report.count(webpage::TagStatus::Ok);
-        file.refusal = QStringLiteral("%1 of %2 tags do not check against the network \"%3\" "
+        file.refusal = QCoreApplication::translate("sketra-page", "%1 of %2 tags do not check against the network \"%3\" "
                                       "(sketra-page check shows them; --force sends the page anyway)")
                            .arg(QString::number(notOk), QString::number(report.tags.size()), network);
     }
@@ -155,7 +156,7 @@ private:
     void progress() {
         if (!m_terminal || m_done >= m_total)
             return;
-        const QByteArray line = QStringLiteral("\r[%1/%2 devices] %3 ...")
+        const QByteArray line = QCoreApplication::translate("sketra-page", "\r[%1/%2 devices] %3 ...")
                                     .arg(QString::number(m_done), QString::number(m_total), m_running)
                                     .left(78)
                                     .toUtf8();
@@ -185,8 +186,7 @@ int runDeployCommand(const QString& command, const QStringList& arguments, int a
     const bool rollback = command == u"rollback";
     QCommandLineParser parser;
     parser.setApplicationDescription(
-        rollback ? QStringLiteral(
-                       "Puts back the page a deploy replaced (kept on the device as PAGE.html.bak).\n"
+        rollback ? QCoreApplication::translate("sketra-page", "Puts back the page a deploy replaced (kept on the device as PAGE.html.bak).\n"
                        "\n"
                        "  sketra-page rollback [--dry-run] (--device URL | --devices FILE) PAGE.html\n"
                        "\n"
@@ -194,8 +194,7 @@ int runDeployCommand(const QString& command, const QStringList& arguments, int a
                        "\n"
                        "Exit status: 0 when every device was restored (dry run: could be), 1 when any\n"
                        "failed or has no backup, 2 for a wrong command line.")
-                 : QStringLiteral(
-                       "Sends pages to the devices' web servers: only new and changed files, each through a\n"
+                 : QCoreApplication::translate("sketra-page", "Sends pages to the devices' web servers: only new and changed files, each through a\n"
                        "temporary name renamed into place, the replaced page kept as NAME.bak.\n"
                        "\n"
                        "  sketra-page deploy [--dry-run] [--jobs N] [--timeout S] [--netrc-file F] [--insecure]\n"
@@ -211,70 +210,70 @@ int runDeployCommand(const QString& command, const QStringList& arguments, int a
                        "Exit status: 0 when every device succeeded (dry run: nothing would change), 1 when\n"
                        "any failed (dry run: also when something would change), 2 for a wrong command line."));
     const QCommandLineOption help = parser.addHelpOption();
-    const QCommandLineOption dryRun(QStringLiteral("dry-run"), QStringLiteral("Report what would happen; change nothing."));
-    const QCommandLineOption device(QStringLiteral("device"), QStringLiteral("A device's folder URL (repeatable)."),
+    const QCommandLineOption dryRun(QStringLiteral("dry-run"), QCoreApplication::translate("sketra-page", "Report what would happen; change nothing."));
+    const QCommandLineOption device(QStringLiteral("device"), QCoreApplication::translate("sketra-page", "A device's folder URL (repeatable)."),
                                     QStringLiteral("URL"));
-    const QCommandLineOption devices(QStringLiteral("devices"), QStringLiteral("A devices file."),
+    const QCommandLineOption devices(QStringLiteral("devices"), QCoreApplication::translate("sketra-page", "A devices file."),
                                      QStringLiteral("FILE"));
-    const QCommandLineOption jobs(QStringLiteral("jobs"), QStringLiteral("Devices worked on at once (default 4)."),
+    const QCommandLineOption jobs(QStringLiteral("jobs"), QCoreApplication::translate("sketra-page", "Devices worked on at once (default 4)."),
                                   QStringLiteral("N"), QStringLiteral("4"));
     const QCommandLineOption timeout(QStringLiteral("timeout"),
-                                     QStringLiteral("Seconds a device may take in all (default 30)."),
+                                     QCoreApplication::translate("sketra-page", "Seconds a device may take in all (default 30)."),
                                      QStringLiteral("S"), QStringLiteral("30"));
     const QCommandLineOption netrc(QStringLiteral("netrc-file"),
-                                   QStringLiteral("The .netrc file with the passwords (default ~/.netrc)."),
+                                   QCoreApplication::translate("sketra-page", "The .netrc file with the passwords (default ~/.netrc)."),
                                    QStringLiteral("F"));
     const QCommandLineOption insecure(QStringLiteral("insecure"),
-                                      QStringLiteral("Do not check TLS certificates or SSH host keys."));
-    const QCommandLineOption force(QStringLiteral("force"), QStringLiteral("Send pages whose tags do not check."));
+                                      QCoreApplication::translate("sketra-page", "Do not check TLS certificates or SSH host keys."));
+    const QCommandLineOption force(QStringLiteral("force"), QCoreApplication::translate("sketra-page", "Send pages whose tags do not check."));
     const QCommandLineOption network(QStringLiteral("network"),
-                                     QStringLiteral("Check the pages' tags against this network first."),
+                                     QCoreApplication::translate("sketra-page", "Check the pages' tags against this network first."),
                                      QStringLiteral("NAME"));
-    const QCommandLineOption database(QStringLiteral("database"), QStringLiteral("The network database."),
+    const QCommandLineOption database(QStringLiteral("database"), QCoreApplication::translate("sketra-page", "The network database."),
                                       QStringLiteral("FILE"));
-    const QCommandLineOption server(QStringLiteral("server"), QStringLiteral("The site database server."),
+    const QCommandLineOption server(QStringLiteral("server"), QCoreApplication::translate("sketra-page", "The site database server."),
                                     QStringLiteral("CONNINFO"));
     parser.addOptions({dryRun, device, devices, jobs, timeout, netrc, insecure});
     if (!rollback)
         parser.addOptions({force, network, database, server});
     parser.addPositionalArgument(rollback ? QStringLiteral("PAGE.html") : QStringLiteral("PAGE.html|FOLDER..."),
-                                 rollback ? QStringLiteral("The page to restore.")
-                                          : QStringLiteral("The pages, or folders of them, to send."));
+                                 rollback ? QCoreApplication::translate("sketra-page", "The page to restore.")
+                                          : QCoreApplication::translate("sketra-page", "The pages, or folders of them, to send."));
 
     auto usage = [&](const QString& text) {
-        printPageError(text + QStringLiteral(" (see %1 --help)").arg(command));
+        printPageError(QCoreApplication::translate("sketra-page", "%1 (see %2 --help)").arg(text, command));
         return Usage;
     };
     if (!parser.parse(QStringList{QStringLiteral("sketra-page ") + command} + arguments))
         return usage(parser.errorText());
     if (parser.isSet(help)) {
         QString text = parser.helpText();
-        text.replace(0, text.indexOf(u" [options]"), QStringLiteral("Usage: sketra-page ") + command);
+        toolio::showCommandInUsage(text, QStringLiteral("sketra-page ") + command);
         std::fputs(text.toUtf8().constData(), stdout);
         return Ok;
     }
     if (parser.isSet(device) == parser.isSet(devices))
-        return usage(QStringLiteral("give the devices by --device URL or by --devices FILE"));
+        return usage(QCoreApplication::translate("sketra-page", "give the devices by --device URL or by --devices FILE"));
     bool number = false;
     const int jobCount = parser.value(jobs).toInt(&number);
     if (!number || jobCount < 1 || jobCount > 64)
-        return usage(QStringLiteral("--jobs takes a number from 1 to 64"));
+        return usage(QCoreApplication::translate("sketra-page", "--jobs takes a number from 1 to 64"));
     const int seconds = parser.value(timeout).toInt(&number);
     if (!number || seconds < 1 || seconds > 3600)
-        return usage(QStringLiteral("--timeout takes seconds from 1 to 3600"));
+        return usage(QCoreApplication::translate("sketra-page", "--timeout takes seconds from 1 to 3600"));
     const QStringList positional = parser.positionalArguments();
     if (positional.isEmpty())
-        return usage(rollback ? QStringLiteral("rollback takes one page") : QStringLiteral("no page or folder given"));
+        return usage(rollback ? QCoreApplication::translate("sketra-page", "rollback takes one page") : QCoreApplication::translate("sketra-page", "no page or folder given"));
     if (rollback && positional.size() != 1)
-        return usage(QStringLiteral("rollback takes one page"));
+        return usage(QCoreApplication::translate("sketra-page", "rollback takes one page"));
     if (!rollback && (parser.isSet(database) || parser.isSet(server)) && !parser.isSet(network))
-        return usage(QStringLiteral("--database and --server go with --network"));
+        return usage(QCoreApplication::translate("sketra-page", "--database and --server go with --network"));
     if (!rollback && parser.isSet(database) && parser.isSet(server))
-        return usage(QStringLiteral("--server and --database name two databases; give one of them"));
+        return usage(QCoreApplication::translate("sketra-page", "--server and --database name two databases; give one of them"));
 
     std::vector<deploy::Device> targets;
     if (parser.isSet(devices)) {
-        const auto text = readBounded(parser.value(devices), 16 * 1024 * 1024, QStringLiteral("for a devices file"));
+        const auto text = readBounded(parser.value(devices), 16 * 1024 * 1024, QCoreApplication::translate("sketra-page", "for a devices file"));
         if (!text)
             return Usage;
         const deploy::ParsedDevices parsed = deploy::parseDevicesFile(*text);
@@ -298,7 +297,7 @@ int runDeployCommand(const QString& command, const QStringList& arguments, int a
     options.connection.netrcFile = parser.value(netrc);
     options.connection.insecure = parser.isSet(insecure);
     if (!options.connection.netrcFile.isEmpty() && !QFileInfo(options.connection.netrcFile).isReadable())
-        return usage(QStringLiteral("cannot read the .netrc file \"%1\"").arg(options.connection.netrcFile));
+        return usage(QCoreApplication::translate("sketra-page", "cannot read the .netrc file \"%1\"").arg(options.connection.netrcFile));
 
     Printer printer(rollback, options.dryRun, options.connection.insecure, int(targets.size()));
     deploy::Callbacks callbacks;
@@ -309,7 +308,7 @@ int runDeployCommand(const QString& command, const QStringList& arguments, int a
     if (rollback) {
         const QString name = QFileInfo(positional.first()).fileName();
         if (!deploy::acceptableFileName(name))
-            return usage(QStringLiteral("\"%1\" cannot be a file name on a device").arg(positional.first()));
+            return usage(QCoreApplication::translate("sketra-page", "\"%1\" cannot be a file name on a device").arg(positional.first()));
         results = deploy::rollbackFile(targets, name, options, callbacks);
     } else {
         std::vector<deploy::LocalFile> files;

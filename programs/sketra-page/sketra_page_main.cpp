@@ -94,8 +94,7 @@ int main(int argc, char* argv[]) {
         return runTemplatesCommand(words.mid(2));
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
-        "Generates the Orvane web page for NVs of a Zervo network, as the wizard does, without a window.\n"
+    parser.setApplicationDescription(QCoreApplication::translate("sketra-page", "Generates the Orvane web page for NVs of a Zervo network, as the wizard does, without a window.\n"
         "\n"
         "  sketra-page [--database FILE | --server CONNINFO] --network NAME --list-paths\n"
         "              [--location tavik|elsewhere]\n"
@@ -130,38 +129,38 @@ int main(int argc, char* argv[]) {
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
     const QCommandLineOption database(QStringLiteral("database"),
-                                      QStringLiteral("The network database (default: the global one)."),
+                                      QCoreApplication::translate("sketra-page", "The network database (default: the global one)."),
                                       QStringLiteral("FILE"));
-    const QCommandLineOption network(QStringLiteral("network"), QStringLiteral("The network to open."),
+    const QCommandLineOption network(QStringLiteral("network"), QCoreApplication::translate("sketra-page", "The network to open."),
                                      QStringLiteral("NAME"));
     const QCommandLineOption listPaths(QStringLiteral("list-paths"),
-                                       QStringLiteral("Print the NV paths of the network's tree."));
+                                       QCoreApplication::translate("sketra-page", "Print the NV paths of the network's tree."));
     const QCommandLineOption location(
         QStringLiteral("location"),
-        QStringLiteral("Where the target NVs live: tavik or elsewhere (default)."),
+        QCoreApplication::translate("sketra-page", "Where the target NVs live: tavik or elsewhere (default)."),
         QStringLiteral("tavik|elsewhere"), QStringLiteral("elsewhere"));
     const QCommandLineOption kind(QStringLiteral("kind"),
-                                  QStringLiteral("The kind of page: raw or formatted (default)."),
+                                  QCoreApplication::translate("sketra-page", "The kind of page: raw or formatted (default)."),
                                   QStringLiteral("raw|formatted"), QStringLiteral("formatted"));
     const QCommandLineOption templateOption(
         QStringLiteral("template"),
-        QStringLiteral("Make the page from a template: a file (with a / or ending in .html) or the\n"
+        QCoreApplication::translate("sketra-page", "Make the page from a template: a file (with a / or ending in .html) or the\n"
                        "name of a shipped or user template (see sketra-page templates)."),
         QStringLiteral("FILE|NAME"));
-    const QCommandLineOption nv(QStringLiteral("nv"), QStringLiteral("An NV path for the page (repeatable)."),
+    const QCommandLineOption nv(QStringLiteral("nv"), QCoreApplication::translate("sketra-page", "An NV path for the page (repeatable)."),
                                 QStringLiteral("PATH"));
     const QCommandLineOption nvFile(
         QStringLiteral("nv-file"),
-        QStringLiteral("A UTF-8 file of NV paths, one a line, each at most 1 MiB "
+        QCoreApplication::translate("sketra-page", "A UTF-8 file of NV paths, one a line, each at most 1 MiB "
                        "(repeatable; - for standard input)."),
         QStringLiteral("FILE"));
     const QCommandLineOption output(
         QStringLiteral("output"),
-        QStringLiteral("Save the page to FILE instead of writing it out (- for standard output)."),
+        QCoreApplication::translate("sketra-page", "Save the page to FILE instead of writing it out (- for standard output)."),
         QStringLiteral("FILE"));
     const QCommandLineOption server(
         QStringLiteral("server"),
-        QStringLiteral("The site database server: a libpq connection string or service=NAME\n"
+        QCoreApplication::translate("sketra-page", "The site database server: a libpq connection string or service=NAME\n"
                        "(default: $ZERVO_SERVER)."),
         QStringLiteral("CONNINFO"));
     parser.addOptions({database, server, network, listPaths, location, kind, templateOption, nv, nvFile, output});
@@ -177,24 +176,24 @@ int main(int argc, char* argv[]) {
         return writeStdout(toolio::versionLine("sketra-page")) ? Success : Failed;
     if (!parser.positionalArguments().isEmpty())
         return usageError(
-            QStringLiteral("unexpected argument \"%1\"").arg(parser.positionalArguments().first()));
+            QCoreApplication::translate("sketra-page", "unexpected argument \"%1\"").arg(parser.positionalArguments().first()));
     if (parser.isSet(server) && parser.isSet(database))
-        return usageError(QStringLiteral("--server and --database name two databases; give one of them"));
+        return usageError(QCoreApplication::translate("sketra-page", "--server and --database name two databases; give one of them"));
     if (!parser.isSet(network))
-        return usageError(QStringLiteral("--network is required"));
+        return usageError(QCoreApplication::translate("sketra-page", "--network is required"));
     const QString locationValue = parser.value(location);
     if (locationValue != u"tavik" && locationValue != u"elsewhere")
-        return usageError(QStringLiteral("--location must be tavik or elsewhere"));
+        return usageError(QCoreApplication::translate("sketra-page", "--location must be tavik or elsewhere"));
     const QString kindValue = parser.value(kind);
     if (kindValue != u"raw" && kindValue != u"formatted")
-        return usageError(QStringLiteral("--kind must be raw or formatted"));
+        return usageError(QCoreApplication::translate("sketra-page", "--kind must be raw or formatted"));
     if (parser.isSet(kind) && parser.isSet(templateOption))
-        return usageError(QStringLiteral("--kind and --template name two kinds of page; give one of them"));
+        return usageError(QCoreApplication::translate("sketra-page", "--kind and --template name two kinds of page; give one of them"));
     const bool listing = parser.isSet(listPaths);
     if (listing && parser.isSet(templateOption))
-        return usageError(QStringLiteral("--list-paths takes no --template"));
+        return usageError(QCoreApplication::translate("sketra-page", "--list-paths takes no --template"));
     if (listing && (parser.isSet(nv) || parser.isSet(nvFile) || parser.isSet(output) || parser.isSet(kind)))
-        return usageError(QStringLiteral("--list-paths takes no --nv, --nv-file, --kind or --output"));
+        return usageError(QCoreApplication::translate("sketra-page", "--list-paths takes no --nv, --nv-file, --kind or --output"));
 
     RequestedPaths requested;
     for (const QString& path : parser.values(nv))
@@ -206,7 +205,7 @@ int main(int argc, char* argv[]) {
         }
     }
     if (!listing && requested.isEmpty())
-        return usageError(QStringLiteral("no NV path given (--nv or --nv-file)"));
+        return usageError(QCoreApplication::translate("sketra-page", "no NV path given (--nv or --nv-file)"));
 
     // A template's mistakes are told before the network is opened.
     std::optional<webpage::PageTemplate> pageTemplate;
@@ -231,7 +230,7 @@ int main(int argc, char* argv[]) {
     if (listing) {
         // A path --nv-file could not read back is refused before a line is written.
         if (const qsizetype longest = view->paths.longestPathBytes(); longest > NvPathList::lineBytesBound) {
-            printError(QStringLiteral("the network holds an NV path of %1 bytes, longer than the %2 KiB "
+            printError(QCoreApplication::translate("sketra-page", "the network holds an NV path of %1 bytes, longer than the %2 KiB "
                                       "--nv-file reads; nothing was listed")
                            .arg(QString::number(longest), QString::number(NvPathList::lineBytesBound / 1024)));
             return Failed;

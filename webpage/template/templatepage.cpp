@@ -1,5 +1,6 @@
 #include "templatepage.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 
 #include <algorithm>
@@ -333,9 +334,10 @@ std::optional<TemplateError> renderTemplatePage(const PageTemplate& pageTemplate
         const auto failed = [&]() -> std::optional<TemplateError> {
             if (out.over())
                 return TemplateError{segment->file, segment->line, segment->column,
-                                     QStringLiteral("the page grows past %1 here, the most written for a page")
-                                         .arg(limit % (1 << 20) == 0 ? QString(QString::number(limit >> 20) + u" MiB")
-                                                                     : QString(QString::number(limit) + u" bytes"))};
+                                     QCoreApplication::translate("pagetemplate", "the page grows past %1 here, the most written for a page")
+                                         .arg(limit % (1 << 20) == 0
+                                                  ? QCoreApplication::translate("pagetemplate", "%1 MiB").arg(limit >> 20)
+                                                  : QCoreApplication::translate("pagetemplate", "%1 bytes").arg(limit))};
             return TemplateError{};
         };
         if (segment->part == PageTemplate::Part::Page) {
