@@ -4,6 +4,7 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFileInfo>
+#include <QLocale>
 #include <QTextStream>
 
 #include <objectserver.h>
@@ -156,8 +157,8 @@ private:
     void progress() {
         if (!m_terminal || m_done >= m_total)
             return;
-        const QByteArray line = QCoreApplication::translate("sketra-page", "\r[%1/%2 devices] %3 ...")
-                                    .arg(QString::number(m_done), QString::number(m_total), m_running)
+        const QByteArray line = (u'\r' + QCoreApplication::translate("sketra-page", "[%1/%2 devices] %3 ..."))
+                                    .arg(QLocale().toString(m_done), QLocale().toString(m_total), m_running)
                                     .left(78)
                                     .toUtf8();
         std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
