@@ -21,6 +21,9 @@ PACKAGES+=(xdotool)
 PACKAGES+=(bash-completion)
 # The wizard driven as a screen reader drives it: the accessibility bus and its Python client.
 PACKAGES+=(at-spi2-core python3-pyatspi)
+# The texts in other languages: lupdate and lrelease with their CMake files, and Qt's own
+# translations of its standard dialogs.
+PACKAGES+=(qt6-l10n-tools qt6-tools-dev qt6-translations-l10n)
 # CI's layout check of the changed lines.
 PACKAGES+=(clang-format)
 

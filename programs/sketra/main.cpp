@@ -13,6 +13,7 @@
 #include "programstate.h"
 #include "startup.h"
 #include "toolio.h"
+#include "translations.h"
 #include "wizardhost.h"
 
 namespace {
@@ -28,14 +29,20 @@ void printError(const QString& text) {
     std::fprintf(stderr, "sketra: %s\n", qPrintable(text));
 }
 
+// The wizard shows the tools' texts too (the libraries it shares with them), and Qt's own dialogs.
+QStringList wizardCatalogs() {
+    return {QStringLiteral("sketra"), QStringLiteral("sketra-tools"), QStringLiteral("qtbase")};
+}
+
 // The switches need no display: they run before any window system is asked for, and end.
 std::optional<int> runSwitch(const ProgramState& probe, int& argc, char** argv) {
     const StartOutcome outcome = decideStart(probe.startedByDirector(), probe.argumentText());
     if (outcome == StartOutcome::Wizard || outcome == StartOutcome::Director)
         return std::nullopt;
-    if (outcome == StartOutcome::Help || outcome == StartOutcome::Version)
+    if (outcome == StartOutcome::Version)
         return printInformation(outcome);
     QCoreApplication app(argc, argv);
+    toolio::loadTranslations(wizardCatalogs());
     return runRegistrationSwitch(outcome);
 }
 
@@ -138,6 +145,7 @@ int main(int argc, char** argv) {
     g_usualHandler = qInstallMessageHandler(holdConstructionMessage);
     QApplication app(argc, argv);
     passHeldMessages();
+    toolio::loadTranslations(wizardCatalogs());
     QApplication::setApplicationName(QStringLiteral("Sketra7"));
     accessiblenames::install();
     // A director's process lives without any window; the wizard's own unload ends a user's run.
