@@ -13,6 +13,7 @@
 #include <limits>
 
 #include "toolio.h"
+#include "translations.h"
 
 namespace {
 
@@ -193,6 +194,8 @@ QList<QStringList> stepsOf(const QStringList& arguments) {
 int main(int argc, char** argv) {
     toolio::letClosedOutputEndProgram();
     QCoreApplication app(argc, argv);
+    // Before anything is said, --help included; Qt's own catalog words the parser's part of the help.
+    toolio::loadTranslations({QStringLiteral("sketra-tools"), QStringLiteral("qtbase")});
     const QStringList arguments = app.arguments().mid(1);
     if (arguments.contains(QLatin1String("--help")) || arguments.contains(QLatin1String("-h")))
         return toolio::writeStandardOutput("sketra-director", helpText()) ? 0 : 1;

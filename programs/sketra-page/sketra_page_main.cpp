@@ -8,6 +8,7 @@
 
 #include <objectserver.h>
 #include <toolio.h>
+#include <translations.h>
 
 
 #include "deploycommand.h"
@@ -78,6 +79,8 @@ int main(int argc, char* argv[]) {
     noteStandardInput();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("sketra-page"));
+    // Before anything is said, --help included; Qt's own catalog words the parser's part of the help.
+    toolio::loadTranslations({QStringLiteral("sketra-tools"), QStringLiteral("qtbase")});
 
     // The commands on saved pages have command lines of their own.
     const QStringList words = QCoreApplication::arguments();

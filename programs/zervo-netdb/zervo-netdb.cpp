@@ -5,6 +5,7 @@
 #include "networkgenerator.h"
 #include "objectserver.h"
 #include "toolio.h"
+#include "translations.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -266,6 +267,8 @@ int main(int argc, char* argv[]) {
     toolio::letClosedOutputEndProgram();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("zervo-netdb"));
+    // Before anything is said, --help included; Qt's own catalog words the parser's part of the help.
+    toolio::loadTranslations({QStringLiteral("sketra-tools"), QStringLiteral("qtbase")});
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QCoreApplication::translate("zervo-netdb", "Manages a network database.\n\n"

@@ -3,6 +3,7 @@
 
 #include "registry.h"
 #include "toolio.h"
+#include "translations.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -327,6 +328,8 @@ int main(int argc, char* argv[]) {
     toolio::letClosedOutputEndProgram();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("zervo-reg"));
+    // Before anything is said, --help included; Qt's own catalog words the parser's part of the help.
+    toolio::loadTranslations({QStringLiteral("sketra-tools"), QStringLiteral("qtbase")});
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QCoreApplication::translate("zervo-reg", "Reads and changes the registry hive: the keys below HKEY_LOCAL_MACHINE and their values.\n\n"
