@@ -1021,22 +1021,6 @@ fehlschlug, 2 bei einer falschen Befehlszeile.</translation>
         <translation>Warnung: %1: Zeile %2 wiederholt das Eingabefeld %3 aus Zeile %4; ein Browser sendet beide, und das Gerät behält das letzte, daher geht verloren, was in das erste eingegeben wird</translation>
     </message>
     <message>
-        <source>line %1 (%2)</source>
-        <translation>Zeile %1 (%2)</translation>
-    </message>
-    <message>
-        <source>%1: 1 changed tag replaced</source>
-        <translation>%1: 1 geändertes Tag ersetzt</translation>
-    </message>
-    <message>
-        <source>%1: %2 changed tags replaced</source>
-        <translation>%1: %2 geänderte Tags ersetzt</translation>
-    </message>
-    <message>
-        <source>; left as they are: %1</source>
-        <translation>; unverändert gelassen: %1</translation>
-    </message>
-    <message>
         <source>the folder &quot;%1&quot; holds no file to send</source>
         <translation>der Ordner „%1“ enthält keine zu sendende Datei</translation>
     </message>

@@ -1021,22 +1021,6 @@ Code de sortie : 0 si chaque balise est ok, 1 si l&apos;une ne l&apos;est pas ou
         <translation>avertissement : %1 : la ligne %2 répète le champ de saisie %3 de la ligne %4 ; un navigateur envoie les deux et l&apos;appareil garde le dernier, donc ce qui est saisi dans le premier est perdu</translation>
     </message>
     <message>
-        <source>line %1 (%2)</source>
-        <translation>ligne %1 (%2)</translation>
-    </message>
-    <message>
-        <source>%1: 1 changed tag replaced</source>
-        <translation>%1 : 1 balise modifiée remplacée</translation>
-    </message>
-    <message>
-        <source>%1: %2 changed tags replaced</source>
-        <translation>%1 : %2 balises modifiées remplacées</translation>
-    </message>
-    <message>
-        <source>; left as they are: %1</source>
-        <translation> ; laissées telles quelles : %1</translation>
-    </message>
-    <message>
         <source>the folder &quot;%1&quot; holds no file to send</source>
         <translation>le dossier « %1 » ne contient aucun fichier à envoyer</translation>
     </message>

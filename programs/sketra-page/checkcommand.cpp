@@ -2,7 +2,6 @@
 #include <QCommandLineParser>
 #include <QFile>
 #include <QFileInfo>
-#include <QLocale>
 #include <QTextStream>
 
 #include <objectserver.h>
@@ -138,16 +137,15 @@ int runCheckCommand(const QStringList& arguments) {
         for (const webpage::TagCheck& t : report.tags) {
             if (t.status != webpage::TagStatus::Ok && t.status != webpage::TagStatus::Changed)
                 left.append(
-                    QCoreApplication::translate("sketra-page", "line %1 (%2)").arg(t.tag.line).arg(webpage::statusName(t.status)));
+                    QStringLiteral("line %1 (%2)").arg(t.tag.line).arg(webpage::statusName(t.status)));
         }
         const int changed = report.count(webpage::TagStatus::Changed);
-        updateNote = changed == 1
-                         ? QCoreApplication::translate("sketra-page", "%1: 1 changed tag replaced").arg(out)
-                         : QCoreApplication::translate("sketra-page", "%1: %2 changed tags replaced")
-                               .arg(out, QLocale().toString(changed));
+        // Part of the report, which scripts read: in English, as the report is.
+        updateNote = QStringLiteral("%1: %2 changed %3 replaced")
+                         .arg(out, QString::number(changed),
+                              changed == 1 ? QStringLiteral("tag") : QStringLiteral("tags"));
         if (!left.isEmpty())
-            updateNote += QCoreApplication::translate("sketra-page", "; left as they are: %1")
-                              .arg(left.join(QStringLiteral(", ")));
+            updateNote += QStringLiteral("; left as they are: ") + left.join(QStringLiteral(", "));
         updateNote += u'\n';
     }
 
