@@ -8,6 +8,7 @@
 #include <QTextStream>
 
 #include <objectserver.h>
+#include <toolio.h>
 
 #include <cstdio>
 #include <cstring>
@@ -157,10 +158,9 @@ private:
     void progress() {
         if (!m_terminal || m_done >= m_total)
             return;
-        const QByteArray line = (u'\r' + QCoreApplication::translate("sketra-page", "[%1/%2 devices] %3 ..."))
-                                    .arg(QLocale().toString(m_done), QLocale().toString(m_total), m_running)
-                                    .left(78)
-                                    .toUtf8();
+        const QString text = QCoreApplication::translate("sketra-page", "[%1/%2 devices] %3 ...")
+                                 .arg(QLocale().toString(m_done), QLocale().toString(m_total), m_running);
+        const QByteArray line = QString(u'\r' + text).left(78).toUtf8();
         std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
         m_shown = true;
     }
