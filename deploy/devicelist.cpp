@@ -70,10 +70,13 @@ ParsedDevice parseDeviceUrl(const QString& text) {
     const QByteArray utf8 = text.toUtf8();
     if (curl_url_set(url.get(), CURLUPART_URL, utf8.constData(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK ||
         !text.contains(QStringLiteral("://")))
-        return {std::nullopt, QCoreApplication::translate("deploy", "%1 is not a device URL such as ftp://10.0.0.5/web/").arg(quoted)};
+        return {std::nullopt,
+                QCoreApplication::translate("deploy", "%1 is not a device URL such as ftp://10.0.0.5/web/")
+                    .arg(quoted)};
     if (part(url.get(), CURLUPART_PASSWORD))
-        return {std::nullopt, QCoreApplication::translate("deploy", "%1 carries a password; a password is read from ~/.netrc (or "
-                                             "--netrc-file) only, never from the command line")
+        return {std::nullopt, QCoreApplication::translate(
+                                  "deploy", "%1 carries a password; a password is read from ~/.netrc (or "
+                                            "--netrc-file) only, never from the command line")
                                   .arg(quoted)};
     const QString schemeName = part(url.get(), CURLUPART_SCHEME).value_or(QString()).toLower();
     const SchemeName* scheme = nullptr;
@@ -82,13 +85,16 @@ ParsedDevice parseDeviceUrl(const QString& text) {
             scheme = &s;
     }
     if (!scheme)
-        return {std::nullopt, QCoreApplication::translate("deploy", "%1: unknown scheme \"%2\"; a device is reached by %3")
-                                  .arg(quoted, schemeName, schemeList())};
+        return {std::nullopt,
+                QCoreApplication::translate("deploy", "%1: unknown scheme \"%2\"; a device is reached by %3")
+                    .arg(quoted, schemeName, schemeList())};
     if (part(url.get(), CURLUPART_HOST).value_or(QString()).isEmpty())
         return {std::nullopt, QCoreApplication::translate("deploy", "%1 names no host").arg(quoted)};
     if (part(url.get(), CURLUPART_QUERY) || part(url.get(), CURLUPART_FRAGMENT))
-        return {std::nullopt, QCoreApplication::translate("deploy", "%1: a device URL names a folder; it takes no ?query or #fragment")
-                                  .arg(quoted)};
+        return {std::nullopt,
+                QCoreApplication::translate(
+                    "deploy", "%1: a device URL names a folder; it takes no ?query or #fragment")
+                    .arg(quoted)};
     // The URL names the folder the pages go into.
     QString path = part(url.get(), CURLUPART_PATH).value_or(QStringLiteral("/"));
     if (!path.endsWith(u'/')) {
@@ -142,10 +148,13 @@ ParsedDevices parseDevicesFile(const QByteArray& text) {
             } else if (word.startsWith(QStringLiteral("budget="))) {
                 const QString bytes = word.mid(7);
                 if (!digits.match(bytes).hasMatch())
-                    return refuse(QCoreApplication::translate("deploy", "budget= takes a number of bytes, not \"%1\"").arg(bytes));
+                    return refuse(
+                        QCoreApplication::translate("deploy", "budget= takes a number of bytes, not \"%1\"")
+                            .arg(bytes));
                 device.budget = bytes.toLongLong();
             } else {
-                return refuse(QCoreApplication::translate("deploy", "\"%1\" is not name=NAME or budget=BYTES").arg(word));
+                return refuse(QCoreApplication::translate("deploy", "\"%1\" is not name=NAME or budget=BYTES")
+                                  .arg(word));
             }
         }
         result.devices.push_back(device);

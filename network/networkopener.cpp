@@ -18,20 +18,24 @@ QString wizardTitle() {
     return QCoreApplication::translate("NetworkOpener", "Orvane Sketra Utility");
 }
 QString noNetworksText() {
-    return QCoreApplication::translate("NetworkOpener", "No Zervo networks were found. Please make sure you have at least one network in "
-                                       "the global Zervo database.");
+    return QCoreApplication::translate(
+        "NetworkOpener", "No Zervo networks were found. Please make sure you have at least one network in "
+                         "the global Zervo database.");
 }
 QString unreadableDatabaseText() {
-    return QCoreApplication::translate("NetworkOpener", "Unable to open the global Zervo database. Please make sure it exists and is a "
-                                       "Zervo network database.");
+    return QCoreApplication::translate(
+        "NetworkOpener", "Unable to open the global Zervo database. Please make sure it exists and is a "
+                         "Zervo network database.");
 }
 QString systemNotOpenedText() {
-    return QCoreApplication::translate("NetworkOpener", "Unable to open network. Please make sure it is not opened by another Zervo "
-                                       "application and that the Zervo database exists.");
+    return QCoreApplication::translate(
+        "NetworkOpener", "Unable to open network. Please make sure it is not opened by another Zervo "
+                         "application and that the Zervo database exists.");
 }
 QString noTaviksText() {
-    return QCoreApplication::translate("NetworkOpener", "No Orvane Taviks were found in this network. Please select a network containing "
-                                       "an Orvane Tavik and try again.");
+    return QCoreApplication::translate(
+        "NetworkOpener", "No Orvane Taviks were found in this network. Please select a network containing "
+                         "an Orvane Tavik and try again.");
 }
 // A word the shell reads back unchanged: anything but plain characters goes in single quotes.
 QString shellWord(const QString& word) {
@@ -50,11 +54,13 @@ QString noNetworksHint(const objectserver::ObjectServer& server) {
     if (path.isEmpty()) {
         QString command = sampleImportCommand(QStringLiteral("CONNECTION"));
         command.replace(QStringLiteral("--database CONNECTION"), QStringLiteral("--server CONNECTION"));
-        return QCoreApplication::translate("NetworkOpener", "%1 holds no network; to import the sample network, run (CONNECTION "
-                                           "being the server's connection string):\n  %2")
+        return QCoreApplication::translate(
+                   "NetworkOpener", "%1 holds no network; to import the sample network, run (CONNECTION "
+                                    "being the server's connection string):\n  %2")
             .arg(server.shownName(), command);
     }
-    return QCoreApplication::translate("NetworkOpener", "%1 holds no network; to import the sample network, run:\n  %2")
+    return QCoreApplication::translate("NetworkOpener",
+                                       "%1 holds no network; to import the sample network, run:\n  %2")
         .arg(QDir::toNativeSeparators(path), sampleImportCommand(path));
 }
 } // namespace
@@ -110,7 +116,8 @@ void NetworkOpener::loadNetworkList(NetworkListView& list) {
     } catch (const objectserver::Error& error) {
         // Without a readable database the wizard has nothing to offer: say why and end, as the
         // database without networks does, before any half-filled list is shown.
-        m_view.setStatus(QCoreApplication::translate("NetworkOpener", "Opening network list... Unable to open the global Zervo database."));
+        m_view.setStatus(QCoreApplication::translate(
+            "NetworkOpener", "Opening network list... Unable to open the global Zervo database."));
         // A site server's reason (which server, and why) is wanted in the session's log as well:
         // the box may be on a screen nobody watches. The message names no password.
         if (m_server.databasePath().isEmpty()) {
@@ -127,12 +134,13 @@ void NetworkOpener::loadNetworkList(NetworkListView& list) {
     }
 
     if (names.isEmpty()) {
-        m_view.setStatus(
-            QCoreApplication::translate("NetworkOpener", "Opening in network list... No Zervo networks found in global database."));
+        m_view.setStatus(QCoreApplication::translate(
+            "NetworkOpener", "Opening in network list... No Zervo networks found in global database."));
         // Started from the menu, standard error is seen by nobody: the box itself says which
         // database is empty and how to get a network to work on, and standard error says it too.
         const QString hint = noNetworksHint(m_server);
-        m_view.tell(noNetworksText() + QStringLiteral("\n\n") + hint, OpeningView::Notice::Error, wizardTitle());
+        m_view.tell(noNetworksText() + QStringLiteral("\n\n") + hint, OpeningView::Notice::Error,
+                    wizardTitle());
         std::fprintf(stderr, "sketra: %s\n", qPrintable(hint));
         std::fflush(stderr);
         m_view.endProgram(1);
@@ -187,8 +195,10 @@ bool NetworkOpener::openSelectedNetwork() {
                     attempt([&] { network.close(); });
             }
             attempt([&] { m_view.setBar(Bar::OpeningSystem, 33); });
-            attempt(
-                [&] { m_view.setStatus(QCoreApplication::translate("NetworkOpener", "Opening %1 network...").arg(name)); });
+            attempt([&] {
+                m_view.setStatus(
+                    QCoreApplication::translate("NetworkOpener", "Opening %1 network...").arg(name));
+            });
             attempt([&] {
                 objectserver::Network network = m_server.networks().item(name);
                 network.open();
@@ -196,9 +206,12 @@ bool NetworkOpener::openSelectedNetwork() {
         }
 
         attempt([&] {
-            m_view.setStatus(QCoreApplication::translate("NetworkOpener", "Opening %1 network... Done.").arg(name));
+            m_view.setStatus(
+                QCoreApplication::translate("NetworkOpener", "Opening %1 network... Done.").arg(name));
         });
-        attempt([&] { m_view.setStatus(QCoreApplication::translate("NetworkOpener", "Opening %1 system...").arg(name)); });
+        attempt([&] {
+            m_view.setStatus(QCoreApplication::translate("NetworkOpener", "Opening %1 system...").arg(name));
+        });
         attempt([&] { m_view.setBar(Bar::OpeningSystem, 66); });
 
         attempt([&] {
@@ -213,8 +226,10 @@ bool NetworkOpener::openSelectedNetwork() {
             m_pending.reset();
         } else if (m_pending) {
             // The network database failing is the wizard's own trouble, shown under its title.
-            m_view.tell(QCoreApplication::translate("NetworkOpener", "Zervo Error: %1").arg(m_pending->description), OpeningView::Notice::None,
-                        objectserver::errors::isDatabaseFailure(m_pending->number) ? wizardTitle() : QString());
+            m_view.tell(
+                QCoreApplication::translate("NetworkOpener", "Zervo Error: %1").arg(m_pending->description),
+                OpeningView::Notice::None,
+                objectserver::errors::isDatabaseFailure(m_pending->number) ? wizardTitle() : QString());
             m_view.setNavigationEnabled(true, true);
             m_view.returnToStep(1);
             return false;
@@ -229,31 +244,42 @@ bool NetworkOpener::openSelectedNetwork() {
 
         if (m_pending) {
             attempt([&] {
-                m_view.setStatus(QCoreApplication::translate("NetworkOpener", "Opening %1 system... Unable to open.").arg(name));
+                m_view.setStatus(
+                    QCoreApplication::translate("NetworkOpener", "Opening %1 system... Unable to open.")
+                        .arg(name));
             });
             // Another program holding the network is what the usual text is about (followed by the
             // network and the holder, as the lock names them); a lock file that cannot be made is a
             // different cause and is named as it is.
             const bool ownFailure = objectserver::errors::isDatabaseFailure(m_pending->number);
-            m_view.tell(ownFailure ? QCoreApplication::translate("NetworkOpener", "Unable to open network. %1").arg(m_pending->description)
-                                   : QString(systemNotOpenedText() + QStringLiteral("\n\n") + m_pending->description),
-                        OpeningView::Notice::Warning, wizardTitle());
+            m_view.tell(
+                ownFailure ? QCoreApplication::translate("NetworkOpener", "Unable to open network. %1")
+                                 .arg(m_pending->description)
+                           : QString(systemNotOpenedText() + QStringLiteral("\n\n") + m_pending->description),
+                OpeningView::Notice::Warning, wizardTitle());
             m_view.setNavigationEnabled(true, true);
             m_view.returnToStep(1);
             return false;
         }
     }
 
-    attempt(
-        [&] { m_view.setStatus(QCoreApplication::translate("NetworkOpener", "Opening %1 system... Done.").arg(name)); });
+    attempt([&] {
+        m_view.setStatus(
+            QCoreApplication::translate("NetworkOpener", "Opening %1 system... Done.").arg(name));
+    });
     attempt([&] { m_view.setBar(Bar::OpeningSystem, 100); });
-    attempt([&] { m_view.setStatus(QCoreApplication::translate("NetworkOpener", "Scanning %1 database...").arg(name)); });
+    attempt([&] {
+        m_view.setStatus(QCoreApplication::translate("NetworkOpener", "Scanning %1 database...").arg(name));
+    });
     attempt([&] { m_scan.buildNetworkTree(firstSystem()); });
-    attempt(
-        [&] { m_view.setStatus(QCoreApplication::translate("NetworkOpener", "Scanning %1 database... Done.").arg(name)); });
+    attempt([&] {
+        m_view.setStatus(
+            QCoreApplication::translate("NetworkOpener", "Scanning %1 database... Done.").arg(name));
+    });
     if (const std::optional<QString>& failure = m_scan.databaseFailure())
-        m_view.tell(QCoreApplication::translate("NetworkOpener", "The network database failed while the network was read, so the "
-                                                    "tree may be incomplete.\n\n%1")
+        m_view.tell(QCoreApplication::translate(
+                        "NetworkOpener", "The network database failed while the network was read, so the "
+                                         "tree may be incomplete.\n\n%1")
                         .arg(*failure),
                     OpeningView::Notice::Error, wizardTitle());
 

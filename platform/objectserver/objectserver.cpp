@@ -16,8 +16,9 @@ Error::Error(qint32 number, QString description)
     , m_what(m_description.toUtf8()) {}
 
 QString modeConflictDescription() {
-    return QCoreApplication::translate("objectserver", "The Network Interface, database directory, or NSS type, conflicts with the already "
-        "active network. (Subsystem:  NS, #149)");
+    return QCoreApplication::translate(
+        "objectserver", "The Network Interface, database directory, or NSS type, conflicts with the already "
+                        "active network. (Subsystem:  NS, #149)");
 }
 
 // ---- collections ----
@@ -25,14 +26,17 @@ QString modeConflictDescription() {
 template <class T> const T& Collection<T>::item(int index) const {
     if (index < 1 || index > count())
         fail(errors::IndexOutOfRange,
-             QCoreApplication::translate("objectserver", "The index %1 is out of range; the collection holds %2 items.")
+             QCoreApplication::translate("objectserver",
+                                         "The index %1 is out of range; the collection holds %2 items.")
                  .arg(index)
                  .arg(count()));
     return m_items[size_t(index - 1)];
 }
 
 Error noItemNamed(const QString& name) {
-    return Error(errors::UnknownName, QCoreApplication::translate("objectserver", "The collection holds no item named '%1'.").arg(name));
+    return Error(
+        errors::UnknownName,
+        QCoreApplication::translate("objectserver", "The collection holds no item named '%1'.").arg(name));
 }
 
 template <class T> const T& Collection<T>::item(const QString& name) const {
@@ -143,15 +147,17 @@ std::optional<T> findHandle(const std::shared_ptr<const Node>& owner, Node::List
 
 template <class V> V held(const std::optional<V>& value, const Node& node, const char* property) {
     if (!value)
-        fail(errors::PropertyNotHeld, QCoreApplication::translate("objectserver", "The network database holds no %1 for '%2'.")
-                                          .arg(QLatin1String(property), node.name));
+        fail(errors::PropertyNotHeld,
+             QCoreApplication::translate("objectserver", "The network database holds no %1 for '%2'.")
+                 .arg(QLatin1String(property), node.name));
     return *value;
 }
 
 const QVariant& heldFlag(const QVariant* value, const Node& node, const char* property) {
     if (!value || !value->isValid())
-        fail(errors::PropertyNotHeld, QCoreApplication::translate("objectserver", "The network database holds no %1 for '%2'.")
-                                          .arg(QLatin1String(property), node.name));
+        fail(errors::PropertyNotHeld,
+             QCoreApplication::translate("objectserver", "The network database holds no %1 for '%2'.")
+                 .arg(QLatin1String(property), node.name));
     return *value;
 }
 
@@ -253,7 +259,8 @@ QString Subsystem::name() const {
 Subsystem Subsystem::parent() const {
     if (!node->parent())
         fail(errors::PropertyNotHeld,
-             QCoreApplication::translate("objectserver", "The subsystem '%1' has no enclosing subsystem.").arg(node->name));
+             QCoreApplication::translate("objectserver", "The subsystem '%1' has no enclosing subsystem.")
+                 .arg(node->name));
     return Subsystem{std::shared_ptr<const Node>(node, node->parent()), session};
 }
 Collection<Device> Subsystem::appDevices() const {
@@ -294,7 +301,8 @@ QVariant componentAppField(const ComponentApp& app, const char* column) {
         query.bindValue(0, app.rowId);
         exec(query);
         if (!next(query))
-            fail(errors::UnknownName, QCoreApplication::translate("objectserver", "The component application no longer exists."));
+            fail(errors::UnknownName,
+                 QCoreApplication::translate("objectserver", "The component application no longer exists."));
         return query.value(0);
     });
 }
@@ -307,7 +315,8 @@ void setComponentAppField(const ComponentApp& app, const char* column, const QVa
         query.bindValue(1, app.rowId);
         exec(query);
         if (query.numRowsAffected() != 1)
-            fail(errors::UnknownName, QCoreApplication::translate("objectserver", "The component application no longer exists."));
+            fail(errors::UnknownName,
+                 QCoreApplication::translate("objectserver", "The component application no longer exists."));
     });
     if (app.session->onServer())
         app.session->noteServerWrite();
@@ -351,7 +360,8 @@ int ComponentApps::count() const {
         exec(query);
         if (!next(query))
             fail(errors::DatabaseFailure,
-                 QCoreApplication::translate("objectserver", "The network database counted no component applications."));
+                 QCoreApplication::translate("objectserver",
+                                             "The network database counted no component applications."));
         return query.value(0).toInt();
     });
 }
@@ -360,7 +370,8 @@ ComponentApp ComponentApps::item(int index) const {
     const int total = count();
     if (index < 1 || index > total)
         fail(errors::IndexOutOfRange,
-             QCoreApplication::translate("objectserver", "The index %1 is out of range; the collection holds %2 items.")
+             QCoreApplication::translate("objectserver",
+                                         "The index %1 is out of range; the collection holds %2 items.")
                  .arg(index)
                  .arg(total));
     return onStore(*session, [&](auto& query) {
@@ -370,7 +381,8 @@ ComponentApp ComponentApps::item(int index) const {
         query.bindValue(1, index - 1);
         exec(query);
         if (!next(query))
-            fail(errors::IndexOutOfRange, QCoreApplication::translate("objectserver", "The index %1 is out of range.").arg(index));
+            fail(errors::IndexOutOfRange,
+                 QCoreApplication::translate("objectserver", "The index %1 is out of range.").arg(index));
         return ComponentApp{query.value(0).toLongLong(), session};
     });
 }
@@ -381,7 +393,8 @@ ComponentApp ComponentApps::add(const QString& name, const QString& progId, qint
         // Several workstations may add the same entry at the same moment: the table's constraint
         // lets one row in, and the others are told it is there.
         PgQuery query(session->serverConnection());
-        query.prepare(QStringLiteral("INSERT INTO component_app (network_id, name, prog_id, number, added) VALUES (?, ?, ?, ?, true)"
+        query.prepare(QStringLiteral(
+            "INSERT INTO component_app (network_id, name, prog_id, number, added) VALUES (?, ?, ?, ?, true)"
             " ON CONFLICT (network_id, name) WHERE added DO NOTHING RETURNING id"));
         query.bindValue(0, systemId);
         query.bindValue(1, name);
@@ -390,7 +403,8 @@ ComponentApp ComponentApps::add(const QString& name, const QString& progId, qint
         exec(query);
         if (!next(query))
             fail(errors::EntryExists,
-                 QCoreApplication::translate("objectserver", "The network '%1' holds the component application '%2' already.")
+                 QCoreApplication::translate("objectserver",
+                                             "The network '%1' holds the component application '%2' already.")
                      .arg(session->network(systemId).name, name));
         const qint64 id = query.value(0).toLongLong();
         query.finish();
@@ -560,7 +574,9 @@ void ObjectServer::open() {
             m_session->server = configuredServer();
             if (m_session->server.isEmpty())
                 fail(errors::NoServer,
-                     QCoreApplication::translate("objectserver", "Remote access needs a site database server, and ZERVO_SERVER names none."));
+                     QCoreApplication::translate(
+                         "objectserver",
+                         "Remote access needs a site database server, and ZERVO_SERVER names none."));
         }
     }
     m_session->openDatabase();
@@ -624,7 +640,9 @@ void ObjectServer::setActiveNetworkInterface(const QString& name) {
     if (std::none_of(items.begin(), items.end(),
                      [&](const NetworkInterface& i) { return i.interfaceName == name; }))
         fail(errors::UnknownInterface,
-             QCoreApplication::translate("objectserver", "The network interface '%1' is not listed in the network database.").arg(name));
+             QCoreApplication::translate("objectserver",
+                                         "The network interface '%1' is not listed in the network database.")
+                 .arg(name));
     m_session->activeInterface = name;
 }
 

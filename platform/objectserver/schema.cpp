@@ -2,8 +2,8 @@
 
 #include "objectserver.h"
 
-#include <QCoreApplication>
 #include <QAtomicInteger>
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -85,8 +85,8 @@ qint64 pragma(QSqlDatabase& db, const QString& path, const char* name) {
     if (!query.exec(QStringLiteral("PRAGMA %1").arg(QLatin1String(name))) || !query.next()) {
         const int code = sqliteCode(query.lastError());
         if (code == SqliteNotADatabase || code == SqliteCorrupt || code == -1)
-            invalid(path,
-                    QCoreApplication::translate("objectserver", "is not a network database (%1).").arg(query.lastError().databaseText()));
+            invalid(path, QCoreApplication::translate("objectserver", "is not a network database (%1).")
+                              .arg(query.lastError().databaseText()));
         throw sqlFailure(path, query.lastError());
     }
     return query.value(0).toLongLong();
@@ -118,8 +118,9 @@ QString lockHolder(const QString& path) {
     QFile comm(QStringLiteral("/proc/%1/comm").arg(probe.l_pid));
     const QString program =
         comm.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(comm.readAll().trimmed()) : QString();
-    return program.isEmpty() ? QCoreApplication::translate("objectserver", "process %1").arg(probe.l_pid)
-                             : QCoreApplication::translate("objectserver", "%1, process %2").arg(program).arg(probe.l_pid);
+    return program.isEmpty()
+               ? QCoreApplication::translate("objectserver", "process %1").arg(probe.l_pid)
+               : QCoreApplication::translate("objectserver", "%1, process %2").arg(program).arg(probe.l_pid);
 }
 
 Error sqlFailure(const QString& path, const QSqlError& error) {
@@ -129,35 +130,45 @@ Error sqlFailure(const QString& path, const QSqlError& error) {
     case SqliteLocked: {
         const QString holder = lockHolder(path);
         return Error(errors::DatabaseBusy,
-                     QCoreApplication::translate("objectserver", "The network database '%1' is in use by another program%2 and "
-                                                 "stayed busy for %3 s; nothing was changed.")
+                     QCoreApplication::translate(
+                         "objectserver", "The network database '%1' is in use by another program%2 and "
+                                         "stayed busy for %3 s; nothing was changed.")
                          .arg(path, holder.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(holder),
                               QString::number(BusyTimeoutMs / 1000)));
     }
     case SqliteFull:
-        return Error(errors::DatabaseFailure,
-                     QCoreApplication::translate("objectserver", "The network database '%1' cannot be written: the disk is full (%2).")
-                         .arg(path, told));
-    case SqliteReadOnly:
         return Error(
             errors::DatabaseFailure,
-            QCoreApplication::translate("objectserver", "The network database '%1' cannot be written: the file or its folder is "
-                                        "read-only (%2).")
+            QCoreApplication::translate("objectserver",
+                                        "The network database '%1' cannot be written: the disk is full (%2).")
                 .arg(path, told));
+    case SqliteReadOnly:
+        return Error(errors::DatabaseFailure,
+                     QCoreApplication::translate(
+                         "objectserver",
+                         "The network database '%1' cannot be written: the file or its folder is "
+                         "read-only (%2).")
+                         .arg(path, told));
     case SqliteIoError:
         return Error(errors::DatabaseFailure,
-                     QCoreApplication::translate("objectserver", "The network database '%1' cannot be read or written: %2.")
+                     QCoreApplication::translate("objectserver",
+                                                 "The network database '%1' cannot be read or written: %2.")
                          .arg(path, told));
     case SqliteCorrupt:
     case SqliteNotADatabase:
         return Error(errors::DatabaseFailure,
-                     QCoreApplication::translate("objectserver", "The network database '%1' is damaged: %2.").arg(path, told));
+                     QCoreApplication::translate("objectserver", "The network database '%1' is damaged: %2.")
+                         .arg(path, told));
     case SqliteCantOpen:
-        return Error(errors::DatabaseFailure,
-                     QCoreApplication::translate("objectserver", "The network database '%1' cannot be opened: %2.").arg(path, told));
+        return Error(
+            errors::DatabaseFailure,
+            QCoreApplication::translate("objectserver", "The network database '%1' cannot be opened: %2.")
+                .arg(path, told));
     default:
-        return Error(errors::DatabaseFailure,
-                     QCoreApplication::translate("objectserver", "The network database '%1' reported an error: %2.").arg(path, told));
+        return Error(
+            errors::DatabaseFailure,
+            QCoreApplication::translate("objectserver", "The network database '%1' reported an error: %2.")
+                .arg(path, told));
     }
 }
 
@@ -214,7 +225,8 @@ QSqlDatabase openNetworkDatabase(const QString& path, const QString& connectionN
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(BusyTimeoutMs));
     if (!db.open())
         throw Error(errors::DatabaseInvalid,
-                    QCoreApplication::translate("objectserver", "'%1' cannot be opened: %2").arg(path, db.lastError().text()));
+                    QCoreApplication::translate("objectserver", "'%1' cannot be opened: %2")
+                        .arg(path, db.lastError().text()));
     {
         QMutexLocker locker(&pathsMutex);
         connectionPaths().insert(db.driver(), path);
@@ -236,7 +248,8 @@ QSqlDatabase openNetworkDatabase(const QString& path, const QString& connectionN
 
     if (empty) {
         if (!createIfEmpty)
-            invalid(path, QCoreApplication::translate("objectserver", "is an empty file, not a network database."));
+            invalid(path,
+                    QCoreApplication::translate("objectserver", "is an empty file, not a network database."));
         QSqlQuery query(db);
         for (const auto& statements : {std::span<const char* const>(schemaStatements),
                                        std::span<const char* const>(indexStatements)}) {
@@ -255,10 +268,11 @@ QSqlDatabase openNetworkDatabase(const QString& path, const QString& connectionN
     if (applicationId != ApplicationId)
         invalid(path, QCoreApplication::translate("objectserver", "is not a network database."));
     if (version != SchemaVersion)
-        invalid(path,
-                QCoreApplication::translate("objectserver", "is a network database of schema version %1; this program reads version %2.")
-                    .arg(version)
-                    .arg(SchemaVersion));
+        invalid(path, QCoreApplication::translate(
+                          "objectserver",
+                          "is a network database of schema version %1; this program reads version %2.")
+                          .arg(version)
+                          .arg(SchemaVersion));
     return db;
 }
 

@@ -49,8 +49,9 @@ inline bool writeStandardOutput(const char* program, QByteArrayView bytes) {
         closedOutputSeen();
     const QString reason = cause ? QString::fromLocal8Bit(std::strerror(cause))
                                  : QCoreApplication::translate("toolio", "write error");
-    std::fprintf(stderr, "%s: %s\n", program,
-                 qPrintable(QCoreApplication::translate("toolio", "cannot write to standard output: %1").arg(reason)));
+    std::fprintf(
+        stderr, "%s: %s\n", program,
+        qPrintable(QCoreApplication::translate("toolio", "cannot write to standard output: %1").arg(reason)));
     return false;
 }
 
@@ -65,8 +66,10 @@ inline QByteArray versionLine(const char* program) {
 // Returns the status for it, 2.
 inline int usageError(const char* program, const QString& problem, const QString& command = {}) {
     const QString typed = QString::fromLocal8Bit(program) + (command.isEmpty() ? QString() : u' ' + command);
-    std::fprintf(stderr, "%s: %s\n%s\n", program, qPrintable(problem),
-                 qPrintable(QCoreApplication::translate("toolio", "Try '%1 --help' for more information.").arg(typed)));
+    std::fprintf(
+        stderr, "%s: %s\n%s\n", program, qPrintable(problem),
+        qPrintable(
+            QCoreApplication::translate("toolio", "Try '%1 --help' for more information.").arg(typed)));
     return UsageStatus;
 }
 

@@ -156,7 +156,8 @@ bool runStep(const QStringList& words, bool& wait, bool& quit) {
         quit = true;
         return true;
     }
-    printError(QCoreApplication::translate("sketra-director", "unknown step: %1").arg(words.join(QLatin1Char(' '))));
+    printError(
+        QCoreApplication::translate("sketra-director", "unknown step: %1").arg(words.join(QLatin1Char(' '))));
     std::fputs(helpText().constData(), stderr);
     return false;
 }
@@ -204,16 +205,20 @@ int main(int argc, char** argv) {
     // Options come before the first step; a step's values may begin with a dash ("set Left -10").
     if (const QString first = arguments.value(0); first.startsWith(QLatin1Char('-'))) {
         const QString name = first.mid(first.startsWith(QLatin1String("--")) ? 2 : 1);
-        return toolio::usageError("sketra-director", QCoreApplication::translate("sketra-director", "Unknown option '%1'.").arg(name));
+        return toolio::usageError(
+            "sketra-director",
+            QCoreApplication::translate("sketra-director", "Unknown option '%1'.").arg(name));
     }
     // A wrong step on the command line is a wrong command line: nothing is run.
     for (const QStringList& step : stepsOf(arguments)) {
         if (!isStep(step))
             return toolio::usageError("sketra-director",
-                                      QCoreApplication::translate("sketra-director", "unknown step: %1").arg(step.join(QLatin1Char(' '))));
+                                      QCoreApplication::translate("sketra-director", "unknown step: %1")
+                                          .arg(step.join(QLatin1Char(' '))));
     }
     if (!bus().isConnected()) {
-        printError(QCoreApplication::translate("sketra-director", "no session bus: %1").arg(bus().lastError().message()));
+        printError(QCoreApplication::translate("sketra-director", "no session bus: %1")
+                       .arg(bus().lastError().message()));
         return 1;
     }
     bool wait = arguments.isEmpty();

@@ -1,7 +1,7 @@
 #include "deploycommand.h"
 
-#include <QCoreApplication>
 #include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
@@ -48,7 +48,8 @@ bool collectFiles(const QStringList& paths, std::vector<deploy::LocalFile>& file
             for (const QFileInfo& f : dir.entryInfoList(QDir::Files, QDir::Name))
                 members.append(f.filePath());
             if (members.isEmpty()) {
-                error = QCoreApplication::translate("sketra-page", "the folder \"%1\" holds no file to send").arg(path);
+                error = QCoreApplication::translate("sketra-page", "the folder \"%1\" holds no file to send")
+                            .arg(path);
                 return false;
             }
         } else {
@@ -57,17 +58,21 @@ bool collectFiles(const QStringList& paths, std::vector<deploy::LocalFile>& file
         for (const QString& member : members) {
             const QString name = QFileInfo(member).fileName();
             if (!deploy::acceptableFileName(name)) {
-                error = QCoreApplication::translate("sketra-page", "\"%1\" cannot be a file name on a device").arg(name);
+                error = QCoreApplication::translate("sketra-page", "\"%1\" cannot be a file name on a device")
+                            .arg(name);
                 return false;
             }
             for (const deploy::LocalFile& f : files) {
                 if (f.name == name) {
-                    error = QCoreApplication::translate("sketra-page", "two files would go to the device as \"%1\"").arg(name);
+                    error = QCoreApplication::translate("sketra-page",
+                                                        "two files would go to the device as \"%1\"")
+                                .arg(name);
                     return false;
                 }
             }
             // A device's flash holds far less.
-            const auto bytes = readBounded(member, qint64(64) * 1024 * 1024, QCoreApplication::translate("sketra-page", "for a page"));
+            const auto bytes = readBounded(member, qint64(64) * 1024 * 1024,
+                                           QCoreApplication::translate("sketra-page", "for a page"));
             if (!bytes)
                 return false;
             files.push_back({name, *bytes, {}});
@@ -94,8 +99,9 @@ bool checkPages(std::vector<deploy::LocalFile>& files, bool serverSet, const QSt
         if (report.allOk())
             continue;
         const int notOk = int(report.tags.size()) - report.count(webpage::TagStatus::Ok);
-        file.refusal = QCoreApplication::translate("sketra-page", "%1 of %2 tags do not check against the network \"%3\" "
-                                      "(sketra-page check shows them; --force sends the page anyway)")
+        file.refusal = QCoreApplication::translate(
+                           "sketra-page", "%1 of %2 tags do not check against the network \"%3\" "
+                                          "(sketra-page check shows them; --force sends the page anyway)")
                            .arg(QString::number(notOk), QString::number(report.tags.size()), network);
     }
     return true;
@@ -187,59 +193,80 @@ int runDeployCommand(const QString& command, const QStringList& arguments, int a
     const bool rollback = command == u"rollback";
     QCommandLineParser parser;
     parser.setApplicationDescription(
-        rollback ? QCoreApplication::translate("sketra-page", "Puts back the page a deploy replaced (kept on the device as PAGE.html.bak).\n"
-                       "\n"
-                       "  sketra-page rollback [--dry-run] (--device URL | --devices FILE) PAGE.html\n"
-                       "\n"
-                       "The page it replaces becomes PAGE.html.bak, so a second rollback undoes the first.\n"
-                       "\n"
-                       "Exit status: 0 when every device was restored (dry run: could be), 1 when any\n"
-                       "failed or has no backup, 2 for a wrong command line.")
-                 : QCoreApplication::translate("sketra-page", "Sends pages to the devices' web servers: only new and changed files, each through a\n"
-                       "temporary name renamed into place, the replaced page kept as NAME.bak.\n"
-                       "\n"
-                       "  sketra-page deploy [--dry-run] [--jobs N] [--timeout S] [--netrc-file F] [--insecure]\n"
-                       "                     [--network NAME [--database FILE | --server CONNINFO]] [--force]\n"
-                       "                     (--device URL | --devices FILE) PAGE.html|FOLDER...\n"
-                       "\n"
-                       "A device is a folder URL: ftp://[USER@]HOST[:PORT]/FOLDER/, ftpes:// (FTP with explicit\n"
-                       "TLS), ftps:// (implicit TLS), sftp://, http(s):// (WebDAV). Passwords come from ~/.netrc\n"
-                       "or --netrc-file only. A devices file holds one device a line:\n"
-                       "  URL [name=NAME] [budget=BYTES]\n"
-                       "Each file is reported per device as new, changed, unchanged, too large or failed.\n"
-                       "\n"
-                       "Exit status: 0 when every device succeeded (dry run: nothing would change), 1 when\n"
-                       "any failed (dry run: also when something would change), 2 for a wrong command line."));
+        rollback
+            ? QCoreApplication::translate(
+                  "sketra-page",
+                  "Puts back the page a deploy replaced (kept on the device as PAGE.html.bak).\n"
+                  "\n"
+                  "  sketra-page rollback [--dry-run] (--device URL | --devices FILE) PAGE.html\n"
+                  "\n"
+                  "The page it replaces becomes PAGE.html.bak, so a second rollback undoes the first.\n"
+                  "\n"
+                  "Exit status: 0 when every device was restored (dry run: could be), 1 when any\n"
+                  "failed or has no backup, 2 for a wrong command line.")
+            : QCoreApplication::translate(
+                  "sketra-page",
+                  "Sends pages to the devices' web servers: only new and changed files, each through a\n"
+                  "temporary name renamed into place, the replaced page kept as NAME.bak.\n"
+                  "\n"
+                  "  sketra-page deploy [--dry-run] [--jobs N] [--timeout S] [--netrc-file F] [--insecure]\n"
+                  "                     [--network NAME [--database FILE | --server CONNINFO]] [--force]\n"
+                  "                     (--device URL | --devices FILE) PAGE.html|FOLDER...\n"
+                  "\n"
+                  "A device is a folder URL: ftp://[USER@]HOST[:PORT]/FOLDER/, ftpes:// (FTP with explicit\n"
+                  "TLS), ftps:// (implicit TLS), sftp://, http(s):// (WebDAV). Passwords come from ~/.netrc\n"
+                  "or --netrc-file only. A devices file holds one device a line:\n"
+                  "  URL [name=NAME] [budget=BYTES]\n"
+                  "Each file is reported per device as new, changed, unchanged, too large or failed.\n"
+                  "\n"
+                  "Exit status: 0 when every device succeeded (dry run: nothing would change), 1 when\n"
+                  "any failed (dry run: also when something would change), 2 for a wrong command line."));
     const QCommandLineOption help = parser.addHelpOption();
-    const QCommandLineOption dryRun(QStringLiteral("dry-run"), QCoreApplication::translate("sketra-page", "Report what would happen; change nothing."));
-    const QCommandLineOption device(QStringLiteral("device"), QCoreApplication::translate("sketra-page", "A device's folder URL (repeatable)."),
-                                    QStringLiteral("URL"));
-    const QCommandLineOption devices(QStringLiteral("devices"), QCoreApplication::translate("sketra-page", "A devices file."),
+    const QCommandLineOption dryRun(
+        QStringLiteral("dry-run"),
+        QCoreApplication::translate("sketra-page", "Report what would happen; change nothing."));
+    const QCommandLineOption device(
+        QStringLiteral("device"),
+        QCoreApplication::translate("sketra-page", "A device's folder URL (repeatable)."),
+        QStringLiteral("URL"));
+    const QCommandLineOption devices(QStringLiteral("devices"),
+                                     QCoreApplication::translate("sketra-page", "A devices file."),
                                      QStringLiteral("FILE"));
-    const QCommandLineOption jobs(QStringLiteral("jobs"), QCoreApplication::translate("sketra-page", "Devices worked on at once (default 4)."),
-                                  QStringLiteral("N"), QStringLiteral("4"));
-    const QCommandLineOption timeout(QStringLiteral("timeout"),
-                                     QCoreApplication::translate("sketra-page", "Seconds a device may take in all (default 30)."),
-                                     QStringLiteral("S"), QStringLiteral("30"));
-    const QCommandLineOption netrc(QStringLiteral("netrc-file"),
-                                   QCoreApplication::translate("sketra-page", "The .netrc file with the passwords (default ~/.netrc)."),
-                                   QStringLiteral("F"));
-    const QCommandLineOption insecure(QStringLiteral("insecure"),
-                                      QCoreApplication::translate("sketra-page", "Do not check TLS certificates or SSH host keys."));
-    const QCommandLineOption force(QStringLiteral("force"), QCoreApplication::translate("sketra-page", "Send pages whose tags do not check."));
-    const QCommandLineOption network(QStringLiteral("network"),
-                                     QCoreApplication::translate("sketra-page", "Check the pages' tags against this network first."),
-                                     QStringLiteral("NAME"));
-    const QCommandLineOption database(QStringLiteral("database"), QCoreApplication::translate("sketra-page", "The network database."),
+    const QCommandLineOption jobs(
+        QStringLiteral("jobs"),
+        QCoreApplication::translate("sketra-page", "Devices worked on at once (default 4)."),
+        QStringLiteral("N"), QStringLiteral("4"));
+    const QCommandLineOption timeout(
+        QStringLiteral("timeout"),
+        QCoreApplication::translate("sketra-page", "Seconds a device may take in all (default 30)."),
+        QStringLiteral("S"), QStringLiteral("30"));
+    const QCommandLineOption netrc(
+        QStringLiteral("netrc-file"),
+        QCoreApplication::translate("sketra-page", "The .netrc file with the passwords (default ~/.netrc)."),
+        QStringLiteral("F"));
+    const QCommandLineOption insecure(
+        QStringLiteral("insecure"),
+        QCoreApplication::translate("sketra-page", "Do not check TLS certificates or SSH host keys."));
+    const QCommandLineOption force(
+        QStringLiteral("force"),
+        QCoreApplication::translate("sketra-page", "Send pages whose tags do not check."));
+    const QCommandLineOption network(
+        QStringLiteral("network"),
+        QCoreApplication::translate("sketra-page", "Check the pages' tags against this network first."),
+        QStringLiteral("NAME"));
+    const QCommandLineOption database(QStringLiteral("database"),
+                                      QCoreApplication::translate("sketra-page", "The network database."),
                                       QStringLiteral("FILE"));
-    const QCommandLineOption server(QStringLiteral("server"), QCoreApplication::translate("sketra-page", "The site database server."),
+    const QCommandLineOption server(QStringLiteral("server"),
+                                    QCoreApplication::translate("sketra-page", "The site database server."),
                                     QStringLiteral("CONNINFO"));
     parser.addOptions({dryRun, device, devices, jobs, timeout, netrc, insecure});
     if (!rollback)
         parser.addOptions({force, network, database, server});
-    parser.addPositionalArgument(rollback ? QStringLiteral("PAGE.html") : QStringLiteral("PAGE.html|FOLDER..."),
-                                 rollback ? QCoreApplication::translate("sketra-page", "The page to restore.")
-                                          : QCoreApplication::translate("sketra-page", "The pages, or folders of them, to send."));
+    parser.addPositionalArgument(
+        rollback ? QStringLiteral("PAGE.html") : QStringLiteral("PAGE.html|FOLDER..."),
+        rollback ? QCoreApplication::translate("sketra-page", "The page to restore.")
+                 : QCoreApplication::translate("sketra-page", "The pages, or folders of them, to send."));
 
     auto usage = [&](const QString& text) {
         printPageError(QCoreApplication::translate("sketra-page", "%1 (see %2 --help)").arg(text, command));
@@ -254,7 +281,8 @@ int runDeployCommand(const QString& command, const QStringList& arguments, int a
         return Ok;
     }
     if (parser.isSet(device) == parser.isSet(devices))
-        return usage(QCoreApplication::translate("sketra-page", "give the devices by --device URL or by --devices FILE"));
+        return usage(QCoreApplication::translate("sketra-page",
+                                                 "give the devices by --device URL or by --devices FILE"));
     bool number = false;
     const int jobCount = parser.value(jobs).toInt(&number);
     if (!number || jobCount < 1 || jobCount > 64)
@@ -264,17 +292,20 @@ int runDeployCommand(const QString& command, const QStringList& arguments, int a
         return usage(QCoreApplication::translate("sketra-page", "--timeout takes seconds from 1 to 3600"));
     const QStringList positional = parser.positionalArguments();
     if (positional.isEmpty())
-        return usage(rollback ? QCoreApplication::translate("sketra-page", "rollback takes one page") : QCoreApplication::translate("sketra-page", "no page or folder given"));
+        return usage(rollback ? QCoreApplication::translate("sketra-page", "rollback takes one page")
+                              : QCoreApplication::translate("sketra-page", "no page or folder given"));
     if (rollback && positional.size() != 1)
         return usage(QCoreApplication::translate("sketra-page", "rollback takes one page"));
     if (!rollback && (parser.isSet(database) || parser.isSet(server)) && !parser.isSet(network))
         return usage(QCoreApplication::translate("sketra-page", "--database and --server go with --network"));
     if (!rollback && parser.isSet(database) && parser.isSet(server))
-        return usage(QCoreApplication::translate("sketra-page", "--server and --database name two databases; give one of them"));
+        return usage(QCoreApplication::translate(
+            "sketra-page", "--server and --database name two databases; give one of them"));
 
     std::vector<deploy::Device> targets;
     if (parser.isSet(devices)) {
-        const auto text = readBounded(parser.value(devices), 16 * 1024 * 1024, QCoreApplication::translate("sketra-page", "for a devices file"));
+        const auto text = readBounded(parser.value(devices), 16 * 1024 * 1024,
+                                      QCoreApplication::translate("sketra-page", "for a devices file"));
         if (!text)
             return Usage;
         const deploy::ParsedDevices parsed = deploy::parseDevicesFile(*text);
@@ -298,7 +329,8 @@ int runDeployCommand(const QString& command, const QStringList& arguments, int a
     options.connection.netrcFile = parser.value(netrc);
     options.connection.insecure = parser.isSet(insecure);
     if (!options.connection.netrcFile.isEmpty() && !QFileInfo(options.connection.netrcFile).isReadable())
-        return usage(QCoreApplication::translate("sketra-page", "cannot read the .netrc file \"%1\"").arg(options.connection.netrcFile));
+        return usage(QCoreApplication::translate("sketra-page", "cannot read the .netrc file \"%1\"")
+                         .arg(options.connection.netrcFile));
 
     Printer printer(rollback, options.dryRun, options.connection.insecure, int(targets.size()));
     deploy::Callbacks callbacks;
@@ -309,7 +341,9 @@ int runDeployCommand(const QString& command, const QStringList& arguments, int a
     if (rollback) {
         const QString name = QFileInfo(positional.first()).fileName();
         if (!deploy::acceptableFileName(name))
-            return usage(QCoreApplication::translate("sketra-page", "\"%1\" cannot be a file name on a device").arg(positional.first()));
+            return usage(
+                QCoreApplication::translate("sketra-page", "\"%1\" cannot be a file name on a device")
+                    .arg(positional.first()));
         results = deploy::rollbackFile(targets, name, options, callbacks);
     } else {
         std::vector<deploy::LocalFile> files;

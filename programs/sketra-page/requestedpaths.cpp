@@ -104,7 +104,8 @@ void noteStandardInput() {
 
 std::optional<QString> readNvFile(const QString& path, RequestedPaths& paths, qint64 keptBound) {
     const bool standardInput = path == u"-";
-    const QString name = standardInput ? QCoreApplication::translate("sketra-page", "standard input") : webpage::quotedFileName(path);
+    const QString name = standardInput ? QCoreApplication::translate("sketra-page", "standard input")
+                                       : webpage::quotedFileName(path);
     if (standardInput && standardInputClosed)
         return QCoreApplication::translate("sketra-page", "cannot read standard input: it is closed");
     const int fd = standardInput ? STDIN_FILENO
@@ -122,7 +123,8 @@ std::optional<QString> readNvFile(const QString& path, RequestedPaths& paths, qi
 
     qint64 number = 0; // of the line being read
     const auto tooLong = [&] {
-        return QCoreApplication::translate("sketra-page", "line %1 of %2 is longer than %3 KiB, the most read for an NV path")
+        return QCoreApplication::translate(
+                   "sketra-page", "line %1 of %2 is longer than %3 KiB, the most read for an NV path")
             .arg(QString::number(number), name, QString::number(NvPathList::lineBytesBound / 1024));
     };
     std::optional<QString> failure;
@@ -141,7 +143,9 @@ std::optional<QString> readNvFile(const QString& path, RequestedPaths& paths, qi
         if (line.isEmpty())
             return true;
         if (paths.keptBytes() + line.size() + RequestedPaths::bytesPerPath > keptBound) {
-            failure = QCoreApplication::translate("sketra-page", "the NV paths reach past %1 MiB at line %2 of %3, the most kept for a page")
+            failure = QCoreApplication::translate(
+                          "sketra-page",
+                          "the NV paths reach past %1 MiB at line %2 of %3, the most kept for a page")
                           .arg(QString::number(keptBound / (1024 * 1024)), QString::number(number), name);
             return false;
         }
@@ -166,7 +170,8 @@ std::optional<QString> readNvFile(const QString& path, RequestedPaths& paths, qi
                 ::poll(&wanted, 1, -1);
                 continue;
             }
-            return QCoreApplication::translate("sketra-page", "cannot read %1: %2").arg(name, systemError(cause));
+            return QCoreApplication::translate("sketra-page", "cannot read %1: %2")
+                .arg(name, systemError(cause));
         }
         if (read == 0)
             break;

@@ -45,7 +45,9 @@ void quitOnSignals() {
 
 int runServeCommand(const QStringList& arguments) {
     QCommandLineParser parser;
-    parser.setApplicationDescription(QCoreApplication::translate("sketra-page", "Serves a page, or the pages of a folder, as the device's web server would, for a look in a\n"
+    parser.setApplicationDescription(QCoreApplication::translate(
+        "sketra-page",
+        "Serves a page, or the pages of a folder, as the device's web server would, for a look in a\n"
         "browser before they go out.\n"
         "\n"
         "  sketra-page serve [--port N] [--once SECONDS] [--values FILE.json] [--listen ADDRESS]\n"
@@ -59,19 +61,24 @@ int runServeCommand(const QStringList& arguments) {
         "whose values are texts or numbers, or lists of them that change with every request.\n"
         "Only the loopback address is served unless --listen names another. Ctrl+C stops."));
     const QCommandLineOption help = parser.addHelpOption();
-    const QCommandLineOption port(QStringLiteral("port"), QCoreApplication::translate("sketra-page", "The port (default: a free one)."),
-                                  QStringLiteral("N"), QStringLiteral("0"));
-    const QCommandLineOption once(QStringLiteral("once"),
-                                  QCoreApplication::translate("sketra-page", "Answer requests for SECONDS, then stop."),
-                                  QStringLiteral("SECONDS"));
-    const QCommandLineOption values(QStringLiteral("values"), QCoreApplication::translate("sketra-page", "The NVs' simulated values."),
+    const QCommandLineOption port(
+        QStringLiteral("port"), QCoreApplication::translate("sketra-page", "The port (default: a free one)."),
+        QStringLiteral("N"), QStringLiteral("0"));
+    const QCommandLineOption once(
+        QStringLiteral("once"),
+        QCoreApplication::translate("sketra-page", "Answer requests for SECONDS, then stop."),
+        QStringLiteral("SECONDS"));
+    const QCommandLineOption values(QStringLiteral("values"),
+                                    QCoreApplication::translate("sketra-page", "The NVs' simulated values."),
                                     QStringLiteral("FILE.json"));
-    const QCommandLineOption listen(QStringLiteral("listen"),
-                                    QCoreApplication::translate("sketra-page", "The address to listen on (default 127.0.0.1)."),
-                                    QStringLiteral("ADDRESS"), QStringLiteral("127.0.0.1"));
+    const QCommandLineOption listen(
+        QStringLiteral("listen"),
+        QCoreApplication::translate("sketra-page", "The address to listen on (default 127.0.0.1)."),
+        QStringLiteral("ADDRESS"), QStringLiteral("127.0.0.1"));
     parser.addOptions({port, once, values, listen});
-    parser.addPositionalArgument(QStringLiteral("PAGE.html|FOLDER"),
-                                 QCoreApplication::translate("sketra-page", "What to serve (default: the current folder)."));
+    parser.addPositionalArgument(
+        QStringLiteral("PAGE.html|FOLDER"),
+        QCoreApplication::translate("sketra-page", "What to serve (default: the current folder)."));
 
     auto usage = [](const QString& text) { return toolio::usageError("sketra-page", text, QStringLiteral("serve")); };
     if (!parser.parse(QStringList{QStringLiteral("sketra-page serve")} + arguments))
@@ -92,7 +99,8 @@ int runServeCommand(const QStringList& arguments) {
     if (parser.isSet(once)) {
         seconds = parser.value(once).toDouble(&numeric);
         if (!numeric || seconds <= 0 || seconds > 86400)
-            return usage(QCoreApplication::translate("sketra-page", "--once must be a number of seconds above 0"));
+            return usage(
+                QCoreApplication::translate("sketra-page", "--once must be a number of seconds above 0"));
     }
     const QHostAddress address(parser.value(listen));
     if (address.isNull())
@@ -107,18 +115,21 @@ int runServeCommand(const QStringList& arguments) {
         // One page named is that page alone, not every file beside it.
         if (!info.fileName().endsWith(u".html", Qt::CaseInsensitive) &&
             !info.fileName().endsWith(u".htm", Qt::CaseInsensitive)) {
-            printPageError(QCoreApplication::translate("sketra-page", "%1 is no page (.html or .htm); serve takes a page or a folder")
+            printPageError(QCoreApplication::translate(
+                               "sketra-page", "%1 is no page (.html or .htm); serve takes a page or a folder")
                                .arg(webpage::quotedFileName(target)));
             return Failed;
         }
         server.servePageFile(info.filePath());
     } else {
-        printPageError(QCoreApplication::translate("sketra-page", "%1: no such page or folder").arg(webpage::quotedFileName(target)));
+        printPageError(QCoreApplication::translate("sketra-page", "%1: no such page or folder")
+                           .arg(webpage::quotedFileName(target)));
         return Failed;
     }
     if (parser.isSet(values)) {
         const QString path = parser.value(values);
-        const auto json = readBounded(path, qint64(16) * 1024 * 1024, QCoreApplication::translate("sketra-page", "for values"));
+        const auto json = readBounded(path, qint64(16) * 1024 * 1024,
+                                      QCoreApplication::translate("sketra-page", "for values"));
         if (!json)
             return Failed;
         QString error;

@@ -10,7 +10,6 @@
 #include <toolio.h>
 #include <translations.h>
 
-
 #include "deploycommand.h"
 #include "networkopener.h"
 #include "nvpathlist.h"
@@ -97,7 +96,9 @@ int main(int argc, char* argv[]) {
         return runTemplatesCommand(words.mid(2));
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QCoreApplication::translate("sketra-page", "Generates the Orvane web page for NVs of a Zervo network, as the wizard does, without a window.\n"
+    parser.setApplicationDescription(QCoreApplication::translate(
+        "sketra-page",
+        "Generates the Orvane web page for NVs of a Zervo network, as the wizard does, without a window.\n"
         "\n"
         "  sketra-page [--database FILE | --server CONNINFO] --network NAME --list-paths\n"
         "              [--location tavik|elsewhere]\n"
@@ -131,40 +132,50 @@ int main(int argc, char* argv[]) {
         "on standard error and nothing is written), 2 for a wrong command line."));
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
-    const QCommandLineOption database(QStringLiteral("database"),
-                                      QCoreApplication::translate("sketra-page", "The network database (default: the global one)."),
-                                      QStringLiteral("FILE"));
-    const QCommandLineOption network(QStringLiteral("network"), QCoreApplication::translate("sketra-page", "The network to open."),
+    const QCommandLineOption database(
+        QStringLiteral("database"),
+        QCoreApplication::translate("sketra-page", "The network database (default: the global one)."),
+        QStringLiteral("FILE"));
+    const QCommandLineOption network(QStringLiteral("network"),
+                                     QCoreApplication::translate("sketra-page", "The network to open."),
                                      QStringLiteral("NAME"));
-    const QCommandLineOption listPaths(QStringLiteral("list-paths"),
-                                       QCoreApplication::translate("sketra-page", "Print the NV paths of the network's tree."));
+    const QCommandLineOption listPaths(
+        QStringLiteral("list-paths"),
+        QCoreApplication::translate("sketra-page", "Print the NV paths of the network's tree."));
     const QCommandLineOption location(
         QStringLiteral("location"),
-        QCoreApplication::translate("sketra-page", "Where the target NVs live: tavik or elsewhere (default)."),
+        QCoreApplication::translate("sketra-page",
+                                    "Where the target NVs live: tavik or elsewhere (default)."),
         QStringLiteral("tavik|elsewhere"), QStringLiteral("elsewhere"));
-    const QCommandLineOption kind(QStringLiteral("kind"),
-                                  QCoreApplication::translate("sketra-page", "The kind of page: raw or formatted (default)."),
-                                  QStringLiteral("raw|formatted"), QStringLiteral("formatted"));
+    const QCommandLineOption kind(
+        QStringLiteral("kind"),
+        QCoreApplication::translate("sketra-page", "The kind of page: raw or formatted (default)."),
+        QStringLiteral("raw|formatted"), QStringLiteral("formatted"));
     const QCommandLineOption templateOption(
         QStringLiteral("template"),
-        QCoreApplication::translate("sketra-page", "Make the page from a template: a file (with a / or ending in .html) or the\n"
-                       "name of a shipped or user template (see sketra-page templates)."),
+        QCoreApplication::translate(
+            "sketra-page", "Make the page from a template: a file (with a / or ending in .html) or the\n"
+                           "name of a shipped or user template (see sketra-page templates)."),
         QStringLiteral("FILE|NAME"));
-    const QCommandLineOption nv(QStringLiteral("nv"), QCoreApplication::translate("sketra-page", "An NV path for the page (repeatable)."),
-                                QStringLiteral("PATH"));
+    const QCommandLineOption nv(
+        QStringLiteral("nv"),
+        QCoreApplication::translate("sketra-page", "An NV path for the page (repeatable)."),
+        QStringLiteral("PATH"));
     const QCommandLineOption nvFile(
         QStringLiteral("nv-file"),
         QCoreApplication::translate("sketra-page", "A UTF-8 file of NV paths, one a line, each at most 1 MiB "
-                       "(repeatable; - for standard input)."),
+                                                   "(repeatable; - for standard input)."),
         QStringLiteral("FILE"));
     const QCommandLineOption output(
         QStringLiteral("output"),
-        QCoreApplication::translate("sketra-page", "Save the page to FILE instead of writing it out (- for standard output)."),
+        QCoreApplication::translate(
+            "sketra-page", "Save the page to FILE instead of writing it out (- for standard output)."),
         QStringLiteral("FILE"));
     const QCommandLineOption server(
         QStringLiteral("server"),
-        QCoreApplication::translate("sketra-page", "The site database server: a libpq connection string or service=NAME\n"
-                       "(default: $ZERVO_SERVER)."),
+        QCoreApplication::translate("sketra-page",
+                                    "The site database server: a libpq connection string or service=NAME\n"
+                                    "(default: $ZERVO_SERVER)."),
         QStringLiteral("CONNINFO"));
     parser.addOptions({database, server, network, listPaths, location, kind, templateOption, nv, nvFile, output});
 
@@ -178,25 +189,29 @@ int main(int argc, char* argv[]) {
     if (parser.isSet(version))
         return writeStdout(toolio::versionLine("sketra-page")) ? Success : Failed;
     if (!parser.positionalArguments().isEmpty())
-        return usageError(
-            QCoreApplication::translate("sketra-page", "unexpected argument \"%1\"").arg(parser.positionalArguments().first()));
+        return usageError(QCoreApplication::translate("sketra-page", "unexpected argument \"%1\"")
+                              .arg(parser.positionalArguments().first()));
     if (parser.isSet(server) && parser.isSet(database))
-        return usageError(QCoreApplication::translate("sketra-page", "--server and --database name two databases; give one of them"));
+        return usageError(QCoreApplication::translate(
+            "sketra-page", "--server and --database name two databases; give one of them"));
     if (!parser.isSet(network))
         return usageError(QCoreApplication::translate("sketra-page", "--network is required"));
     const QString locationValue = parser.value(location);
     if (locationValue != u"tavik" && locationValue != u"elsewhere")
-        return usageError(QCoreApplication::translate("sketra-page", "--location must be tavik or elsewhere"));
+        return usageError(
+            QCoreApplication::translate("sketra-page", "--location must be tavik or elsewhere"));
     const QString kindValue = parser.value(kind);
     if (kindValue != u"raw" && kindValue != u"formatted")
         return usageError(QCoreApplication::translate("sketra-page", "--kind must be raw or formatted"));
     if (parser.isSet(kind) && parser.isSet(templateOption))
-        return usageError(QCoreApplication::translate("sketra-page", "--kind and --template name two kinds of page; give one of them"));
+        return usageError(QCoreApplication::translate(
+            "sketra-page", "--kind and --template name two kinds of page; give one of them"));
     const bool listing = parser.isSet(listPaths);
     if (listing && parser.isSet(templateOption))
         return usageError(QCoreApplication::translate("sketra-page", "--list-paths takes no --template"));
     if (listing && (parser.isSet(nv) || parser.isSet(nvFile) || parser.isSet(output) || parser.isSet(kind)))
-        return usageError(QCoreApplication::translate("sketra-page", "--list-paths takes no --nv, --nv-file, --kind or --output"));
+        return usageError(QCoreApplication::translate(
+            "sketra-page", "--list-paths takes no --nv, --nv-file, --kind or --output"));
 
     RequestedPaths requested;
     for (const QString& path : parser.values(nv))
@@ -233,9 +248,11 @@ int main(int argc, char* argv[]) {
     if (listing) {
         // A path --nv-file could not read back is refused before a line is written.
         if (const qsizetype longest = view->paths.longestPathBytes(); longest > NvPathList::lineBytesBound) {
-            printError(QCoreApplication::translate("sketra-page", "the network holds an NV path of %1 bytes, longer than the %2 KiB "
-                                      "--nv-file reads; nothing was listed")
-                           .arg(QString::number(longest), QString::number(NvPathList::lineBytesBound / 1024)));
+            printError(
+                QCoreApplication::translate(
+                    "sketra-page", "the network holds an NV path of %1 bytes, longer than the %2 KiB "
+                                   "--nv-file reads; nothing was listed")
+                    .arg(QString::number(longest), QString::number(NvPathList::lineBytesBound / 1024)));
             return Failed;
         }
         return view->paths.write(writeStdout) ? Success : Failed;

@@ -11,7 +11,8 @@
 
 int runTemplatesCommand(const QStringList& arguments) {
     if (!arguments.isEmpty()) {
-        printPageError(QCoreApplication::translate("sketra-page", "\"templates\" takes no arguments (see --help)"));
+        printPageError(
+            QCoreApplication::translate("sketra-page", "\"templates\" takes no arguments (see --help)"));
         return 2;
     }
     const std::vector<webpage::TemplateEntry> entries = webpage::listTemplates();
@@ -30,8 +31,10 @@ int runTemplatesCommand(const QStringList& arguments) {
 std::optional<webpage::PageTemplate> loadNamedTemplate(const QString& fileOrName) {
     const std::optional<QString> path = webpage::findTemplate(fileOrName);
     if (!path) {
-        printPageError(QCoreApplication::translate("sketra-page", "no template is named \"%1\" (sketra-page templates lists them; a file is "
-                                      "given with a \"/\" or as NAME.html)")
+        printPageError(QCoreApplication::translate(
+                           "sketra-page",
+                           "no template is named \"%1\" (sketra-page templates lists them; a file is "
+                           "given with a \"/\" or as NAME.html)")
                            .arg(fileOrName));
         return std::nullopt;
     }
@@ -65,7 +68,8 @@ int writeTemplatePage(const webpage::PageTemplate& pageTemplate, OutputWindowHos
             },
             outputFile);
         if (failure && !failure->file.isEmpty()) {
-            printPageError(QCoreApplication::translate("sketra-page", "%1 (nothing was written)").arg(failure->text()));
+            printPageError(
+                QCoreApplication::translate("sketra-page", "%1 (nothing was written)").arg(failure->text()));
             return 1;
         }
         if (!saved.ok) {
@@ -78,7 +82,8 @@ int writeTemplatePage(const webpage::PageTemplate& pageTemplate, OutputWindowHos
     // (a page over the limit writes nothing), then again to be written.
     if (const auto failure =
             webpage::renderTemplatePage(pageTemplate, data, nvs, [](QByteArrayView) { return true; })) {
-        printPageError(QCoreApplication::translate("sketra-page", "%1 (nothing was written)").arg(failure->text()));
+        printPageError(
+            QCoreApplication::translate("sketra-page", "%1 (nothing was written)").arg(failure->text()));
         return 1;
     }
     return webpage::renderTemplatePage(pageTemplate, data, nvs, writeStandardOutput) ? 1 : 0;

@@ -77,13 +77,15 @@ bool writeAll(int fd, const PageBytes& bytes) {
 SaveOutcome writeToSpecialFile(const PageBytes& bytes, const QString& path) {
     const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
     if (fd < 0)
-        return failure(path, systemError(errno), QCoreApplication::translate("webpage", "Nothing was written."));
+        return failure(path, systemError(errno),
+                       QCoreApplication::translate("webpage", "Nothing was written."));
     const bool written = writeAll(fd, bytes);
     const int cause = errno;
     const bool closed = ::close(fd) == 0 || errno == EINTR;
     if (!written || !closed)
         return failure(path, systemError(written ? errno : cause),
-                       QCoreApplication::translate("webpage", "It is no regular file, so it was written directly; what it received "
+                       QCoreApplication::translate(
+                           "webpage", "It is no regular file, so it was written directly; what it received "
                                       "may be incomplete."));
     return {true, {}};
 }
@@ -110,7 +112,8 @@ SaveOutcome writeInPlace(const QByteArray& bytes, const QString& path, const QSt
     const bool closed = ::close(fd) == 0;
     if (!written || !closed)
         return failure(path, systemError(written ? errno : cause),
-                       QCoreApplication::translate("webpage", "Its folder does not allow a new file beside it, so the file was "
+                       QCoreApplication::translate(
+                           "webpage", "Its folder does not allow a new file beside it, so the file was "
                                       "written in place; it is now incomplete."));
     return {true, {}};
 }
@@ -214,17 +217,21 @@ public:
             return;
         const qsizetype at = firstUnencodable(text);
         if (at >= 0) {
-            m_reason = owner >= 0 ? QCoreApplication::translate("webpage", "The NV \"%1\" holds the character %2, which the page's "
-                                                                "character set (ISO-8859-1) cannot hold. Nothing was "
-                                                                "written.")
-                                        .arg(m_page.nvPath(owner), describeCharacter(text, at))
-                                  : QCoreApplication::translate("webpage", "The page holds the character %1, which the page's character "
-                                                                "set (ISO-8859-1) cannot hold. Nothing was written.")
-                                        .arg(describeCharacter(text, at));
+            m_reason = owner >= 0
+                           ? QCoreApplication::translate(
+                                 "webpage", "The NV \"%1\" holds the character %2, which the page's "
+                                            "character set (ISO-8859-1) cannot hold. Nothing was "
+                                            "written.")
+                                 .arg(m_page.nvPath(owner), describeCharacter(text, at))
+                           : QCoreApplication::translate(
+                                 "webpage", "The page holds the character %1, which the page's character "
+                                            "set (ISO-8859-1) cannot hold. Nothing was written.")
+                                 .arg(describeCharacter(text, at));
         } else if (!m_fileTitle.isEmpty() && text.contains(QLatin1String(formTarget))) {
             if (const qsizetype inTitle = firstUnencodable(m_fileTitle); inTitle >= 0)
-                m_reason = QCoreApplication::translate("webpage", "The file name %1 holds the character %2, which the page's "
-                                                       "character set (ISO-8859-1) cannot hold. Nothing was written.")
+                m_reason = QCoreApplication::translate(
+                               "webpage", "The file name %1 holds the character %2, which the page's "
+                                          "character set (ISO-8859-1) cannot hold. Nothing was written.")
                                .arg(quotedFileName(m_fileTitle), describeCharacter(m_fileTitle, inTitle));
         }
     }
@@ -369,7 +376,8 @@ SaveOutcome savePage(const CompactPage& page, const QString& path,
                      const std::function<void()>& waiting) {
     const QString fileTitle = QFileInfo(path).fileName();
     if (const auto reason = unencodableReason(page, fileTitle))
-        return {false, QCoreApplication::translate("webpage", "The page was not saved to %1.\n\n%2").arg(quotedFileName(path), *reason)};
+        return {false, QCoreApplication::translate("webpage", "The page was not saved to %1.\n\n%2")
+                           .arg(quotedFileName(path), *reason)};
     // The saved copy names itself instead of the target: each target grows or shrinks by as much.
     const qint64 total = page.textLength() + 2;
     const auto written = [&](qint64 done) {

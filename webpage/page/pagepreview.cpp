@@ -25,12 +25,14 @@ std::optional<SimulatedValues> SimulatedValues::fromJson(const QByteArray& json,
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(json, &parseError);
     if (parseError.error != QJsonParseError::NoError) {
-        *error =
-            QCoreApplication::translate("webpage", "not JSON: %1 at offset %2").arg(parseError.errorString()).arg(parseError.offset);
+        *error = QCoreApplication::translate("webpage", "not JSON: %1 at offset %2")
+                     .arg(parseError.errorString())
+                     .arg(parseError.offset);
         return std::nullopt;
     }
     if (!document.isObject()) {
-        *error = QCoreApplication::translate("webpage", "must be a JSON object of NV names or symbols and their values");
+        *error = QCoreApplication::translate("webpage",
+                                             "must be a JSON object of NV names or symbols and their values");
         return std::nullopt;
     }
     SimulatedValues values;
@@ -41,7 +43,9 @@ std::optional<SimulatedValues> SimulatedValues::fromJson(const QByteArray& json,
             for (const QJsonValue& item : it->toArray()) {
                 const auto text = jsonText(item);
                 if (!text) {
-                    *error = QCoreApplication::translate("webpage", "\"%1\": the list may hold only texts and numbers").arg(it.key());
+                    *error = QCoreApplication::translate("webpage",
+                                                         "\"%1\": the list may hold only texts and numbers")
+                                 .arg(it.key());
                     return std::nullopt;
                 }
                 list.append(*text);
@@ -53,7 +57,9 @@ std::optional<SimulatedValues> SimulatedValues::fromJson(const QByteArray& json,
         } else if (const auto text = jsonText(*it)) {
             list.append(*text);
         } else {
-            *error = QCoreApplication::translate("webpage", "\"%1\": must be a text, a number or a list of them").arg(it.key());
+            *error =
+                QCoreApplication::translate("webpage", "\"%1\": must be a text, a number or a list of them")
+                    .arg(it.key());
             return std::nullopt;
         }
         values.m_configured.insert(it.key(), list);

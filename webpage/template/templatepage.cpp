@@ -333,11 +333,13 @@ std::optional<TemplateError> renderTemplatePage(const PageTemplate& pageTemplate
     for (const auto& segment : pageTemplate.segments()) {
         const auto failed = [&]() -> std::optional<TemplateError> {
             if (out.over())
-                return TemplateError{segment->file, segment->line, segment->column,
-                                     QCoreApplication::translate("pagetemplate", "the page grows past %1 here, the most written for a page")
-                                         .arg(limit % (1 << 20) == 0
-                                                  ? QCoreApplication::translate("pagetemplate", "%1 MiB").arg(limit >> 20)
-                                                  : QCoreApplication::translate("pagetemplate", "%1 bytes").arg(limit))};
+                return TemplateError{
+                    segment->file, segment->line, segment->column,
+                    QCoreApplication::translate("pagetemplate",
+                                                "the page grows past %1 here, the most written for a page")
+                        .arg(limit % (1 << 20) == 0
+                                 ? QCoreApplication::translate("pagetemplate", "%1 MiB").arg(limit >> 20)
+                                 : QCoreApplication::translate("pagetemplate", "%1 bytes").arg(limit))};
             return TemplateError{};
         };
         if (segment->part == PageTemplate::Part::Page) {
