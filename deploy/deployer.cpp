@@ -69,7 +69,8 @@ QString send(RemoteFolder& folder, const QString& name, const QByteArray& bytes,
         return dropTemporary(
             QCoreApplication::translate(
                 "deploy", "the upload arrived with %1 of %2 bytes or altered; the device's page is unchanged")
-                .arg(QString::number(back.size()), QString::number(bytes.size())));
+                .arg(back.size())
+                .arg(bytes.size()));
     const QString backup = backupName(name);
     if (replacing) {
         // A server that renames over nothing needs the old backup gone first.
@@ -156,7 +157,8 @@ DeviceResult deployDevice(const Device& device, const std::vector<LocalFile>& fi
             if (total > *device.budget) {
                 const QString reason = QCoreApplication::translate(
                                            "deploy", "the folder would hold %1 bytes, over its budget of %2")
-                                           .arg(QString::number(total), QString::number(*device.budget));
+                                           .arg(total)
+                                           .arg(*device.budget);
                 for (FileResult& f : result.files) {
                     if (sending(f)) {
                         f.state = FileState::TooLarge;

@@ -119,7 +119,7 @@
     </message>
     <message>
         <source>the upload arrived with %1 of %2 bytes or altered; the device&apos;s page is unchanged</source>
-        <translation>die hochgeladene Datei kam mit %1 von %2 Bytes oder verändert an; die Seite auf dem Gerät ist unverändert</translation>
+        <translation>die hochgeladene Datei kam mit %L1 von %L2 Bytes oder verändert an; die Seite auf dem Gerät ist unverändert</translation>
     </message>
     <message>
         <source>cannot keep the old page as %1, the device&apos;s page is unchanged: %2</source>
@@ -143,7 +143,7 @@
     </message>
     <message>
         <source>the folder would hold %1 bytes, over its budget of %2</source>
-        <translation>der Ordner würde %1 Bytes enthalten, mehr als sein Budget von %2</translation>
+        <translation>der Ordner würde %L1 Bytes enthalten, mehr als sein Budget von %L2</translation>
     </message>
     <message>
         <source>not sent: %1</source>
@@ -1034,11 +1034,11 @@ fehlschlug, 2 bei einer falschen Befehlszeile.</translation>
     </message>
     <message>
         <source>%1 of %2 tags do not check against the network &quot;%3&quot; (sketra-page check shows them; --force sends the page anyway)</source>
-        <translation>%1 von %2 Tags bestehen die Prüfung gegen das Netzwerk „%3“ nicht (sketra-page check zeigt sie; --force sendet die Seite trotzdem)</translation>
+        <translation>%L1 von %L2 Tags bestehen die Prüfung gegen das Netzwerk „%3“ nicht (sketra-page check zeigt sie; --force sendet die Seite trotzdem)</translation>
     </message>
     <message>
         <source>[%1/%2 devices] %3 ...</source>
-        <translation>[%1/%2 Geräte] %3 ...</translation>
+        <translation>[%L1/%L2 Geräte] %3 ...</translation>
     </message>
     <message>
         <source>Puts back the page a deploy replaced (kept on the device as PAGE.html.bak).
@@ -1430,7 +1430,7 @@ der Name einer mitgelieferten oder eigenen Vorlage (siehe sketra-page templates)
     </message>
     <message>
         <source>the network holds an NV path of %1 bytes, longer than the %2 KiB --nv-file reads; nothing was listed</source>
-        <translation>das Netzwerk enthält einen NV-Pfad von %1 Bytes, länger als die %2 KiB, die --nv-file liest; nichts wurde aufgelistet</translation>
+        <translation>das Netzwerk enthält einen NV-Pfad von %L1 Bytes, länger als die %2 KiB, die --nv-file liest; nichts wurde aufgelistet</translation>
     </message>
     <message>
         <source>&quot;templates&quot; takes no arguments (see --help)</source>

@@ -119,7 +119,7 @@
     </message>
     <message>
         <source>the upload arrived with %1 of %2 bytes or altered; the device&apos;s page is unchanged</source>
-        <translation>le fichier envoyé est arrivé avec %1 octets sur %2 ou altéré ; la page de l&apos;appareil est inchangée</translation>
+        <translation>le fichier envoyé est arrivé avec %L1 octets sur %L2 ou altéré ; la page de l&apos;appareil est inchangée</translation>
     </message>
     <message>
         <source>cannot keep the old page as %1, the device&apos;s page is unchanged: %2</source>
@@ -143,7 +143,7 @@
     </message>
     <message>
         <source>the folder would hold %1 bytes, over its budget of %2</source>
-        <translation>le dossier contiendrait %1 octets, au-delà de son budget de %2</translation>
+        <translation>le dossier contiendrait %L1 octets, au-delà de son budget de %L2</translation>
     </message>
     <message>
         <source>not sent: %1</source>
@@ -1034,11 +1034,11 @@ Code de sortie : 0 si chaque balise est ok, 1 si l&apos;une ne l&apos;est pas ou
     </message>
     <message>
         <source>%1 of %2 tags do not check against the network &quot;%3&quot; (sketra-page check shows them; --force sends the page anyway)</source>
-        <translation>%1 balises sur %2 ne concordent pas avec le réseau « %3 » (sketra-page check les affiche ; --force envoie la page malgré tout)</translation>
+        <translation>%L1 balises sur %L2 ne concordent pas avec le réseau « %3 » (sketra-page check les affiche ; --force envoie la page malgré tout)</translation>
     </message>
     <message>
         <source>[%1/%2 devices] %3 ...</source>
-        <translation>[%1/%2 appareils] %3 ...</translation>
+        <translation>[%L1/%L2 appareils] %3 ...</translation>
     </message>
     <message>
         <source>Puts back the page a deploy replaced (kept on the device as PAGE.html.bak).
@@ -1427,7 +1427,7 @@ nom d&apos;un modèle fourni ou de l&apos;utilisateur (voir sketra-page template
     </message>
     <message>
         <source>the network holds an NV path of %1 bytes, longer than the %2 KiB --nv-file reads; nothing was listed</source>
-        <translation>le réseau contient un chemin de NV de %1 octets, plus long que les %2 Kio que lit --nv-file ; rien n&apos;a été listé</translation>
+        <translation>le réseau contient un chemin de NV de %L1 octets, plus long que les %2 Kio que lit --nv-file ; rien n&apos;a été listé</translation>
     </message>
     <message>
         <source>&quot;templates&quot; takes no arguments (see --help)</source>

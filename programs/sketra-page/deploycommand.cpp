@@ -4,7 +4,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QLocale>
 #include <QTextStream>
 
 #include <objectserver.h>
@@ -102,7 +101,9 @@ bool checkPages(std::vector<deploy::LocalFile>& files, bool serverSet, const QSt
         file.refusal = QCoreApplication::translate(
                            "sketra-page", "%1 of %2 tags do not check against the network \"%3\" "
                                           "(sketra-page check shows them; --force sends the page anyway)")
-                           .arg(QString::number(notOk), QString::number(report.tags.size()), network);
+                           .arg(notOk)
+                           .arg(report.tags.size())
+                           .arg(network);
     }
     return true;
 }
@@ -164,8 +165,12 @@ private:
     void progress() {
         if (!m_terminal || m_done >= m_total)
             return;
+        // The counts first: the device's name may hold a "%". A translation shows them in the
+        // locale's digits (%L1).
         const QString text = QCoreApplication::translate("sketra-page", "[%1/%2 devices] %3 ...")
-                                 .arg(QLocale().toString(m_done), QLocale().toString(m_total), m_running);
+                                 .arg(m_done)
+                                 .arg(m_total)
+                                 .arg(m_running);
         const QByteArray line = QString(u'\r' + text).left(78).toUtf8();
         std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
         m_shown = true;

@@ -252,7 +252,8 @@ int main(int argc, char* argv[]) {
                 QCoreApplication::translate(
                     "sketra-page", "the network holds an NV path of %1 bytes, longer than the %2 KiB "
                                    "--nv-file reads; nothing was listed")
-                    .arg(QString::number(longest), QString::number(NvPathList::lineBytesBound / 1024)));
+                    .arg(longest)
+                    .arg(NvPathList::lineBytesBound / 1024));
             return Failed;
         }
         return view->paths.write(writeStdout) ? Success : Failed;
