@@ -3,6 +3,7 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QHash>
 #include <QWidget>
@@ -16,49 +17,63 @@ struct Naming {
     const char* description; // empty when the name says it all
 };
 
-// The texts are the program's own, exact.
+// The texts are the program's own, exact; a translation is looked up when a widget is named.
 const Naming namings[] = {
     // The wizard's pages.
-    {"fMain", "tabWizardUI", "Wizard steps", ""},
-    {"fMain", "lstNetworks", "Networks", "The Zervo networks of the database; Next opens the selected one"},
-    {"fMain", "barOpeningSystem", "Opening system", ""},
-    {"fMain", "barSubsystems", "Processing subsystems", ""},
-    {"fMain", "barDevices", "Processing devices", ""},
-    {"fMain", "barNVs", "Processing NVs", ""},
-    {"*", "tvwZervoNetwork", "Network variables",
-     "Network variables to include in HTML webpage creation: Space ticks the current node and the three "
-     "levels "
-     "below it, Ctrl+F finds"},
-    {"fMain", "cmdFloat", "Float", "Shows the tree in a window of its own"},
-    {"fMain", "lstVerifiedNVs", "Verified NVs",
-     "The ticked NVs; the selected one's Orvane WebTag shows below"},
-    {"fMain", "txtCurrentWebTag", "Current WebTag", "The Orvane WebTag of the selected NV"},
-    {"fMain", "barGetNvInfoProgress", "Gathering information", ""},
-    {"fMain", "barInputNVs", "Generating HTML for INPUT NVs", ""},
-    {"fMain", "barOutputNVs", "Generating HTML for OUTPUT NVs", ""},
-    {"fMain", "barBuildingStrings", "Building strings", ""},
-    {"fMain", "cmdPlugin", "Plugin...", "The plug-in's registration"},
-    {"fMain", "barStatusMsg", "Status", ""},
-    {"fMain", "Picture1", "Sketra", ""},
+    {"fMain", "tabWizardUI", QT_TRANSLATE_NOOP("accessiblenames", "Wizard steps"), ""},
+    {"fMain", "lstNetworks", QT_TRANSLATE_NOOP("accessiblenames", "Networks"),
+     QT_TRANSLATE_NOOP("accessiblenames", "The Zervo networks of the database; Next opens the selected one")},
+    {"fMain", "barOpeningSystem", QT_TRANSLATE_NOOP("accessiblenames", "Opening system"), ""},
+    {"fMain", "barSubsystems", QT_TRANSLATE_NOOP("accessiblenames", "Processing subsystems"), ""},
+    {"fMain", "barDevices", QT_TRANSLATE_NOOP("accessiblenames", "Processing devices"), ""},
+    {"fMain", "barNVs", QT_TRANSLATE_NOOP("accessiblenames", "Processing NVs"), ""},
+    {"*", "tvwZervoNetwork", QT_TRANSLATE_NOOP("accessiblenames", "Network variables"),
+     QT_TRANSLATE_NOOP("accessiblenames",
+                       "Network variables to include in HTML webpage creation: Space ticks the current node "
+                       "and the three levels below it, Ctrl+F finds")},
+    {"fMain", "cmdFloat", QT_TRANSLATE_NOOP("accessiblenames", "Float"),
+     QT_TRANSLATE_NOOP("accessiblenames", "Shows the tree in a window of its own")},
+    {"fMain", "lstVerifiedNVs", QT_TRANSLATE_NOOP("accessiblenames", "Verified NVs"),
+     QT_TRANSLATE_NOOP("accessiblenames", "The ticked NVs; the selected one's Orvane WebTag shows below")},
+    {"fMain", "txtCurrentWebTag", QT_TRANSLATE_NOOP("accessiblenames", "Current WebTag"),
+     QT_TRANSLATE_NOOP("accessiblenames", "The Orvane WebTag of the selected NV")},
+    {"fMain", "barGetNvInfoProgress", QT_TRANSLATE_NOOP("accessiblenames", "Gathering information"), ""},
+    {"fMain", "barInputNVs", QT_TRANSLATE_NOOP("accessiblenames", "Generating HTML for INPUT NVs"), ""},
+    {"fMain", "barOutputNVs", QT_TRANSLATE_NOOP("accessiblenames", "Generating HTML for OUTPUT NVs"), ""},
+    {"fMain", "barBuildingStrings", QT_TRANSLATE_NOOP("accessiblenames", "Building strings"), ""},
+    {"fMain", "cmdPlugin", QT_TRANSLATE_NOOP("accessiblenames", "Plugin..."),
+     QT_TRANSLATE_NOOP("accessiblenames", "The plug-in's registration")},
+    {"fMain", "barStatusMsg", QT_TRANSLATE_NOOP("accessiblenames", "Status"), ""},
+    {"fMain", "Picture1", QT_TRANSLATE_NOOP("accessiblenames", "Sketra"), ""},
     // The floating tree and the tree's find bar.
-    {"frmTreeFloat", "cmdUnFloat", "Un-float", "Puts the tree back into the wizard"},
-    {"*", "txtFind", "Find", "Find NV, device or subsystem"},
-    {"*", "lblFindCount", "Matches", ""},
-    {"*", "cmdTickAllMatches", "Tick all matches", "Ticks every match as a tick of each would"},
+    {"frmTreeFloat", "cmdUnFloat", QT_TRANSLATE_NOOP("accessiblenames", "Un-float"),
+     QT_TRANSLATE_NOOP("accessiblenames", "Puts the tree back into the wizard")},
+    {"*", "txtFind", QT_TRANSLATE_NOOP("accessiblenames", "Find"),
+     QT_TRANSLATE_NOOP("accessiblenames", "Find NV, device or subsystem")},
+    {"*", "lblFindCount", QT_TRANSLATE_NOOP("accessiblenames", "Matches"), ""},
+    {"*", "cmdTickAllMatches", QT_TRANSLATE_NOOP("accessiblenames", "Tick all matches"),
+     QT_TRANSLATE_NOOP("accessiblenames", "Ticks every match as a tick of each would")},
     // The output window.
-    {"fHTMLOutput", "txtHTMLOutput", "HTML output", "The generated webpage, line by line"},
-    {"fHTMLOutput", "barPreview", "Preview", ""},
-    {"fHTMLOutput", "lblPreview", "Preview address", ""},
-    {"fHTMLOutput", "cmdCopyPreviewAddress", "Copy Address", "Copies the preview's address"},
-    {"fHTMLOutput", "cmdCopyToClipboard", "Copy to Clipboard", "Copies the webpage"},
-    {"fHTMLOutput", "cmdSaveAs", "Save As...", "Saves the webpage to a file"},
-    {"fHTMLOutput", "cmdExit", "Exit", "Ends the program"},
+    {"fHTMLOutput", "txtHTMLOutput", QT_TRANSLATE_NOOP("accessiblenames", "HTML output"),
+     QT_TRANSLATE_NOOP("accessiblenames", "The generated webpage, line by line")},
+    {"fHTMLOutput", "barPreview", QT_TRANSLATE_NOOP("accessiblenames", "Preview"), ""},
+    {"fHTMLOutput", "lblPreview", QT_TRANSLATE_NOOP("accessiblenames", "Preview address"), ""},
+    {"fHTMLOutput", "cmdCopyPreviewAddress", QT_TRANSLATE_NOOP("accessiblenames", "Copy Address"),
+     QT_TRANSLATE_NOOP("accessiblenames", "Copies the preview's address")},
+    {"fHTMLOutput", "cmdCopyToClipboard", QT_TRANSLATE_NOOP("accessiblenames", "Copy to Clipboard"),
+     QT_TRANSLATE_NOOP("accessiblenames", "Copies the webpage")},
+    {"fHTMLOutput", "cmdSaveAs", QT_TRANSLATE_NOOP("accessiblenames", "Save As..."),
+     QT_TRANSLATE_NOOP("accessiblenames", "Saves the webpage to a file")},
+    {"fHTMLOutput", "cmdExit", QT_TRANSLATE_NOOP("accessiblenames", "Exit"),
+     QT_TRANSLATE_NOOP("accessiblenames", "Ends the program")},
     // The plug-in's windows.
-    {"fProgress", "Status", "Status", ""},
-    {"fProgress", "Picture1", "Sketra", ""},
-    {"fRegisterPlugIn", "bRegister", "Register Plug-in", "Registers the plug-in for the directors"},
-    {"fRegisterPlugIn", "bDeregister", "Deregister Plug-in", "Takes the plug-in's registration away"},
-    {"fRegisterPlugIn", "bExit", "Back to Wizard Interface", ""},
+    {"fProgress", "Status", QT_TRANSLATE_NOOP("accessiblenames", "Status"), ""},
+    {"fProgress", "Picture1", QT_TRANSLATE_NOOP("accessiblenames", "Sketra"), ""},
+    {"fRegisterPlugIn", "bRegister", QT_TRANSLATE_NOOP("accessiblenames", "Register Plug-in"),
+     QT_TRANSLATE_NOOP("accessiblenames", "Registers the plug-in for the directors")},
+    {"fRegisterPlugIn", "bDeregister", QT_TRANSLATE_NOOP("accessiblenames", "Deregister Plug-in"),
+     QT_TRANSLATE_NOOP("accessiblenames", "Takes the plug-in's registration away")},
+    {"fRegisterPlugIn", "bExit", QT_TRANSLATE_NOOP("accessiblenames", "Back to Wizard Interface"), ""},
 };
 
 QString keyOf(const QString& window, const QString& object) {
@@ -86,9 +101,9 @@ void name(QWidget& widget) {
     if (!naming)
         return;
     if (widget.accessibleName().isEmpty())
-        widget.setAccessibleName(QLatin1String(naming->name));
+        widget.setAccessibleName(QCoreApplication::translate("accessiblenames", naming->name));
     if (widget.accessibleDescription().isEmpty() && *naming->description)
-        widget.setAccessibleDescription(QLatin1String(naming->description));
+        widget.setAccessibleDescription(QCoreApplication::translate("accessiblenames", naming->description));
 }
 
 class Namer : public QObject {

@@ -156,8 +156,9 @@ template <class Opened> void closeIfOpen(Opened& object) {
 
 // The list's box is too small to show how long it is; a tick of thousands of NVs says so here.
 QString verifiedCountText(int count) {
-    return count == 1 ? QStringLiteral("Verified list: 1 NV")
-                      : QStringLiteral("Verified list: %L1 NVs").arg(count);
+    // English keeps "1 NV" apart; other languages pick their plural form from the count.
+    return count == 1 ? QCoreApplication::translate("fMain", "Verified list: 1 NV")
+                      : QCoreApplication::translate("fMain", "Verified list: %Ln NVs", nullptr, count);
 }
 
 } // namespace
@@ -229,21 +230,21 @@ void fMain::buildControls() {
     m_tabWizardUI->tabBar()->hide();
     // The container turns its pages on Ctrl+Tab; only the step machine may.
     m_tabWizardUI->installEventFilter(this);
-    m_tabWizardUI->addTab(buildOptionsPage(), QStringLiteral("Step 0"));
-    m_tabWizardUI->addTab(buildNetworkListPage(), QStringLiteral("Step 1"));
-    m_tabWizardUI->addTab(buildOpeningPage(), QStringLiteral("Step 2"));
-    m_tabWizardUI->addTab(buildTreePage(), QStringLiteral("Step 3"));
-    m_tabWizardUI->addTab(buildVerificationPage(), QStringLiteral("Step 4"));
-    m_tabWizardUI->addTab(buildCreationPage(), QStringLiteral("Tab 5"));
+    m_tabWizardUI->addTab(buildOptionsPage(), tr("Step 0"));
+    m_tabWizardUI->addTab(buildNetworkListPage(), tr("Step 1"));
+    m_tabWizardUI->addTab(buildOpeningPage(), tr("Step 2"));
+    m_tabWizardUI->addTab(buildTreePage(), tr("Step 3"));
+    m_tabWizardUI->addTab(buildVerificationPage(), tr("Step 4"));
+    m_tabWizardUI->addTab(buildCreationPage(), tr("Tab 5"));
 
     const auto button = [this](const char* name, const QString& caption, int left) {
         return placed(new QPushButton(caption, this), name, left, 2940, 975, 315);
     };
-    m_cmdPlugin = button("cmdPlugin", QStringLiteral("&Plugin..."), 1830);
-    m_cmdCancel = button("cmdCancel", QStringLiteral("&Cancel"), 2790);
-    m_cmdBack = button("cmdBack", QStringLiteral("< &Back"), 3750);
-    m_cmdNext = button("cmdNext", QStringLiteral("&Next >"), 4710);
-    m_cmdFinish = button("cmdFinish", QStringLiteral("&Finish"), 5670);
+    m_cmdPlugin = button("cmdPlugin", tr("&Plugin..."), 1830);
+    m_cmdCancel = button("cmdCancel", tr("&Cancel"), 2790);
+    m_cmdBack = button("cmdBack", tr("< &Back"), 3750);
+    m_cmdNext = button("cmdNext", tr("&Next >"), 4710);
+    m_cmdFinish = button("cmdFinish", tr("&Finish"), 5670);
     m_cmdFinish->setEnabled(false);
     connect(m_cmdPlugin, &QPushButton::clicked, this, &fMain::cmdPlugin_Click);
     connect(m_cmdCancel, &QPushButton::clicked, this, &fMain::cmdCancel_Click);
@@ -255,8 +256,7 @@ void fMain::buildControls() {
             &QPushButton::click);
 
     // Below the visible part of the window, under the status bar.
-    m_cmdDummyFocus =
-        placed(new FocusDecoy(QStringLiteral("Dummy Focus"), this), "cmdDummyFocus", 1560, 3840, 1215, 255);
+    m_cmdDummyFocus = placed(new FocusDecoy(tr("Dummy Focus"), this), "cmdDummyFocus", 1560, 3840, 1215, 255);
 
     m_barStatusMsg = named(new QStatusBar(this), "barStatusMsg");
     // The window can be made larger: the grip shows where.
@@ -316,49 +316,48 @@ void fMain::placeStretched() {
 
 QWidget* fMain::buildOptionsPage() {
     auto* page = new QWidget;
-    auto* frame = pageFrame(page, "Frame1", QStringLiteral("NV Location/Browsing Options"));
-    placed(new QLabel(QStringLiteral("Where are the target NVs located?"), frame), "lblNVLocation", 240, 300,
-           4575, 255);
+    auto* frame = pageFrame(page, "Frame1", tr("NV Location/Browsing Options"));
+    placed(new QLabel(tr("Where are the target NVs located?"), frame), "lblNVLocation", 240, 300, 4575, 255);
     m_optNVLocation = named(new QButtonGroup(this), "optNVLocation");
     m_optNVLocation->addButton(
-        placed(new QRadioButton(QStringLiteral("On the Orvane's Tavik Virtual Function block"), frame),
-               "optNVLocation0", 480, 600, 4455, 255),
+        placed(new QRadioButton(tr("On the Orvane's Tavik Virtual Function block"), frame), "optNVLocation0",
+               480, 600, 4455, 255),
         0);
-    m_optNVLocation->addButton(placed(new QRadioButton(QStringLiteral("Elsewhere on the network"), frame),
+    m_optNVLocation->addButton(placed(new QRadioButton(tr("Elsewhere on the network"), frame),
                                       "optNVLocation1", 480, 900, 4455, 255),
                                1);
     m_optNVLocation->button(1)->setChecked(true);
 
-    placed(new QLabel(QStringLiteral("What type of webpage would you like to generate?"), frame),
-           "lblWebPageType", 240, 1440, 4575, 255);
+    placed(new QLabel(tr("What type of webpage would you like to generate?"), frame), "lblWebPageType", 240,
+           1440, 4575, 255);
     m_optWebPageType = named(new QButtonGroup(this), "optWebPageType");
     m_optWebPageType->addButton(
-        placed(new QRadioButton(QStringLiteral("A raw webpage with only <OrvaneWeb> tags"), frame),
-               "optWebPageType0", 480, 1740, 4455, 255),
+        placed(new QRadioButton(tr("A raw webpage with only <OrvaneWeb> tags"), frame), "optWebPageType0",
+               480, 1740, 4455, 255),
         0);
     m_optWebPageType->addButton(
-        placed(new QRadioButton(QStringLiteral("A formatted webpage with extra NV information"), frame),
+        placed(new QRadioButton(tr("A formatted webpage with extra NV information"), frame),
                "optWebPageType1", 480, 2040, 4455, 255),
         1);
     m_optWebPageType->button(1)->setChecked(true);
 
     // Beside the two built-in kinds, a page from a template: the shipped ones and the user's own
     // by name, or a file's path typed in. The box takes the focus only once its option is chosen.
-    auto* templateOption = placed(new QRadioButton(QStringLiteral("A page from a template:"), frame),
-                                  "optWebPageType2", 480, 2340, 2415, 255);
+    auto* templateOption = placed(new QRadioButton(tr("A page from a template:"), frame), "optWebPageType2",
+                                  480, 2340, 2415, 255);
     m_optWebPageType->addButton(templateOption, 2);
     m_cboTemplate = placed(new QComboBox(frame), "cboTemplate", 2940, 2310, 1995, 315);
     m_cboTemplate->setEditable(true);
     m_cboTemplate->setInsertPolicy(QComboBox::NoInsert);
-    m_cboTemplate->setAccessibleName(QStringLiteral("Page template"));
+    m_cboTemplate->setAccessibleName(tr("Page template"));
     m_cboTemplate->setAccessibleDescription(
-        QStringLiteral("A shipped or user template by name, or the path of a template file"));
+        tr("A shipped or user template by name, or the path of a template file"));
     // The typing field inside the box is what a screen reader lands on.
-    m_cboTemplate->lineEdit()->setAccessibleName(QStringLiteral("Page template"));
+    m_cboTemplate->lineEdit()->setAccessibleName(tr("Page template"));
     for (const webpage::TemplateEntry& entry : webpage::listTemplates()) {
         m_cboTemplate->addItem(entry.name);
         m_cboTemplate->setItemData(m_cboTemplate->count() - 1,
-                                   QString(entry.description + (entry.user ? QStringLiteral(" (yours)") : QString())),
+                                   QString(entry.description + (entry.user ? tr(" (yours)") : QString())),
                                    Qt::ToolTipRole);
     }
     m_cboTemplate->setCurrentIndex(m_cboTemplate->findText(QStringLiteral("responsive")));
@@ -369,7 +368,7 @@ QWidget* fMain::buildOptionsPage() {
 
 QWidget* fMain::buildNetworkListPage() {
     auto* page = new QWidget;
-    auto* frame = pageFrame(page, "fraDummyUI", QStringLiteral("Select Zervo Database "));
+    auto* frame = pageFrame(page, "fraDummyUI", tr("Select Zervo Database "));
     m_lstNetworks = placed(new QListWidget(frame), "lstNetworks", 240, 300, 4575, 2235);
     m_lstNetworks->setSelectionMode(QAbstractItemView::SingleSelection);
     // Ctrl+click would leave the list without a selection, and Next would open no network: one
@@ -385,26 +384,25 @@ QWidget* fMain::buildNetworkListPage() {
 
 QWidget* fMain::buildOpeningPage() {
     auto* page = new QWidget;
-    auto* frame = pageFrame(page, "Frame2", QStringLiteral("Opening Zervo Network Database"));
+    auto* frame = pageFrame(page, "Frame2", tr("Opening Zervo Network Database"));
     m_barOpeningSystem =
-        labelledBar(frame, 0, "lblOpeningSystem", QStringLiteral("Opening system..."), "barOpeningSystem");
-    m_barSubsystems = labelledBar(frame, 1, "lblSubsystems", QStringLiteral("Processing subsystem: "),
-                                  "barSubsystems", &m_lblSubsystems);
-    m_barDevices = labelledBar(frame, 2, "lblDevices", QStringLiteral("Processing device: "), "barDevices",
-                               &m_lblDevices);
-    m_barNVs = labelledBar(frame, 3, "lblNVs", QStringLiteral("Processing NVs..."), "barNVs");
+        labelledBar(frame, 0, "lblOpeningSystem", tr("Opening system..."), "barOpeningSystem");
+    m_barSubsystems = labelledBar(frame, 1, "lblSubsystems", tr("Processing subsystem: "), "barSubsystems",
+                                  &m_lblSubsystems);
+    m_barDevices =
+        labelledBar(frame, 2, "lblDevices", tr("Processing device: "), "barDevices", &m_lblDevices);
+    m_barNVs = labelledBar(frame, 3, "lblNVs", tr("Processing NVs..."), "barNVs");
     return page;
 }
 
 QWidget* fMain::buildTreePage() {
     auto* page = new QWidget;
-    auto* frame =
-        pageFrame(page, "Frame3", QStringLiteral("Network variables to include in HTML webpage creation"));
+    auto* frame = pageFrame(page, "Frame3", tr("Network variables to include in HTML webpage creation"));
     m_tvwZervoNetwork = placed(new CheckTreeView(frame), "tvwZervoNetwork", 120, 300, 4815, 2355);
     connectNodeCheck(*m_tvwZervoNetwork, *this);
     connect(m_tvwZervoNetwork, &CheckTreeView::nodeChecksProgress, this, &fMain::showTickProgress);
     connect(m_tvwZervoNetwork, &CheckTreeView::nodeChecksFinished, this, &fMain::endTickProgress);
-    m_cmdFloat = placed(new QPushButton(QStringLiteral("Float"), page), "cmdFloat", 4540, 100, 495, 230);
+    m_cmdFloat = placed(new QPushButton(tr("Float"), page), "cmdFloat", 4540, 100, 495, 230);
     m_cmdFloat->hide();
     connect(m_cmdFloat, &QPushButton::clicked, this, &fMain::cmdFloat_Click);
     return page;
@@ -412,16 +410,15 @@ QWidget* fMain::buildTreePage() {
 
 QWidget* fMain::buildVerificationPage() {
     auto* page = new QWidget;
-    auto* frame = pageFrame(page, "Frame4", QStringLiteral("Verify NV Selection/Preview Orvane WebTags"));
+    auto* frame = pageFrame(page, "Frame4", tr("Verify NV Selection/Preview Orvane WebTags"));
     m_lstVerifiedNVs = placed(new VerifiedNvList(frame), "lstVerifiedNVs", 120, 300, 4815, 1995);
     m_txtCurrentWebTag = placed(new QLineEdit(frame), "txtCurrentWebTag", 120, 2355, 4815, 285);
     m_txtCurrentWebTag->setReadOnly(true);
     m_txtCurrentWebTag->installEventFilter(this); // its tooltip goes above it
     connect(m_lstVerifiedNVs, &VerifiedNvList::rowClicked, this, &fMain::lstVerifiedNVs_Click);
     connect(m_lstVerifiedNVs, &VerifiedNvList::batchStarted, this, [this](qsizetype paths, bool adding) {
-        setStatus((adding ? QStringLiteral("Verified list: adding %L1 NVs...")
-                          : QStringLiteral("Verified list: removing %L1 NVs..."))
-                      .arg(paths));
+        setStatus(adding ? tr("Verified list: adding %Ln NVs...", nullptr, int(paths))
+                         : tr("Verified list: removing %Ln NVs...", nullptr, int(paths)));
     });
     connect(m_lstVerifiedNVs, &VerifiedNvList::countChanged, this,
             [this](int count) { setStatus(verifiedCountText(count)); });
@@ -436,16 +433,16 @@ QWidget* fMain::buildVerificationPage() {
 
 QWidget* fMain::buildCreationPage() {
     auto* page = new QWidget;
-    auto* frame = pageFrame(page, "Frame5", QStringLiteral("Webpage Creation"));
-    m_barGetNvInfoProgress = labelledBar(frame, 0, "lblGetNvInfoProgress",
-                                         QStringLiteral("Gathering information from OMBRIX ObjectServer..."),
-                                         "barGetNvInfoProgress");
-    m_barInputNVs = labelledBar(frame, 1, "lblInputNVs", QStringLiteral("Generating HTML for INPUT NVs..."),
-                                "barInputNVs");
-    m_barOutputNVs = labelledBar(frame, 2, "lblOutputNVs",
-                                 QStringLiteral("Generating HTML for OUTPUT NVs..."), "barOutputNVs");
-    m_barBuildingStrings = labelledBar(frame, 3, "lblBuildingStrings", QStringLiteral("Building strings..."),
-                                       "barBuildingStrings");
+    auto* frame = pageFrame(page, "Frame5", tr("Webpage Creation"));
+    m_barGetNvInfoProgress =
+        labelledBar(frame, 0, "lblGetNvInfoProgress", tr("Gathering information from OMBRIX ObjectServer..."),
+                    "barGetNvInfoProgress");
+    m_barInputNVs =
+        labelledBar(frame, 1, "lblInputNVs", tr("Generating HTML for INPUT NVs..."), "barInputNVs");
+    m_barOutputNVs =
+        labelledBar(frame, 2, "lblOutputNVs", tr("Generating HTML for OUTPUT NVs..."), "barOutputNVs");
+    m_barBuildingStrings =
+        labelledBar(frame, 3, "lblBuildingStrings", tr("Building strings..."), "barBuildingStrings");
     return page;
 }
 
@@ -555,13 +552,11 @@ void fMain::cmdExit_Click() {
         return;
     }
     const QString question =
-        directors == 1
-            ? QStringLiteral(
-                  "A director is using this plug-in.  Exiting may cause the director to experience "
-                  "errors.  Are you sure that you want to exit?")
-            : QStringLiteral("There are ") + QString::number(directors) +
-                  QStringLiteral(" directors using this plug-in.  Exiting may cause the directors to "
-                                 "experience errors.  Are you sure that you want to exit?");
+        directors == 1 ? tr("A director is using this plug-in.  Exiting may cause the director to experience "
+                            "errors.  Are you sure that you want to exit?")
+                       : tr("There are %n directors using this plug-in.  Exiting may cause the directors to "
+                            "experience errors.  Are you sure that you want to exit?",
+                            nullptr, directors);
     const services::Answer answer = services::message(this, question, services::Icon::None, exitTitle,
                                                       services::Buttons::YesNo, services::Answer::No);
     if (answer == services::Answer::Yes)
@@ -799,7 +794,7 @@ QString fMain::currentNetworkName() const {
 
 void fMain::showTickProgress(int percent) {
     m_tickProgressShown = true;
-    setStatus(QStringLiteral("Ticking the matches: %1%").arg(percent));
+    setStatus(tr("Ticking the matches: %1%").arg(percent));
 }
 
 // Connected after the list's own handler: the list has taken the ticks. The progress gives way to

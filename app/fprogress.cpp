@@ -13,7 +13,7 @@ fProgress::fProgress(QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
     loadAppResources();
     setObjectName(QStringLiteral("fProgress"));
-    setWindowTitle(QStringLiteral("Progress"));
+    setWindowTitle(tr("Progress"));
     setFont(compactFont());
     const QSize size(twips::toPixelsX(6495), twips::toPixelsY(960));
     setFixedSize(size);
@@ -21,7 +21,7 @@ fProgress::fProgress(QWidget* parent)
     auto* frame = new QGroupBox(this);
     frame->setObjectName(QStringLiteral("Frame1"));
     frame->setGeometry(twips::toPixels(120, 0, 6255, 855));
-    m_status = new QLabel(QStringLiteral("Initializating plug-in . . ."), frame);
+    m_status = new QLabel(tr("Initializating plug-in . . ."), frame);
     m_status->setObjectName(QStringLiteral("Status"));
     m_status->setGeometry(twips::toPixels(720, 360, 5415, 375));
 

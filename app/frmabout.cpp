@@ -70,7 +70,7 @@ frmAbout::frmAbout(QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
     loadAppResources();
     setObjectName(QStringLiteral("frmAbout"));
-    setWindowTitle(QStringLiteral("About Sketra"));
+    setWindowTitle(tr("About Sketra"));
     setFont(compactFont());
     setAttribute(Qt::WA_DeleteOnClose);
     const QSize size(twips::toPixelsX(windowWidth), twips::toPixelsY(windowHeight));
@@ -86,7 +86,7 @@ frmAbout::frmAbout(QWidget* parent)
     makeLabel(m_frame1, "Label1", QStringLiteral("Kalvex Orvane Sketra Utility"),
               twips::toPixels(120, 240, 2175, 255))
         ->setAlignment(Qt::AlignCenter);
-    makeLabel(m_frame1, "Label2", QStringLiteral("Version 7.0.002"), twips::toPixels(240, 480, 1935, 255))
+    makeLabel(m_frame1, "Label2", tr("Version 7.0.002"), twips::toPixels(240, 480, 1935, 255))
         ->setAlignment(Qt::AlignCenter);
     m_picLeftE2 = makeRider(m_frame1, "picLeftE2", "picLeftE", pictureLeftX);
     m_picRightE2 = makeRider(m_frame1, "picRightE2", "picRightE", pictureRightX);

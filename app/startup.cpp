@@ -44,28 +44,29 @@ StartOutcome decideStart(bool startedByDirector, const QString& argumentText) {
 }
 
 int printInformation(StartOutcome outcome) {
-    const char* const text =
-        outcome == StartOutcome::Version
-            ? "sketra (Orvane Sketra Utility) 7.0\n"
-            : "Usage: sketra [SWITCH]\n"
-              "The Orvane Sketra Utility 7.0: a wizard that writes HTML pages for the Orvane web\n"
-              "server from the NVs of a Zervo network database.\n"
-              "\n"
-              "Without a switch the wizard starts. A switch must be the whole command line (letter\n"
-              "case and blanks around it do not matter); anything more starts the wizard.\n"
-              "  /regplugin     register the plug-in for directors (and its bus activation)\n"
-              "  /deregplugin   deregister it\n"
-              "  /regserver     write the session bus's activation file of the plug-in\n"
-              "  /unregserver   remove that file\n"
-              "  --help         show this text\n"
-              "  --version      show the version\n"
-              "  --server CONNINFO  start the wizard on a site database server (a PostgreSQL\n"
-              "                 connection string or service=NAME) instead of the file\n"
-              "\n"
-              "Environment: ZERVO_DATABASE (the network database), ZERVO_SERVER (a site database\n"
-              "server), ZERVO_REGISTRY (the registry hive), BROWSER (the browser that \"Preview in\n"
-              "browser\" starts).\n";
-    return toolio::writeStandardOutput("sketra", text) ? 0 : 1;
+    if (outcome == StartOutcome::Version)
+        return toolio::writeStandardOutput("sketra", "sketra (Orvane Sketra Utility) 7.0\n") ? 0 : 1;
+    // The switches and variable names stay as typed in every language.
+    const QString text = QCoreApplication::translate(
+        "sketra", "Usage: sketra [SWITCH]\n"
+                  "The Orvane Sketra Utility 7.0: a wizard that writes HTML pages for the Orvane web\n"
+                  "server from the NVs of a Zervo network database.\n"
+                  "\n"
+                  "Without a switch the wizard starts. A switch must be the whole command line (letter\n"
+                  "case and blanks around it do not matter); anything more starts the wizard.\n"
+                  "  /regplugin     register the plug-in for directors (and its bus activation)\n"
+                  "  /deregplugin   deregister it\n"
+                  "  /regserver     write the session bus's activation file of the plug-in\n"
+                  "  /unregserver   remove that file\n"
+                  "  --help         show this text\n"
+                  "  --version      show the version\n"
+                  "  --server CONNINFO  start the wizard on a site database server (a PostgreSQL\n"
+                  "                 connection string or service=NAME) instead of the file\n"
+                  "\n"
+                  "Environment: ZERVO_DATABASE (the network database), ZERVO_SERVER (a site database\n"
+                  "server), ZERVO_REGISTRY (the registry hive), BROWSER (the browser that \"Preview in\n"
+                  "browser\" starts).\n");
+    return toolio::writeStandardOutput("sketra", text.toLocal8Bit()) ? 0 : 1;
 }
 
 int runRegistrationSwitch(StartOutcome outcome) {

@@ -1,5 +1,7 @@
 #include "wizardsteps.h"
 
+#include <QCoreApplication>
+
 #include "programstate.h"
 
 namespace {
@@ -91,9 +93,11 @@ void WizardSteps::nextFromNetworkList() {
 
 void WizardSteps::nextToGeneration() {
     if (m_view.verifiedCount() == 0) {
-        m_view.showError(QStringLiteral("Please select a subsystem, device, or Corlex object with at least "
+        m_view.showError(
+            QCoreApplication::translate("WizardSteps",
+                                        "Please select a subsystem, device, or Corlex object with at least "
                                         "one network variable."),
-                         messageTitle);
+            messageTitle);
         return;
     }
     const Working working(m_view);
@@ -102,15 +106,16 @@ void WizardSteps::nextToGeneration() {
     m_view.resetGenerationBars();
     m_view.showPage(5);
     m_view.pauseWithEvents(10);
-    m_view.setStatus(QStringLiteral("Generating HTML for webpage..."));
+    m_view.setStatus(QCoreApplication::translate("WizardSteps", "Generating HTML for webpage..."));
     if (!m_view.generatePage()) {
         // Back on the verified list, as it was: Next tries again.
-        m_view.setStatus(QStringLiteral("Generating HTML for webpage... Unable to generate."));
+        m_view.setStatus(
+            QCoreApplication::translate("WizardSteps", "Generating HTML for webpage... Unable to generate."));
         setWizardButtons(4, true);
         m_view.showPage(4);
         return;
     }
-    m_view.setStatus(QStringLiteral("Generating HTML for webpage... Done."));
+    m_view.setStatus(QCoreApplication::translate("WizardSteps", "Generating HTML for webpage... Done."));
     // Next stays dead: there is no step after the generated page.
     m_view.setBackEnabled(true);
     m_view.setFinishEnabled(true);

@@ -1,5 +1,6 @@
 #include "busservice.h"
 
+#include <QCoreApplication>
 #include <QDBusConnectionInterface>
 #include <QDBusServiceWatcher>
 #include <QPointer>
@@ -312,22 +313,24 @@ BusService::~BusService() {
 
 bool BusService::start(QString* problem) {
     if (!m_connection.isConnected()) {
-        *problem = QStringLiteral("no session bus");
+        *problem = QCoreApplication::translate("plugin::BusService", "no session bus");
         return false;
     }
     m_factory = std::make_unique<ClassFactoryBusObject>(*this);
     new ClassFactoryAdaptor(m_factory.get());
     // The factory is there before the name, so a director that the name's arrival wakes finds it.
     if (!m_connection.registerObject(FactoryPath, m_factory.get(), QDBusConnection::ExportAdaptors)) {
-        *problem = FactoryPath + QStringLiteral(" is taken on this connection");
+        *problem = QCoreApplication::translate("plugin::BusService", "%1 is taken on this connection")
+                       .arg(FactoryPath);
         m_factory.reset();
         return false;
     }
     if (!m_connection.registerService(busactivation::BusName)) {
         m_connection.unregisterObject(FactoryPath);
         m_factory.reset();
-        *problem = QStringLiteral("the bus name ") + busactivation::BusName +
-                   QStringLiteral(" is held by another program");
+        *problem =
+            QCoreApplication::translate("plugin::BusService", "the bus name %1 is held by another program")
+                .arg(busactivation::BusName);
         return false;
     }
     m_registered = true;

@@ -1,5 +1,7 @@
 #include "componentregistration.h"
 
+#include <QCoreApplication>
+
 #include <memory>
 
 #include "objectserver.h"
@@ -48,7 +50,8 @@ void addEntry(const std::shared_ptr<Work>& work) {
         finish(work, automationError(error));
         return;
     }
-    services::messageLater(work->parent, QStringLiteral("Plugin is successfully registered."),
+    services::messageLater(work->parent,
+                           QCoreApplication::translate("plugin", "Plugin is successfully registered."),
                            services::Icon::Information, messageTitle, [work] { finish(work); });
 }
 
@@ -58,9 +61,9 @@ void reportFound(const std::shared_ptr<Work>& work, int left) {
         finish(work);
         return;
     }
-    services::messageLater(work->parent, QStringLiteral("Plugin is already registered."),
-                           services::Icon::Information, messageTitle,
-                           [work, left] { reportFound(work, left - 1); });
+    services::messageLater(
+        work->parent, QCoreApplication::translate("plugin", "Plugin is already registered."),
+        services::Icon::Information, messageTitle, [work, left] { reportFound(work, left - 1); });
 }
 
 } // namespace

@@ -256,7 +256,7 @@ void ZervoPlugInAPI::SetHeight(int) {
 void ZervoPlugInAPI::SendCommand(qint32 commandId, Completion done) {
     switch (DirectorCommand(commandId)) {
     case DirectorCommand::RegisterComponent: {
-        m_host.showProgress(QStringLiteral("Registering plug-in . . ."));
+        m_host.showProgress(QCoreApplication::translate("plugin", "Registering plug-in . . ."));
         QCoreApplication::processEvents();
         PluginWizard& host = m_host;
         registerComponentApp(host.objectServer(), host.state().networkName, &host.window(),
@@ -274,8 +274,10 @@ void ZervoPlugInAPI::SendCommand(qint32 commandId, Completion done) {
         done(std::nullopt);
         return;
     }
-    services::messageLater(&m_host.window(), QStringLiteral("Sketra Error: director sent unknown command."),
-                           services::Icon::Error, messageTitle, [done] { done(std::nullopt); });
+    services::messageLater(
+        &m_host.window(),
+        QCoreApplication::translate("plugin", "Sketra Error: director sent unknown command."),
+        services::Icon::Error, messageTitle, [done] { done(std::nullopt); });
 }
 
 } // namespace plugin

@@ -1,5 +1,6 @@
 #include "busactivation.h"
 
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -134,7 +135,8 @@ bool registerServer(const QString& executable, const QString& marker, QString* e
         return unregisterServer(error);
     for (const QString& folder : {serviceFolder(), interfaceFolder()}) {
         if (!QDir().mkpath(folder)) {
-            *error = folder + QStringLiteral(": the folder cannot be created");
+            *error =
+                QCoreApplication::translate("busactivation", "%1: the folder cannot be created").arg(folder);
             return false;
         }
     }

@@ -13,7 +13,7 @@ fRegisterPlugIn::fRegisterPlugIn(QWidget* wizard)
                           Qt::MSWindowsFixedSizeDialogHint)
     , m_wizard(wizard) {
     setObjectName(QStringLiteral("fRegisterPlugIn"));
-    setWindowTitle(QStringLiteral("Windows Registry Keys"));
+    setWindowTitle(tr("Windows Registry Keys"));
     // The close box unloads the window; the button only hides it.
     setAttribute(Qt::WA_DeleteOnClose);
     const QSize size(twips::toPixelsX(2295), twips::toPixelsY(1335));
@@ -25,9 +25,9 @@ fRegisterPlugIn::fRegisterPlugIn(QWidget* wizard)
         b->setGeometry(twips::toPixels(120, top, 2055, 375));
         return b;
     };
-    QPushButton* bRegister = button("bRegister", QStringLiteral("&Register Plug-in"), 120);
-    QPushButton* bDeregister = button("bDeregister", QStringLiteral("&Deregister Plug-in"), 480);
-    QPushButton* bExit = button("bExit", QStringLiteral("&Back to Wizard Interface"), 840);
+    QPushButton* bRegister = button("bRegister", tr("&Register Plug-in"), 120);
+    QPushButton* bDeregister = button("bDeregister", tr("&Deregister Plug-in"), 480);
+    QPushButton* bExit = button("bExit", tr("&Back to Wizard Interface"), 840);
     connect(bRegister, &QPushButton::clicked, this, &fRegisterPlugIn::bRegister_Click);
     connect(bDeregister, &QPushButton::clicked, this, &fRegisterPlugIn::bDeregister_Click);
     connect(bExit, &QPushButton::clicked, this, &fRegisterPlugIn::bExit_Click);

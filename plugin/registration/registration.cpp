@@ -1,5 +1,6 @@
 #include "registration.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QList>
@@ -120,15 +121,22 @@ void waitForEnd(qint64 pid) {
 }
 
 QString shownValueName(const QString& name) {
-    return name.isEmpty() ? QStringLiteral("(default)") : QLatin1Char('"') + name + QLatin1Char('"');
+    return name.isEmpty() ? QCoreApplication::translate("registration", "(default)")
+                          : QLatin1Char('"') + name + QLatin1Char('"');
 }
 
 QString unwrittenText(const QStringList& names) {
     QStringList shown;
     for (const QString& name : names)
         shown.append(shownValueName(name));
-    return (names.size() == 1 ? QStringLiteral("the value ") : QStringLiteral("the values ")) +
-           shown.join(QStringLiteral(", ")) + QStringLiteral(" could not be written to the Windows registry");
+    const QString values = shown.join(QStringLiteral(", "));
+    return names.size() == 1
+               ? QCoreApplication::translate("registration",
+                                             "the value %1 could not be written to the Windows registry")
+                     .arg(values)
+               : QCoreApplication::translate("registration",
+                                             "the values %1 could not be written to the Windows registry")
+                     .arg(values);
 }
 
 } // namespace
@@ -162,12 +170,14 @@ Result registerPlugIn(bool interactive, QWidget* parent) {
         const Version own = splitVersion(OwnVersion);
         if (stored.major > own.major || (stored.major == own.major && stored.minor > own.minor)) {
             inform(interactive, parent,
-                   QStringLiteral("A newer version of this plug-in is already registered"),
+                   QCoreApplication::translate("registration",
+                                               "A newer version of this plug-in is already registered"),
                    services::Icon::Information);
             return {Outcome::NewerRegistered, {}, {}};
         }
         if (stored == own) {
-            inform(interactive, parent, QStringLiteral("This plug-in is already registered"),
+            inform(interactive, parent,
+                   QCoreApplication::translate("registration", "This plug-in is already registered"),
                    services::Icon::Information);
             return {Outcome::AlreadyRegistered, {}, {}};
         }
@@ -225,15 +235,16 @@ Result registerPlugIn(bool interactive, QWidget* parent) {
         QString ignored; // the registration's own failure is the one to report
         busactivation::restore(activation, &ignored);
         inform(interactive, parent,
-               QStringLiteral("Plug-in ") + ProgId + QStringLiteral(" could not be registered: ") +
-                   unwrittenText(unwritten),
+               QCoreApplication::translate("registration", "Plug-in %1 could not be registered: %2")
+                   .arg(ProgId, unwrittenText(unwritten)),
                services::Icon::Error);
         return {Outcome::WriteFailed, unwritten, cause};
     }
     inform(interactive, parent,
-           (update ? QStringLiteral("Updated version of plug-in registered as ")
-                   : QStringLiteral("Plug-in registered as ")) +
-               ProgId,
+           (update
+                ? QCoreApplication::translate("registration", "Updated version of plug-in registered as %1")
+                : QCoreApplication::translate("registration", "Plug-in registered as %1"))
+               .arg(ProgId),
            services::Icon::Information);
     return {update ? Outcome::Updated : Outcome::Registered, {}, {}};
 }
@@ -254,16 +265,18 @@ Result deregisterPlugIn(bool interactive, QWidget* parent) {
     // must be told so, not that there is nothing to deregister.
     const bool existed = registry.MachineKeyExists(key);
     if (registry.DeleteMachineKey(key)) {
-        inform(interactive, parent, QStringLiteral("Plug-in ") + PlugInName + QStringLiteral(" deregistered"),
+        inform(interactive, parent,
+               QCoreApplication::translate("registration", "Plug-in %1 deregistered").arg(PlugInName),
                services::Icon::Information);
         return {Outcome::Deregistered, {}, {}};
     }
     const QString cause = registry::lastErrorMessage();
     if (!existed && !registry.MachineKeyExists(key)) {
-        inform(interactive, parent,
-               QStringLiteral("Plug-in ") + PlugInName +
-                   QStringLiteral(" does not exisit in the Windows registry"),
-               services::Icon::Information);
+        inform(
+            interactive, parent,
+            QCoreApplication::translate("registration", "Plug-in %1 does not exisit in the Windows registry")
+                .arg(PlugInName),
+            services::Icon::Information);
         return {Outcome::NotFound, {}, cause};
     }
     // The plug-in stays registered: directors must still be able to start it.
@@ -272,8 +285,8 @@ Result deregisterPlugIn(bool interactive, QWidget* parent) {
     busactivation::restore(activation, &ignored);
     const Result result{Outcome::NotDeletable, {}, cause};
     inform(interactive, parent,
-           QStringLiteral("Plug-in ") + PlugInName + QStringLiteral(" could not be deregistered: ") +
-               failureText(result),
+           QCoreApplication::translate("registration", "Plug-in %1 could not be deregistered: %2")
+               .arg(PlugInName, failureText(result)),
            services::Icon::Error);
     return result;
 }
@@ -283,12 +296,16 @@ QString failureText(const Result& result) {
         result.cause.isEmpty() ? QString() : QStringLiteral(" (") + result.cause + QLatin1Char(')');
     switch (result.outcome) {
     case Outcome::ServerStartFailed:
-        return QStringLiteral("the program could not be started to change its bus activation");
+        return QCoreApplication::translate("registration",
+                                           "the program could not be started to change its bus activation");
     case Outcome::WriteFailed:
-        return QStringLiteral("plug-in key ") + plugInKey() + QStringLiteral(": ") +
-               unwrittenText(result.unwritten) + cause;
+        return QCoreApplication::translate("registration", "plug-in key %1: %2")
+                   .arg(plugInKey(), unwrittenText(result.unwritten)) +
+               cause;
     case Outcome::NotDeletable:
-        return QStringLiteral("plug-in key ") + plugInKey() + QStringLiteral(" could not be deleted") + cause;
+        return QCoreApplication::translate("registration", "plug-in key %1 could not be deleted")
+                   .arg(plugInKey()) +
+               cause;
     case Outcome::NewerRegistered:
     case Outcome::AlreadyRegistered:
     case Outcome::Registered:

@@ -166,11 +166,11 @@ int main(int argc, char** argv) {
     QString problem;
     if (!bus.start(&problem)) {
         if (state.startedByDirector()) {
-            printError(QStringLiteral("cannot serve directors: ") + problem);
+            printError(QCoreApplication::translate("sketra", "cannot serve directors: %1").arg(problem));
             return 1;
         }
         if (QDBusConnection::sessionBus().isConnected())
-            printError(problem + QStringLiteral("; going on as a plain wizard"));
+            printError(QCoreApplication::translate("sketra", "%1; going on as a plain wizard").arg(problem));
     }
     host.adopt(startProgram(state));
     return QApplication::exec();

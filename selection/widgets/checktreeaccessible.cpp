@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QCoreApplication>
 #include <QHash>
 #include <QHeaderView>
 #include <QMetaObject>
@@ -131,11 +132,11 @@ public:
     }
     QString localizedActionDescription(const QString& name) const override {
         if (name == toggleAction())
-            return QStringLiteral("Ticks or unticks the node");
+            return QCoreApplication::translate("CheckTreeView", "Ticks or unticks the node");
         if (name == expandAction)
-            return QStringLiteral("Shows the node's children");
+            return QCoreApplication::translate("CheckTreeView", "Shows the node's children");
         if (name == collapseAction)
-            return QStringLiteral("Hides the node's children");
+            return QCoreApplication::translate("CheckTreeView", "Hides the node's children");
         return QAccessibleActionInterface::localizedActionDescription(name);
     }
     void doAction(const QString& name) override;
@@ -407,7 +408,7 @@ void announceChecks(CheckTreeView& view, const QModelIndex& topLeft, const QMode
 }
 
 QString headerText() {
-    return QStringLiteral("Nodes");
+    return QCoreApplication::translate("CheckTreeView", "Nodes");
 }
 
 } // namespace checktreeaccessible

@@ -25,10 +25,10 @@ constexpr int UnFloatTop = 30;
 FrmTreeFloat::FrmTreeFloat(QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
     , m_dummyFocus(new FocusDecoy(QStringLiteral("df"), this))
-    , m_unFloat(new QPushButton(QStringLiteral("Un-float"), this))
+    , m_unFloat(new QPushButton(tr("Un-float"), this))
     , m_tree(new CheckTreeView(this)) {
     setObjectName(QStringLiteral("frmTreeFloat"));
-    setWindowTitle(QStringLiteral("Network variables to include in HTML webpage creation"));
+    setWindowTitle(tr("Network variables to include in HTML webpage creation"));
 
     m_dummyFocus->setObjectName(QStringLiteral("cmdDummyFocus"));
     m_dummyFocus->setGeometry(twips::toPixels(0, -2160, 255, 255));

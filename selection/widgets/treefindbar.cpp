@@ -40,15 +40,14 @@ TreeFindBar::TreeFindBar(QWidget* parent)
     : QFrame(parent)
     , m_txtFind(named(new QLineEdit(this), "txtFind"))
     , m_lblFindCount(named(new QLabel(this), "lblFindCount"))
-    , m_cmdFindPrevious(
-          glyphButton(Qt::UpArrow, QStringLiteral("Previous match (Shift+Enter)"), "cmdFindPrevious", this))
-    , m_cmdFindNext(glyphButton(Qt::DownArrow, QStringLiteral("Next match (Enter)"), "cmdFindNext", this))
-    , m_cmdTickAllMatches(smallButton(QStringLiteral("Tick all matches"), "cmdTickAllMatches", this))
-    , m_cmdCloseFind(glyphButton(Qt::NoArrow, QStringLiteral("Close (Esc)"), "cmdCloseFind", this)) {
+    , m_cmdFindPrevious(glyphButton(Qt::UpArrow, tr("Previous match (Shift+Enter)"), "cmdFindPrevious", this))
+    , m_cmdFindNext(glyphButton(Qt::DownArrow, tr("Next match (Enter)"), "cmdFindNext", this))
+    , m_cmdTickAllMatches(smallButton(tr("Tick all matches"), "cmdTickAllMatches", this))
+    , m_cmdCloseFind(glyphButton(Qt::NoArrow, tr("Close (Esc)"), "cmdCloseFind", this)) {
     setObjectName(QStringLiteral("fraFind"));
     setFrameShape(QFrame::StyledPanel);
     setAutoFillBackground(true);
-    m_txtFind->setPlaceholderText(QStringLiteral("Find NV, device or subsystem"));
+    m_txtFind->setPlaceholderText(tr("Find NV, device or subsystem"));
     m_txtFind->setClearButtonEnabled(true);
     m_txtFind->installEventFilter(this);
     m_lblFindCount->setTextFormat(Qt::PlainText);
@@ -83,9 +82,9 @@ void TreeFindBar::showCount(qsizetype current, qsizetype total, bool searched) {
     if (!searched)
         m_lblFindCount->clear();
     else if (total == 0)
-        m_lblFindCount->setText(QStringLiteral("No matches"));
+        m_lblFindCount->setText(tr("No matches"));
     else
-        m_lblFindCount->setText(QStringLiteral("%1 of %2").arg(current + 1).arg(total));
+        m_lblFindCount->setText(tr("%1 of %2").arg(current + 1).arg(total));
     m_cmdTickAllMatches->setEnabled(total > 0);
 }
 

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLocale>
 #include <QProcess>
 #include <QTemporaryFile>
 #include <QWidget>
@@ -93,7 +94,7 @@ BrowserPreview::BrowserPreview(QWidget* list, std::function<QString()> pageText)
     : QObject(list)
     , m_list(list)
     , m_pageText(std::move(pageText)) {
-    m_action = new QAction(QStringLiteral("Preview in browser"), list);
+    m_action = new QAction(tr("Preview in browser"), list);
     m_action->setObjectName(QStringLiteral("mnuPreviewInBrowser"));
     list->setContextMenuPolicy(Qt::ActionsContextMenu);
     list->addAction(m_action);
@@ -118,7 +119,7 @@ void BrowserPreview::preview() {
         if (!server->listen(QHostAddress::LocalHost, 0, &error)) {
             delete server;
             services::message(m_list->window(),
-                              QStringLiteral("The page could not be served for the preview:\n%1").arg(error),
+                              tr("The page could not be served for the preview:\n%1").arg(error),
                               services::Icon::Error, QLatin1String(messageTitle));
             return;
         }
@@ -130,7 +131,7 @@ void BrowserPreview::preview() {
     m_watch.stop();
     m_launch = std::make_unique<Launch>();
     m_launch->commands = browserCommands(url(), qEnvironmentVariable("BROWSER"));
-    setStatus(QStringLiteral("starting the browser..."));
+    setStatus(tr("starting the browser..."));
     startNextCommand();
 }
 
@@ -162,13 +163,12 @@ void BrowserPreview::startNextCommand() {
             return;
         }
         const QString reason = process.errorString();
-        failures +=
-            QStringLiteral("\n%1: %2")
-                .arg(command.first(), reason.isEmpty() ? QStringLiteral("it could not be run") : reason);
+        failures += QStringLiteral("\n%1: %2")
+                        .arg(command.first(), reason.isEmpty() ? tr("it could not be run") : reason);
     }
     m_watch.stop();
-    setStatus(QStringLiteral("the browser could not be started: open the address by hand."));
-    tellUser(QStringLiteral("The browser could not be started.") + failures);
+    setStatus(tr("the browser could not be started: open the address by hand."));
+    tellUser(tr("The browser could not be started.") + failures);
 }
 
 void BrowserPreview::watch() {
@@ -186,19 +186,20 @@ void BrowserPreview::watch() {
             return;
         }
         m_watch.stop();
-        setStatus(QStringLiteral("the browser did not open it: open the address by hand."));
+        setStatus(tr("the browser did not open it: open the address by hand."));
         const QString errors = lastLines(launch.errors.get());
-        tellUser(QStringLiteral("The browser ended without opening the page.") +
-                 (errors.isEmpty() ? QString() : QStringLiteral("\nIt said:\n") + errors));
+        tellUser(tr("The browser ended without opening the page.") +
+                 (errors.isEmpty() ? QString() : tr("\nIt said:\n") + errors));
         return;
     }
     if (launch.started.elapsed() >= m_pageWaitMs) {
         // It may still come: a late request still shows the page as open.
         m_watch.stop();
-        setStatus(QStringLiteral("the browser has not asked for it yet."));
-        tellUser(QStringLiteral("The browser has not asked for the page after %1 %2.")
-                     .arg(QString::number(m_pageWaitMs / 1000.0, 'g', 3),
-                          m_pageWaitMs == 1000 ? QStringLiteral("second") : QStringLiteral("seconds")));
+        setStatus(tr("the browser has not asked for it yet."));
+        const QString wait = QLocale().toString(m_pageWaitMs / 1000.0, 'g', 3);
+        tellUser((m_pageWaitMs == 1000 ? tr("The browser has not asked for the page after %1 second.")
+                                       : tr("The browser has not asked for the page after %1 seconds."))
+                     .arg(wait));
     }
 }
 
@@ -207,19 +208,19 @@ void BrowserPreview::pageAnswered(int status) {
         return;
     m_launch->taken = true;
     m_watch.stop();
-    setStatus(QStringLiteral("the page is open in the browser."));
+    setStatus(tr("the page is open in the browser."));
 }
 
 void BrowserPreview::setStatus(const QString& state) {
-    m_status = QStringLiteral("Preview at %1: %2").arg(url().toString(), state);
+    m_status = tr("Preview at %1: %2").arg(url().toString(), state);
     emit statusChanged(m_status);
 }
 
 void BrowserPreview::tellUser(const QString& what) {
-    QString text = what + QStringLiteral("\n\nOpen this address in a browser by hand:\n") + url().toString();
+    QString text = what + tr("\n\nOpen this address in a browser by hand:\n") + url().toString();
     if (::geteuid() == 0)
-        text += QStringLiteral("\n\nChromium does not start for root without --no-sandbox: start the wizard "
-                               "with BROWSER=\"chromium --no-sandbox\", or as another user.");
+        text += tr("\n\nChromium does not start for root without --no-sandbox: start the wizard "
+                   "with BROWSER=\"chromium --no-sandbox\", or as another user.");
     services::messageLater(m_list->window(), text, services::Icon::Warning, QLatin1String(messageTitle),
                            [] {});
 }

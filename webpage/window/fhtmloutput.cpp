@@ -2,6 +2,7 @@
 
 #include <QAbstractListModel>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QLabel>
 #include <QListView>
@@ -152,7 +153,7 @@ public:
         // A line of only tabs or spaces would be read as nothing at all.
         if (role == Qt::AccessibleTextRole) {
             const QString line = m_page->line(index.row());
-            return line.trimmed().isEmpty() ? QStringLiteral("Blank line") : line;
+            return line.trimmed().isEmpty() ? QCoreApplication::translate("fHTMLOutput", "Blank line") : line;
         }
         if (role != Qt::DisplayRole && role != Qt::ToolTipRole)
             return {};
@@ -169,7 +170,7 @@ fHTMLOutput::fHTMLOutput(OutputWindowHost& host, QWidget* parent)
     , m_host(host)
     , m_dialogFileName(QStringLiteral("webpage.html")) {
     setObjectName(QStringLiteral("fHTMLOutput"));
-    setWindowTitle(QStringLiteral("Orvane Sketra Utility - HTML WebPage Output"));
+    setWindowTitle(tr("Orvane Sketra Utility - HTML WebPage Output"));
 
     // A view that makes each line from the page's records as it is drawn: a page of a whole domain
     // is far larger as text than as records.
@@ -199,7 +200,7 @@ fHTMLOutput::fHTMLOutput(OutputWindowHost& host, QWidget* parent)
     m_lblPreview->setObjectName(QStringLiteral("lblPreview"));
     m_lblPreview->setTextFormat(Qt::PlainText);
     m_lblPreview->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    auto* copyAddress = new QPushButton(QStringLiteral("Copy Address"), m_barPreview);
+    auto* copyAddress = new QPushButton(tr("Copy Address"), m_barPreview);
     copyAddress->setObjectName(QStringLiteral("cmdCopyPreviewAddress"));
     copyAddress->setAutoDefault(false);
     m_barPreview->addWidget(m_lblPreview, 1);
@@ -219,11 +220,11 @@ fHTMLOutput::fHTMLOutput(OutputWindowHost& host, QWidget* parent)
         connect(b, &QPushButton::clicked, this, handler);
         return b;
     };
-    m_cmdBack = button("cmdBack", QStringLiteral("< &Back"), 2100, &fHTMLOutput::cmdBack_Click);
-    m_cmdCopyToClipboard = button("cmdCopyToClipboard", QStringLiteral("&Copy to Clipboard"), 3540,
-                                  &fHTMLOutput::cmdCopyToClipboard_Click);
-    m_cmdSaveAs = button("cmdSaveAs", QStringLiteral("&Save As..."), 4980, &fHTMLOutput::cmdSaveAs_Click);
-    m_cmdExit = button("cmdExit", QStringLiteral("&Exit"), 6420, &fHTMLOutput::cmdExit_Click);
+    m_cmdBack = button("cmdBack", tr("< &Back"), 2100, &fHTMLOutput::cmdBack_Click);
+    m_cmdCopyToClipboard =
+        button("cmdCopyToClipboard", tr("&Copy to Clipboard"), 3540, &fHTMLOutput::cmdCopyToClipboard_Click);
+    m_cmdSaveAs = button("cmdSaveAs", tr("&Save As..."), 4980, &fHTMLOutput::cmdSaveAs_Click);
+    m_cmdExit = button("cmdExit", tr("&Exit"), 6420, &fHTMLOutput::cmdExit_Click);
 
     hiddenList(this, "lstHTMLHeader1", webpage::htmlHeader1());
     hiddenList(this, "lstHTMLHeader2", webpage::htmlHeader2());
@@ -254,9 +255,9 @@ bool fHTMLOutput::generateHTML() {
             // wizard stays where it was.
             m_page = std::make_shared<const webpage::CompactPage>();
             services::message(m_host.dialogParent(),
-                              failure.reason +
-                                  QStringLiteral("\n\nThe page was not generated; the verified list is kept. "
-                                                 "Press Next to try again once the server is back."),
+                              tr("%1\n\nThe page was not generated; the verified list is kept. "
+                                 "Press Next to try again once the server is back.")
+                                  .arg(failure.reason),
                               services::Icon::Error, QLatin1String(messageTitle));
             return false;
         }
@@ -274,13 +275,13 @@ bool fHTMLOutput::generateHTML() {
 bool fHTMLOutput::generateFromTemplate(const QString& fileOrName) {
     const std::optional<QString> path = webpage::findTemplate(fileOrName);
     if (!path) {
-        services::message(this, QStringLiteral("No template is named \"%1\".").arg(fileOrName), services::Icon::Error,
+        services::message(this, tr("No template is named \"%1\".").arg(fileOrName), services::Icon::Error,
                           QLatin1String(messageTitle));
         return false;
     }
     auto loaded = webpage::PageTemplate::load(*path);
     if (const auto* error = std::get_if<webpage::TemplateError>(&loaded)) {
-        services::message(this, QStringLiteral("The template cannot be used:\n%1").arg(error->text()),
+        services::message(this, tr("The template cannot be used:\n%1").arg(error->text()),
                           services::Icon::Error, QLatin1String(messageTitle));
         return false;
     }
@@ -304,7 +305,7 @@ bool fHTMLOutput::generateFromTemplate(const QString& fileOrName) {
             return true;
         });
     if (failure) {
-        services::message(this, QStringLiteral("The template cannot be used:\n%1").arg(failure->text()),
+        services::message(this, tr("The template cannot be used:\n%1").arg(failure->text()),
                           services::Icon::Error, QLatin1String(messageTitle));
         return false;
     }
@@ -336,8 +337,8 @@ void fHTMLOutput::cmdCopyToClipboard_Click() {
 void fHTMLOutput::cmdSaveAs_Click() {
     // The Save dialog and the slices of the writing both let the wizard's close box run.
     const HostWork working(m_host);
-    const std::optional<QString> path = services::saveFileName(
-        this, {QStringLiteral("Save As..."), m_dialogFileName, QStringLiteral("*.html")});
+    const std::optional<QString> path =
+        services::saveFileName(this, {tr("Save As..."), m_dialogFileName, QStringLiteral("*.html")});
     if (!path)
         return;
     // The device and a browser know a page by its suffix: a name without one gets ".html".
@@ -347,7 +348,7 @@ void fHTMLOutput::cmdSaveAs_Click() {
     m_dialogFileName = chosen;
     webpage::SaveOutcome outcome;
     {
-        const QString saving = QStringLiteral("Saving \"%1\"").arg(QFileInfo(chosen).fileName());
+        const QString saving = tr("Saving \"%1\"").arg(QFileInfo(chosen).fileName());
         services::SlicedWork work([&](int percent) { showProgress(saving, percent); },
                                   services::SlicedWork::defaultSliceMs, services::setBusyPointer);
         showProgress(saving, 0);
@@ -377,7 +378,7 @@ void fHTMLOutput::showProgress(const QString& what, int percent) {
         m_barPreview->show();
         layoutControls();
     }
-    m_barPreview->showMessage(QStringLiteral("%1: %2%").arg(what).arg(percent));
+    m_barPreview->showMessage(tr("%1: %2%").arg(what).arg(percent));
     m_barPreview->repaint();
 }
 
