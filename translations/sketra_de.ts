@@ -121,7 +121,7 @@
     </message>
     <message>
         <source>Float</source>
-        <translation>Abdocken</translation>
+        <translation>Lösen</translation>
     </message>
     <message>
         <source>Shows the tree in a window of its own</source>
@@ -299,7 +299,7 @@
     </message>
     <message>
         <source>&amp;Copy to Clipboard</source>
-        <translation>In die Zwischenablage &amp;kopieren</translation>
+        <translation>&amp;Kopieren</translation>
     </message>
     <message>
         <source>&amp;Save As...</source>
@@ -395,7 +395,7 @@ Die Seite wurde nicht erzeugt; die geprüfte Liste bleibt erhalten. Klicken Sie 
     </message>
     <message>
         <source>&amp;Finish</source>
-        <translation>&amp;Fertig stellen</translation>
+        <translation>&amp;Fertig</translation>
     </message>
     <message>
         <source>Dummy Focus</source>
@@ -431,7 +431,7 @@ Die Seite wurde nicht erzeugt; die geprüfte Liste bleibt erhalten. Klicken Sie 
     </message>
     <message>
         <source>A page from a template:</source>
-        <translation>Eine Seite aus einer Vorlage:</translation>
+        <translation>Seite aus Vorlage:</translation>
     </message>
     <message>
         <source>Page template</source>
@@ -475,7 +475,7 @@ Die Seite wurde nicht erzeugt; die geprüfte Liste bleibt erhalten. Klicken Sie 
     </message>
     <message>
         <source>Float</source>
-        <translation>Abdocken</translation>
+        <translation>Lösen</translation>
     </message>
     <message>
         <source>Verify NV Selection/Preview Orvane WebTags</source>
@@ -501,7 +501,7 @@ Die Seite wurde nicht erzeugt; die geprüfte Liste bleibt erhalten. Klicken Sie 
     </message>
     <message>
         <source>Gathering information from OMBRIX ObjectServer...</source>
-        <translation>Informationen vom OMBRIX ObjectServer werden gesammelt...</translation>
+        <translation>Daten werden vom OMBRIX ObjectServer geholt...</translation>
     </message>
     <message>
         <source>Generating HTML for INPUT NVs...</source>
@@ -688,8 +688,8 @@ server), ZERVO_REGISTRY (the registry hive), BROWSER (the browser that &quot;Pre
 browser&quot; starts).
 </source>
         <translation>Aufruf: sketra [SCHALTER]
-Das Orvane Sketra Utility 7.0: ein Assistent, der aus den NVs einer Zervo-Netzwerk-
-datenbank HTML-Seiten für den Orvane-Webserver schreibt.
+Das Orvane Sketra Utility 7.0: ein Assistent, der HTML-Seiten für den Orvane-Webserver
+aus den NVs einer Zervo-Netzwerkdatenbank schreibt.
 
 Ohne Schalter startet der Assistent. Ein Schalter muss die ganze Befehlszeile sein
 (Groß-/Kleinschreibung und Leerzeichen darum herum zählen nicht); alles Weitere startet
@@ -703,9 +703,9 @@ den Assistenten.
   --server CONNINFO  den Assistenten mit einem Standort-Datenbankserver starten (eine
                  PostgreSQL-Verbindungszeichenkette oder service=NAME) statt mit der Datei
 
-Umgebung: ZERVO_DATABASE (die Netzwerkdatenbank), ZERVO_SERVER (ein Standort-
-Datenbankserver), ZERVO_REGISTRY (die Registry-Datei), BROWSER (der Browser, den
-„Im Browser ansehen“ startet).
+Umgebung: ZERVO_DATABASE (die Netzwerkdatenbank), ZERVO_SERVER (ein Datenbankserver des
+Standorts), ZERVO_REGISTRY (die Registry-Datei), BROWSER (der Browser, den „Im Browser
+ansehen“ startet).
 </translation>
     </message>
     <message>

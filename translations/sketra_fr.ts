@@ -295,11 +295,11 @@
     </message>
     <message>
         <source>&lt; &amp;Back</source>
-        <translation>&lt; &amp;Précédent</translation>
+        <translation>&lt; &amp;Retour</translation>
     </message>
     <message>
         <source>&amp;Copy to Clipboard</source>
-        <translation>&amp;Copier dans le presse-papiers</translation>
+        <translation>&amp;Copier</translation>
     </message>
     <message>
         <source>&amp;Save As...</source>
@@ -387,7 +387,7 @@ La page n&apos;a pas été générée ; la liste vérifiée est conservée. Cliq
     </message>
     <message>
         <source>&lt; &amp;Back</source>
-        <translation>&lt; Pré&amp;cédent</translation>
+        <translation>&lt; &amp;Retour</translation>
     </message>
     <message>
         <source>&amp;Next &gt;</source>
@@ -423,15 +423,15 @@ La page n&apos;a pas été générée ; la liste vérifiée est conservée. Cliq
     </message>
     <message>
         <source>A raw webpage with only &lt;OrvaneWeb&gt; tags</source>
-        <translation>Une page web brute avec seulement des balises &lt;OrvaneWeb&gt;</translation>
+        <translation>Page web brute (balises &lt;OrvaneWeb&gt; seules)</translation>
     </message>
     <message>
         <source>A formatted webpage with extra NV information</source>
-        <translation>Une page web mise en forme avec des informations NV en plus</translation>
+        <translation>Page web mise en forme avec détails des NV</translation>
     </message>
     <message>
         <source>A page from a template:</source>
-        <translation>Une page à partir d&apos;un modèle :</translation>
+        <translation>Page d&apos;un modèle :</translation>
     </message>
     <message>
         <source>Page template</source>

@@ -22,20 +22,32 @@ struct Expected {
     QString cancel;       // Qt's own button
     QString networksName; // an accessible name
     QString count;        // the find bar's count of 1234 of 5000
+    QString directors;    // the start of the exit question with two directors: a plural form
 };
 
 Expected expectedFor(const QString& language) {
     if (language == QLatin1String("de"))
-        return {QStringLiteral("Wo befinden sich die Ziel-NVs?"), QStringLiteral("&Weiter >"),
-                QStringLiteral("Abbrechen"), QStringLiteral("Netzwerke"), QStringLiteral("1.234 von 5.000")};
+        return {QStringLiteral("Wo befinden sich die Ziel-NVs?"),
+                QStringLiteral("&Weiter >"),
+                QStringLiteral("Abbrechen"),
+                QStringLiteral("Netzwerke"),
+                QStringLiteral("1.234 von 5.000"),
+                QStringLiteral("2 Directors verwenden dieses Plug-in.")};
     if (language == QLatin1String("fr")) {
         const QLocale french(QLocale::French, QLocale::France);
-        return {QStringLiteral("Où se trouvent les NV cibles ?"), QStringLiteral("&Suivant >"),
-                QStringLiteral("Annuler"), QStringLiteral("Réseaux"),
-                QStringLiteral("%1 sur %2").arg(french.toString(1234), french.toString(5000))};
+        return {QStringLiteral("Où se trouvent les NV cibles ?"),
+                QStringLiteral("&Suivant >"),
+                QStringLiteral("Annuler"),
+                QStringLiteral("Réseaux"),
+                QStringLiteral("%1 sur %2").arg(french.toString(1234), french.toString(5000)),
+                QStringLiteral("2 directors utilisent ce plug-in.")};
     }
-    return {QStringLiteral("Where are the target NVs located?"), QStringLiteral("&Next >"),
-            QStringLiteral("Cancel"), QStringLiteral("Networks"), QStringLiteral("1234 of 5000")};
+    return {QStringLiteral("Where are the target NVs located?"),
+            QStringLiteral("&Next >"),
+            QStringLiteral("Cancel"),
+            QStringLiteral("Networks"),
+            QStringLiteral("1234 of 5000"),
+            QStringLiteral("There are 2 directors using this plug-in.  Exiting")};
 }
 
 const char* const localeVariables[] = {"LANG", "LANGUAGE", "LC_ALL", "LC_MESSAGES"};
@@ -83,6 +95,11 @@ void TestWizardLanguage::windowsInTheLocaleLanguage() {
     QCOMPARE(f.child<QLabel>("lblNVLocation")->text(), expected.question);
     QCOMPARE(f.child<QPushButton>("cmdNext")->text(), expected.next);
     QCOMPARE(f.child<QWidget>("lstNetworks")->accessibleName(), expected.networksName);
+    f.state.directorCount = 2; // the box's default answer, No, keeps the program running
+    f.window->cmdExit_Click();
+    QVERIFY(!f.hooks.messages.empty());
+    QVERIFY2(f.hooks.messages.back().text.startsWith(expected.directors),
+             qPrintable(f.hooks.messages.back().text));
 
     QMessageBox box(QMessageBox::Question, QStringLiteral("Sketra7"), QStringLiteral("?"),
                     QMessageBox::Ok | QMessageBox::Cancel);
