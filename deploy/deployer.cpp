@@ -1,5 +1,7 @@
 #include "deployer.h"
 
+#include <QCoreApplication>
+
 #include <atomic>
 #include <mutex>
 #include <thread>
@@ -52,7 +54,7 @@ bool acceptableFileName(const QString& name) {
 namespace {
 
 QString cancelledReason() {
-    return QStringLiteral("cancelled, the device's page is unchanged");
+    return QCoreApplication::translate("deploy", "cancelled, the device's page is unchanged");
 }
 
 void fail(DeviceResult& result, FileResult& file, const QString& reason) {
@@ -75,18 +77,21 @@ QString send(RemoteFolder& folder, const QString& name, const QByteArray& bytes,
     if (const Outcome up = folder.upload(temporary, bytes); !up.ok)
         return dropTemporary(
             up.cancelled ? cancelledReason()
-                         : QStringLiteral("upload failed, the device's page is unchanged: ") + up.reason);
+                         : QCoreApplication::translate("deploy", "upload failed, the device's page is unchanged: %1")
+                               .arg(up.reason));
     QByteArray back;
     if (const Outcome check = folder.read(temporary, back); !check.ok)
         return dropTemporary(check.cancelled
                                  ? cancelledReason()
-                                 : QStringLiteral("cannot read the upload back, the device's page is "
-                                                  "unchanged: ") +
-                                       check.reason);
+                                 : QCoreApplication::translate(
+                                       "deploy", "cannot read the upload back, the device's page is unchanged: %1")
+                                       .arg(check.reason));
     if (back != bytes)
         return dropTemporary(
-            QStringLiteral("the upload arrived with %1 of %2 bytes or altered; the device's page is unchanged")
-                .arg(QString::number(back.size()), QString::number(bytes.size())));
+            QCoreApplication::translate(
+                "deploy", "the upload arrived with %1 of %2 bytes or altered; the device's page is unchanged")
+                .arg(back.size())
+                .arg(bytes.size()));
     // The last moment a cancel leaves the device as it was; past it the renames run to their end.
     if (folder.cancelled())
         return dropTemporary(cancelledReason());
@@ -95,16 +100,21 @@ QString send(RemoteFolder& folder, const QString& name, const QByteArray& bytes,
         // A server that renames over nothing needs the old backup gone first.
         folder.remove(backup);
         if (const Outcome keep = folder.rename(name, backup); !keep.ok)
-            return dropTemporary(QStringLiteral("cannot keep the old page as %1, the device's page is unchanged: %2")
-                                     .arg(backup, keep.reason));
+            return dropTemporary(
+                QCoreApplication::translate(
+                    "deploy", "cannot keep the old page as %1, the device's page is unchanged: %2")
+                    .arg(backup, keep.reason));
     }
     if (const Outcome place = folder.rename(temporary, name); !place.ok) {
         if (replacing && !folder.rename(backup, name).ok)
-            return dropTemporary(QStringLiteral("cannot rename the upload into place (%1), and the old page "
-                                                "could not be put back: it is on the device as %2")
+            return dropTemporary(QCoreApplication::translate(
+                                     "deploy", "cannot rename the upload into place (%1), and the old page "
+                                               "could not be put back: it is on the device as %2")
                                      .arg(place.reason, backup));
-        return dropTemporary(QStringLiteral("cannot rename the upload into place, the device's page is unchanged: ") +
-                             place.reason);
+        return dropTemporary(
+            QCoreApplication::translate(
+                "deploy", "cannot rename the upload into place, the device's page is unchanged: %1")
+                .arg(place.reason));
     }
     return {};
 }
@@ -150,10 +160,11 @@ DeviceResult deployDevice(const Device& device, const std::vector<LocalFile>& fi
     if ((anyNew || (device.budget && anyToSend)) && result.failure.isEmpty()) {
         std::map<QString, qint64> after;
         if (const Outcome listed = folder.list(after); !listed.ok) {
-            const QString reason = listed.missing ? QStringLiteral("the folder does not exist on the device")
-                                   : listed.cancelled
-                                       ? cancelledReason()
-                                       : QStringLiteral("cannot list the folder: ") + listed.reason;
+            const QString reason =
+                listed.missing ? QCoreApplication::translate("deploy", "the folder does not exist on the device")
+                : listed.cancelled
+                    ? cancelledReason()
+                    : QCoreApplication::translate("deploy", "cannot list the folder: %1").arg(listed.reason);
             for (FileResult& f : result.files) {
                 if (sending(f))
                     fail(result, f, reason);
@@ -171,8 +182,10 @@ DeviceResult deployDevice(const Device& device, const std::vector<LocalFile>& fi
             for (const auto& [name, size] : after)
                 total += size;
             if (total > *device.budget) {
-                const QString reason = QStringLiteral("the folder would hold %1 bytes, over its budget of %2")
-                                           .arg(QString::number(total), QString::number(*device.budget));
+                const QString reason = QCoreApplication::translate(
+                                           "deploy", "the folder would hold %1 bytes, over its budget of %2")
+                                           .arg(total)
+                                           .arg(*device.budget);
                 for (FileResult& f : result.files) {
                     if (sending(f)) {
                         f.state = FileState::TooLarge;
@@ -189,7 +202,7 @@ DeviceResult deployDevice(const Device& device, const std::vector<LocalFile>& fi
     if (!result.failure.isEmpty()) {
         for (FileResult& f : result.files) {
             if (sending(f))
-                fail(result, f, QStringLiteral("not sent: ") + result.failure);
+                fail(result, f, QCoreApplication::translate("deploy", "not sent: %1").arg(result.failure));
         }
         return result;
     }
@@ -203,7 +216,9 @@ DeviceResult deployDevice(const Device& device, const std::vector<LocalFile>& fi
         if (!sending(f))
             continue;
         if (!result.failure.isEmpty()) {
-            fail(result, f, QStringLiteral("not sent after the failure of ") + result.failure.section(u':', 0, 0));
+            fail(result, f,
+                 QCoreApplication::translate("deploy", "not sent after the failure of %1")
+                     .arg(result.failure.section(u':', 0, 0)));
             continue;
         }
         const QString error = send(folder, f.name, files[i].bytes, f.state == FileState::Changed);
@@ -224,7 +239,9 @@ DeviceResult rollbackDevice(const Device& device, const QString& name, const Dep
     QByteArray bytes;
     const Outcome read = folder.read(backup, bytes);
     if (!read.ok) {
-        fail(result, file, read.missing ? QStringLiteral("no backup %1 on the device").arg(backup) : read.reason);
+        fail(result, file,
+             read.missing ? QCoreApplication::translate("deploy", "no backup %1 on the device").arg(backup)
+                          : read.reason);
         result.files.push_back(file);
         return result;
     }
@@ -242,16 +259,22 @@ DeviceResult rollbackDevice(const Device& device, const QString& name, const Dep
         if (now.ok) {
             folder.remove(temporary);
             if (const Outcome o = folder.rename(name, temporary); !o.ok)
-                error = QStringLiteral("cannot move the page aside, nothing changed: ") + o.reason;
+                error =
+                    QCoreApplication::translate("deploy", "cannot move the page aside, nothing changed: %1")
+                        .arg(o.reason);
         }
         if (error.isEmpty()) {
             if (const Outcome o = folder.rename(backup, name); !o.ok) {
-                error = QStringLiteral("cannot rename %1 into place: %2").arg(backup, o.reason);
+                error = QCoreApplication::translate("deploy", "cannot rename %1 into place: %2")
+                            .arg(backup, o.reason);
                 if (now.ok && !folder.rename(temporary, name).ok)
-                    error += QStringLiteral("; the page is on the device as ") + temporary;
+                    error += QCoreApplication::translate("deploy", "; the page is on the device as %1")
+                                 .arg(temporary);
             } else if (now.ok) {
                 if (const Outcome o = folder.rename(temporary, backup); !o.ok)
-                    error = QStringLiteral("restored, but the replaced page stays as %1: %2").arg(temporary, o.reason);
+                    error = QCoreApplication::translate("deploy",
+                                                        "restored, but the replaced page stays as %1: %2")
+                                .arg(temporary, o.reason);
             }
         }
         if (error.isEmpty()) {

@@ -1,5 +1,6 @@
 #include "devicelist.h"
 
+#include <QCoreApplication>
 #include <QList>
 #include <QRegularExpression>
 
@@ -64,15 +65,18 @@ ParsedDevice parseDeviceUrl(const QString& text) {
     const QString quoted = u'"' + withoutPassword(text) + u'"';
     UrlHandle url(curl_url());
     if (!url)
-        return {std::nullopt, QStringLiteral("out of memory")};
+        return {std::nullopt, QCoreApplication::translate("deploy", "out of memory")};
     // Unknown schemes are accepted by the parser so that they can be named in the refusal.
     const QByteArray utf8 = text.toUtf8();
     if (curl_url_set(url.get(), CURLUPART_URL, utf8.constData(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK ||
         !text.contains(QStringLiteral("://")))
-        return {std::nullopt, QStringLiteral("%1 is not a device URL such as ftp://10.0.0.5/web/").arg(quoted)};
+        return {std::nullopt,
+                QCoreApplication::translate("deploy", "%1 is not a device URL such as ftp://10.0.0.5/web/")
+                    .arg(quoted)};
     if (part(url.get(), CURLUPART_PASSWORD))
-        return {std::nullopt, QStringLiteral("%1 carries a password; a password is read from ~/.netrc (or "
-                                             "--netrc-file) only, never from the command line")
+        return {std::nullopt, QCoreApplication::translate(
+                                  "deploy", "%1 carries a password; a password is read from ~/.netrc (or "
+                                            "--netrc-file) only, never from the command line")
                                   .arg(quoted)};
     const QString schemeName = part(url.get(), CURLUPART_SCHEME).value_or(QString()).toLower();
     const SchemeName* scheme = nullptr;
@@ -81,13 +85,16 @@ ParsedDevice parseDeviceUrl(const QString& text) {
             scheme = &s;
     }
     if (!scheme)
-        return {std::nullopt, QStringLiteral("%1: unknown scheme \"%2\"; a device is reached by %3")
-                                  .arg(quoted, schemeName, schemeList())};
+        return {std::nullopt,
+                QCoreApplication::translate("deploy", "%1: unknown scheme \"%2\"; a device is reached by %3")
+                    .arg(quoted, schemeName, schemeList())};
     if (part(url.get(), CURLUPART_HOST).value_or(QString()).isEmpty())
-        return {std::nullopt, QStringLiteral("%1 names no host").arg(quoted)};
+        return {std::nullopt, QCoreApplication::translate("deploy", "%1 names no host").arg(quoted)};
     if (part(url.get(), CURLUPART_QUERY) || part(url.get(), CURLUPART_FRAGMENT))
-        return {std::nullopt, QStringLiteral("%1: a device URL names a folder; it takes no ?query or #fragment")
-                                  .arg(quoted)};
+        return {std::nullopt,
+                QCoreApplication::translate(
+                    "deploy", "%1: a device URL names a folder; it takes no ?query or #fragment")
+                    .arg(quoted)};
     // The URL names the folder the pages go into.
     QString path = part(url.get(), CURLUPART_PATH).value_or(QStringLiteral("/"));
     if (!path.endsWith(u'/')) {
@@ -131,26 +138,29 @@ ParsedDevices parseDevicesFile(const QByteArray& text) {
         for (qsizetype w = 1; w < words.size(); ++w) {
             const QString& word = words.at(w);
             if (word.startsWith(QStringLiteral("name=")) && !device.name.isEmpty())
-                return refuse(QStringLiteral("name= given twice"));
+                return refuse(QCoreApplication::translate("deploy", "name= given twice"));
             if (word.startsWith(QStringLiteral("budget=")) && device.budget)
-                return refuse(QStringLiteral("budget= given twice"));
+                return refuse(QCoreApplication::translate("deploy", "budget= given twice"));
             if (word.startsWith(QStringLiteral("name="))) {
                 device.name = word.mid(5);
                 if (!name.match(device.name).hasMatch())
-                    return refuse(QStringLiteral("name= needs a name"));
+                    return refuse(QCoreApplication::translate("deploy", "name= needs a name"));
             } else if (word.startsWith(QStringLiteral("budget="))) {
                 const QString bytes = word.mid(7);
                 if (!digits.match(bytes).hasMatch())
-                    return refuse(QStringLiteral("budget= takes a number of bytes, not \"%1\"").arg(bytes));
+                    return refuse(
+                        QCoreApplication::translate("deploy", "budget= takes a number of bytes, not \"%1\"")
+                            .arg(bytes));
                 device.budget = bytes.toLongLong();
             } else {
-                return refuse(QStringLiteral("\"%1\" is not name=NAME or budget=BYTES").arg(word));
+                return refuse(QCoreApplication::translate("deploy", "\"%1\" is not name=NAME or budget=BYTES")
+                                  .arg(word));
             }
         }
         result.devices.push_back(device);
     }
     if (result.devices.empty())
-        result.error = QStringLiteral("the file names no device");
+        result.error = QCoreApplication::translate("deploy", "the file names no device");
     return result;
 }
 

@@ -1,5 +1,6 @@
 #include "remotefolder.h"
 
+#include <QCoreApplication>
 #include <QList>
 #include <QRegularExpression>
 #include <QUrl>
@@ -103,12 +104,14 @@ QByteArray RemoteFolder::fileUrl(const QString& name) const {
 Outcome RemoteFolder::perform(Request& request) {
     CURL* curl = handle(m_curl);
     if (!curl)
-        return {false, false, QStringLiteral("out of memory")};
+        return {false, false, QCoreApplication::translate("deploy", "out of memory")};
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(m_deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0)
-        return {false, false, QStringLiteral("no answer within %1 s (--timeout)").arg(m_settings.timeoutSeconds)};
+        return {false, false,
+                QCoreApplication::translate("deploy", "no answer within %1 s (--timeout)")
+                    .arg(m_settings.timeoutSeconds)};
     if (request.cancellable && cancelled())
-        return {false, false, QStringLiteral("cancelled"), true};
+        return {false, false, QCoreApplication::translate("deploy", "cancelled"), true};
     // The connection and TLS session outlive the reset; every option is set again below.
     curl_easy_reset(curl);
     char error[CURL_ERROR_SIZE] = {};
@@ -141,8 +144,9 @@ Outcome RemoteFolder::perform(Request& request) {
         // libcurl skips the check when the file cannot be read: then nothing is sent.
         if (::access(known.constData(), R_OK) != 0)
             return {false, false,
-                    QStringLiteral("no %1 to check the server's host key against (ssh to it once, or "
-                                   "--insecure connects without the check)")
+                    QCoreApplication::translate(
+                        "deploy", "no %1 to check the server's host key against (ssh to it once, or "
+                                  "--insecure connects without the check)")
                         .arg(QString::fromLocal8Bit(known))};
         // An unknown or changed host key is refused, as ssh does.
         curl_easy_setopt(curl, CURLOPT_SSH_KNOWNHOSTS, known.constData());
@@ -192,10 +196,18 @@ Outcome RemoteFolder::perform(Request& request) {
     if (isDav(m_device.scheme) && code == CURLE_OK && request.httpCode >= 400) {
         Outcome o{false, request.httpCode == 404, {}};
         const QString status = QStringLiteral("HTTP %1").arg(request.httpCode);
-        o.reason = request.httpCode == 401 ? QStringLiteral("login refused (check the user and the .netrc password): ") + status
-                   : request.httpCode == 403 ? QStringLiteral("the server refuses it (no write permission?): ") + status
-                   : request.httpCode == 409 ? QStringLiteral("the folder does not exist on the server: ") + status
-                                             : QStringLiteral("the server answered ") + status;
+        o.reason =
+            request.httpCode == 401
+                ? QCoreApplication::translate("deploy",
+                                              "login refused (check the user and the .netrc password): %1")
+                      .arg(status)
+            : request.httpCode == 403
+                ? QCoreApplication::translate("deploy", "the server refuses it (no write permission?): %1")
+                      .arg(status)
+            : request.httpCode == 409
+                ? QCoreApplication::translate("deploy", "the folder does not exist on the server: %1")
+                      .arg(status)
+                : QCoreApplication::translate("deploy", "the server answered %1").arg(status);
         return o;
     }
     if (code == CURLE_OK)
@@ -208,33 +220,42 @@ Outcome RemoteFolder::perform(Request& request) {
     const QString reply = QString::fromUtf8(lastReply);
     switch (code) {
     case CURLE_OPERATION_TIMEDOUT:
-        o.reason = QStringLiteral("no answer within %1 s (--timeout)").arg(m_settings.timeoutSeconds);
+        o.reason = QCoreApplication::translate("deploy", "no answer within %1 s (--timeout)")
+                       .arg(m_settings.timeoutSeconds);
         return o;
     case CURLE_COULDNT_CONNECT:
     case CURLE_COULDNT_RESOLVE_HOST:
-        o.reason = QStringLiteral("cannot connect: %1").arg(detail);
+        o.reason = QCoreApplication::translate("deploy", "cannot connect: %1").arg(detail);
         return o;
     case CURLE_LOGIN_DENIED:
-        o.reason = QStringLiteral("login refused (check the user and the .netrc password): %1").arg(reply.isEmpty() ? detail : reply);
+        o.reason = QCoreApplication::translate("deploy",
+                                               "login refused (check the user and the .netrc password): %1")
+                       .arg(reply.isEmpty() ? detail : reply);
         return o;
     case CURLE_REMOTE_ACCESS_DENIED:
         if (!isFtp(m_device.scheme)) {
-            o.reason = QStringLiteral("no permission: ") + detail;
+            o.reason = QCoreApplication::translate("deploy", "no permission: %1").arg(detail);
             return o;
         }
-        o.reason = QStringLiteral("cannot enter the folder (it does not exist or is closed to this user): %1")
+        o.reason = QCoreApplication::translate(
+                       "deploy", "cannot enter the folder (it does not exist or is closed to this user): %1")
                        .arg(reply.isEmpty() ? detail : reply);
         return o;
     case CURLE_PEER_FAILED_VERIFICATION:
         if (m_device.scheme == Scheme::Sftp) {
-            o.reason = QStringLiteral("the server's host key is not the one in ~/.ssh/known_hosts (%1)").arg(detail);
+            o.reason = QCoreApplication::translate(
+                           "deploy", "the server's host key is not the one in ~/.ssh/known_hosts (%1)")
+                           .arg(detail);
             return o;
         }
-        o.reason = QStringLiteral("the server's certificate does not verify (%1); --insecure sends without the check")
-                       .arg(detail);
+        o.reason =
+            QCoreApplication::translate(
+                "deploy", "the server's certificate does not verify (%1); --insecure sends without the check")
+                .arg(detail);
         return o;
     case CURLE_USE_SSL_FAILED:
-        o.reason = QStringLiteral("the server offers no TLS: %1").arg(reply.isEmpty() ? detail : reply);
+        o.reason = QCoreApplication::translate("deploy", "the server offers no TLS: %1")
+                       .arg(reply.isEmpty() ? detail : reply);
         return o;
     default:
         break;
@@ -291,7 +312,9 @@ Outcome RemoteFolder::list(std::map<QString, qint64>& files) {
             }
         }
         if (xml.hasError())
-            return {false, false, QStringLiteral("the server's folder listing is not readable: %1").arg(xml.errorString())};
+            return {false, false,
+                    QCoreApplication::translate("deploy", "the server's folder listing is not readable: %1")
+                        .arg(xml.errorString())};
         return {};
     }
     r.dirListing = true;

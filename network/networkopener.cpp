@@ -13,20 +13,30 @@
 #include <exception>
 
 namespace {
-const QString wizardTitle = QStringLiteral("Orvane Sketra Utility");
-
-const QString noNetworksText =
-    QStringLiteral("No Zervo networks were found. Please make sure you have at least one network in the "
-                   "global Zervo database.");
-const QString unreadableDatabaseText =
-    QStringLiteral("Unable to open the global Zervo database. Please make sure it exists and is a Zervo "
-                   "network database.");
-const QString systemNotOpenedText =
-    QStringLiteral("Unable to open network. Please make sure it is not opened by another Zervo application "
-                   "and that the Zervo database exists.");
-const QString noTaviksText = QStringLiteral(
-    "No Orvane Taviks were found in this network. Please select a network containing an Orvane "
-    "Tavik and try again.");
+// Asked for when shown, so that they come in the language loaded by then.
+QString wizardTitle() {
+    return QCoreApplication::translate("NetworkOpener", "Orvane Sketra Utility");
+}
+QString noNetworksText() {
+    return QCoreApplication::translate(
+        "NetworkOpener", "No Zervo networks were found. Please make sure you have at least one network in "
+                         "the global Zervo database.");
+}
+QString unreadableDatabaseText() {
+    return QCoreApplication::translate(
+        "NetworkOpener", "Unable to open the global Zervo database. Please make sure it exists and is a "
+                         "Zervo network database.");
+}
+QString systemNotOpenedText() {
+    return QCoreApplication::translate(
+        "NetworkOpener", "Unable to open network. Please make sure it is not opened by another Zervo "
+                         "application and that the Zervo database exists.");
+}
+QString noTaviksText() {
+    return QCoreApplication::translate(
+        "NetworkOpener", "No Orvane Taviks were found in this network. Please select a network containing "
+                         "an Orvane Tavik and try again.");
+}
 // A word the shell reads back unchanged: anything but plain characters goes in single quotes.
 QString shellWord(const QString& word) {
     static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9/._+,:=@%-]+$"));
@@ -44,13 +54,14 @@ QString noNetworksHint(const objectserver::ObjectServer& server) {
     if (path.isEmpty()) {
         QString command = sampleImportCommand(QStringLiteral("CONNECTION"));
         command.replace(QStringLiteral("--database CONNECTION"), QStringLiteral("--server CONNECTION"));
-        return server.shownName() +
-               QStringLiteral(" holds no network; to import the sample network, run (CONNECTION being the "
-                              "server's connection string):\n  ") +
-               command;
+        return QCoreApplication::translate(
+                   "NetworkOpener", "%1 holds no network; to import the sample network, run (CONNECTION "
+                                    "being the server's connection string):\n  %2")
+            .arg(server.shownName(), command);
     }
-    return QDir::toNativeSeparators(path) + QStringLiteral(" holds no network; to import the sample network, run:\n  ") +
-           sampleImportCommand(path);
+    return QCoreApplication::translate("NetworkOpener",
+                                       "%1 holds no network; to import the sample network, run:\n  %2")
+        .arg(QDir::toNativeSeparators(path), sampleImportCommand(path));
 }
 } // namespace
 
@@ -98,14 +109,15 @@ void NetworkOpener::loadNetworkList(NetworkListView& list) {
             return;
         }
         list.clearNetworks();
-        m_view.setStatus(QStringLiteral("Opening network list..."));
+        m_view.setStatus(QCoreApplication::translate("NetworkOpener", "Opening network list..."));
         const auto networks = m_server.networks();
         for (const objectserver::Network& network : networks.items())
             names.append(network.name());
     } catch (const objectserver::Error& error) {
         // Without a readable database the wizard has nothing to offer: say why and end, as the
         // database without networks does, before any half-filled list is shown.
-        m_view.setStatus(QStringLiteral("Opening network list... Unable to open the global Zervo database."));
+        m_view.setStatus(QCoreApplication::translate(
+            "NetworkOpener", "Opening network list... Unable to open the global Zervo database."));
         // A site server's reason (which server, and why) is wanted in the session's log as well:
         // the box may be on a screen nobody watches. The message names no password.
         if (m_server.databasePath().isEmpty()) {
@@ -115,19 +127,20 @@ void NetworkOpener::loadNetworkList(NetworkListView& list) {
         // The file's text is about a file; a server's reason (which server, and why) comes first.
         m_view.tell(m_server.databasePath().isEmpty()
                         ? error.description()
-                        : unreadableDatabaseText + QStringLiteral("\n\n") + error.description(),
-                    OpeningView::Notice::Error, wizardTitle);
+                        : unreadableDatabaseText() + QStringLiteral("\n\n") + error.description(),
+                    OpeningView::Notice::Error, wizardTitle());
         m_view.endProgram(1);
         return;
     }
 
     if (names.isEmpty()) {
-        m_view.setStatus(
-            QStringLiteral("Opening in network list... No Zervo networks found in global database."));
+        m_view.setStatus(QCoreApplication::translate(
+            "NetworkOpener", "Opening in network list... No Zervo networks found in global database."));
         // Started from the menu, standard error is seen by nobody: the box itself says which
         // database is empty and how to get a network to work on, and standard error says it too.
         const QString hint = noNetworksHint(m_server);
-        m_view.tell(noNetworksText + QStringLiteral("\n\n") + hint, OpeningView::Notice::Error, wizardTitle);
+        m_view.tell(noNetworksText() + QStringLiteral("\n\n") + hint, OpeningView::Notice::Error,
+                    wizardTitle());
         std::fprintf(stderr, "sketra: %s\n", qPrintable(hint));
         std::fflush(stderr);
         m_view.endProgram(1);
@@ -136,7 +149,7 @@ void NetworkOpener::loadNetworkList(NetworkListView& list) {
     for (const QString& name : names)
         list.appendNetwork(name);
     list.selectFirstNetwork();
-    m_view.setStatus(QStringLiteral("Opening network list... Done."));
+    m_view.setStatus(QCoreApplication::translate("NetworkOpener", "Opening network list... Done."));
 }
 
 template <class Step> void NetworkOpener::attempt(Step&& step) {
@@ -182,8 +195,10 @@ bool NetworkOpener::openSelectedNetwork() {
                     attempt([&] { network.close(); });
             }
             attempt([&] { m_view.setBar(Bar::OpeningSystem, 33); });
-            attempt(
-                [&] { m_view.setStatus(QStringLiteral("Opening ") + name + QStringLiteral(" network...")); });
+            attempt([&] {
+                m_view.setStatus(
+                    QCoreApplication::translate("NetworkOpener", "Opening %1 network...").arg(name));
+            });
             attempt([&] {
                 objectserver::Network network = m_server.networks().item(name);
                 network.open();
@@ -191,9 +206,12 @@ bool NetworkOpener::openSelectedNetwork() {
         }
 
         attempt([&] {
-            m_view.setStatus(QStringLiteral("Opening ") + name + QStringLiteral(" network... Done."));
+            m_view.setStatus(
+                QCoreApplication::translate("NetworkOpener", "Opening %1 network... Done.").arg(name));
         });
-        attempt([&] { m_view.setStatus(QStringLiteral("Opening ") + name + QStringLiteral(" system...")); });
+        attempt([&] {
+            m_view.setStatus(QCoreApplication::translate("NetworkOpener", "Opening %1 system...").arg(name));
+        });
         attempt([&] { m_view.setBar(Bar::OpeningSystem, 66); });
 
         attempt([&] {
@@ -208,8 +226,10 @@ bool NetworkOpener::openSelectedNetwork() {
             m_pending.reset();
         } else if (m_pending) {
             // The network database failing is the wizard's own trouble, shown under its title.
-            m_view.tell(QStringLiteral("Zervo Error: ") + m_pending->description, OpeningView::Notice::None,
-                        objectserver::errors::isDatabaseFailure(m_pending->number) ? wizardTitle : QString());
+            m_view.tell(
+                QCoreApplication::translate("NetworkOpener", "Zervo Error: %1").arg(m_pending->description),
+                OpeningView::Notice::None,
+                objectserver::errors::isDatabaseFailure(m_pending->number) ? wizardTitle() : QString());
             m_view.setNavigationEnabled(true, true);
             m_view.returnToStep(1);
             return false;
@@ -224,37 +244,47 @@ bool NetworkOpener::openSelectedNetwork() {
 
         if (m_pending) {
             attempt([&] {
-                m_view.setStatus(QStringLiteral("Opening ") + name +
-                                 QStringLiteral(" system... Unable to open."));
+                m_view.setStatus(
+                    QCoreApplication::translate("NetworkOpener", "Opening %1 system... Unable to open.")
+                        .arg(name));
             });
             // Another program holding the network is what the usual text is about (followed by the
             // network and the holder, as the lock names them); a lock file that cannot be made is a
             // different cause and is named as it is.
             const bool ownFailure = objectserver::errors::isDatabaseFailure(m_pending->number);
-            m_view.tell(ownFailure ? QString(QStringLiteral("Unable to open network. ") + m_pending->description)
-                                   : QString(systemNotOpenedText + QStringLiteral("\n\n") + m_pending->description),
-                        OpeningView::Notice::Warning, wizardTitle);
+            m_view.tell(
+                ownFailure ? QCoreApplication::translate("NetworkOpener", "Unable to open network. %1")
+                                 .arg(m_pending->description)
+                           : QString(systemNotOpenedText() + QStringLiteral("\n\n") + m_pending->description),
+                OpeningView::Notice::Warning, wizardTitle());
             m_view.setNavigationEnabled(true, true);
             m_view.returnToStep(1);
             return false;
         }
     }
 
-    attempt(
-        [&] { m_view.setStatus(QStringLiteral("Opening ") + name + QStringLiteral(" system... Done.")); });
+    attempt([&] {
+        m_view.setStatus(
+            QCoreApplication::translate("NetworkOpener", "Opening %1 system... Done.").arg(name));
+    });
     attempt([&] { m_view.setBar(Bar::OpeningSystem, 100); });
-    attempt([&] { m_view.setStatus(QStringLiteral("Scanning ") + name + QStringLiteral(" database...")); });
+    attempt([&] {
+        m_view.setStatus(QCoreApplication::translate("NetworkOpener", "Scanning %1 database...").arg(name));
+    });
     attempt([&] { m_scan.buildNetworkTree(firstSystem()); });
-    attempt(
-        [&] { m_view.setStatus(QStringLiteral("Scanning ") + name + QStringLiteral(" database... Done.")); });
+    attempt([&] {
+        m_view.setStatus(
+            QCoreApplication::translate("NetworkOpener", "Scanning %1 database... Done.").arg(name));
+    });
     if (const std::optional<QString>& failure = m_scan.databaseFailure())
-        m_view.tell(QStringLiteral("The network database failed while the network was read, so the tree "
-                                   "may be incomplete.\n\n") +
-                        *failure,
-                    OpeningView::Notice::Error, wizardTitle);
+        m_view.tell(QCoreApplication::translate(
+                        "NetworkOpener", "The network database failed while the network was read, so the "
+                                         "tree may be incomplete.\n\n%1")
+                        .arg(*failure),
+                    OpeningView::Notice::Error, wizardTitle());
 
     if (m_view.tavikLocationSelected() && m_scan.tavikCount() == 0) {
-        m_view.tell(noTaviksText, OpeningView::Notice::Information, wizardTitle);
+        m_view.tell(noTaviksText(), OpeningView::Notice::Information, wizardTitle());
         m_view.setNextEnabled(true);
         m_view.returnToStep(0);
         return false;

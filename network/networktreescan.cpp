@@ -1,5 +1,7 @@
 #include "networktreescan.h"
 
+#include <QCoreApplication>
+
 #include <objectserver.h>
 
 #include <algorithm>
@@ -110,7 +112,8 @@ void NetworkTreeScan::addSubsystemToTree(const objectserver::Subsystem& subsyste
     ++m_subsystemsDone;
     m_view.setBar(OpeningView::Bar::Subsystems,
                   m_tavikOnly ? 100 : progressPercent(m_subsystemsDone, m_subsystemTotal));
-    m_view.setLabel(OpeningView::Label::Subsystems, QStringLiteral("Processing subsystem: ") + name);
+    m_view.setLabel(OpeningView::Label::Subsystems,
+                    QCoreApplication::translate("NetworkTreeScan", "Processing subsystem: %1").arg(name));
     letEventsRun();
 
     const auto devices = subsystem.appDevices();
@@ -120,7 +123,9 @@ void NetworkTreeScan::addSubsystemToTree(const objectserver::Subsystem& subsyste
         letEventsRun();
         m_view.setBar(OpeningView::Bar::Devices, progressPercent(j, deviceCount));
         const QString deviceName = device.name();
-        m_view.setLabel(OpeningView::Label::Devices, QStringLiteral("Processing device: ") + deviceName);
+        m_view.setLabel(
+            OpeningView::Label::Devices,
+            QCoreApplication::translate("NetworkTreeScan", "Processing device: %1").arg(deviceName));
         letEventsRun();
 
         if (m_tavikOnly && device.programId() != QLatin1String(objectserver::TavikProgramId))

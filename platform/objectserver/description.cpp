@@ -8,6 +8,7 @@
 #include "session.h"
 #include "strictjson.h"
 
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -42,26 +43,28 @@ public:
 
     QJsonObject object(const QJsonValue& value, const QStringList& known) {
         if (!value.isObject())
-            fail(QStringLiteral("must be an object"));
+            fail(QCoreApplication::translate("objectserver", "must be an object"));
         const QJsonObject object = value.toObject();
         for (auto it = object.begin(); it != object.end(); ++it) {
             if (!known.contains(it.key()))
-                field(it.key(), [&] { fail(QStringLiteral("unknown field")); });
+                field(it.key(), [&] { fail(QCoreApplication::translate("objectserver", "unknown field")); });
         }
         return object;
     }
     QJsonArray array(const QJsonValue& value) {
         if (!value.isArray())
-            fail(QStringLiteral("must be an array"));
+            fail(QCoreApplication::translate("objectserver", "must be an array"));
         return value.toArray();
     }
     // Any text; U+0000 would end it early in the database and in every C string further on.
     QString string(const QJsonValue& value) {
         if (!value.isString())
-            fail(QStringLiteral("must be a string"));
+            fail(QCoreApplication::translate("objectserver", "must be a string"));
         const QString text = value.toString();
         if (const qsizetype at = text.indexOf(QChar(0)); at >= 0)
-            fail(QStringLiteral("must not hold the character U+0000 (at character %1)").arg(at + 1));
+            fail(QCoreApplication::translate("objectserver",
+                                             "must not hold the character U+0000 (at character %1)")
+                     .arg(at + 1));
         return text;
     }
     // A text that reaches a tree node or a page line: a line end or another control character
@@ -69,7 +72,8 @@ public:
     QString label(const QJsonValue& value) {
         const QString text = string(value);
         if (const qsizetype i = firstControlCharacter(text); i >= 0)
-            fail(QStringLiteral("must not hold a control character (U+%1 at character %2)")
+            fail(QCoreApplication::translate("objectserver",
+                                             "must not hold a control character (U+%1 at character %2)")
                      .arg(QString::number(text.at(i).unicode(), 16).toUpper().rightJustified(4, u'0'))
                      .arg(i + 1));
         return text;
@@ -77,21 +81,22 @@ public:
     QString name(const QJsonValue& value) {
         const QString text = label(value);
         if (text.isEmpty())
-            fail(QStringLiteral("must not be empty"));
+            fail(QCoreApplication::translate("objectserver", "must not be empty"));
         return text;
     }
     qint32 integer(const QJsonValue& value) {
         if (!value.isDouble())
-            fail(QStringLiteral("must be an integer"));
+            fail(QCoreApplication::translate("objectserver", "must be an integer"));
         const double number = value.toDouble();
         if (number != std::floor(number) || number < std::numeric_limits<qint32>::min() ||
             number > std::numeric_limits<qint32>::max())
-            fail(QStringLiteral("must be an integer from -2147483648 to 2147483647"));
+            fail(QCoreApplication::translate("objectserver",
+                                             "must be an integer from -2147483648 to 2147483647"));
         return qint32(number);
     }
     QJsonValue flag(const QJsonValue& value) {
         if (!value.isBool() && !value.isString() && !value.isDouble())
-            fail(QStringLiteral("must be a boolean, a string or a number"));
+            fail(QCoreApplication::translate("objectserver", "must be a boolean, a string or a number"));
         return value;
     }
 
@@ -103,7 +108,7 @@ public:
     template <class F> void required(const QJsonObject& object, const char* key, F&& read) {
         const QString name = QLatin1String(key);
         if (!object.contains(name))
-            fail(QStringLiteral("the field \"%1\" is missing").arg(name));
+            fail(QCoreApplication::translate("objectserver", "the field \"%1\" is missing").arg(name));
         field(name, [&] { read(object.value(name)); });
     }
     template <class F> void each(const QJsonObject& object, const char* key, F&& read) {
@@ -162,7 +167,8 @@ DeviceDescription readDevice(Reader& r, const QJsonValue& value) {
             const auto found = std::find_if(device.nvs.begin(), device.nvs.end(),
                                             [&](const NvDescription& nv) { return nv.name == name; });
             if (found == device.nvs.end())
-                r.fail(QStringLiteral("the device has no NV named \"%1\"").arg(name));
+                r.fail(QCoreApplication::translate("objectserver", "the device has no NV named \"%1\"")
+                           .arg(name));
             corlex.nvs.push_back(int(found - device.nvs.begin()));
         });
         device.objects.push_back(std::move(corlex));
@@ -173,7 +179,8 @@ DeviceDescription readDevice(Reader& r, const QJsonValue& value) {
 // depth: 1 for a top-level subsystem.
 SubsystemDescription readSubsystem(Reader& r, const QJsonValue& value, int depth) {
     if (depth > MaxSubsystemDepth)
-        r.fail(QStringLiteral("subsystems may be nested at most %1 deep").arg(MaxSubsystemDepth));
+        r.fail(QCoreApplication::translate("objectserver", "subsystems may be nested at most %1 deep")
+                   .arg(MaxSubsystemDepth));
     const QJsonObject o =
         r.object(value, {QStringLiteral("name"), QStringLiteral("devices"), QStringLiteral("subsystems")});
     SubsystemDescription subsystem;
@@ -305,14 +312,16 @@ Description parseDescription(const QByteArray& json) {
     if (json.size() > MaxDescriptionBytes)
         throw DescriptionError{
             {},
-            QStringLiteral("the description is larger than %1 MiB, the most an import reads")
+            QCoreApplication::translate("objectserver",
+                                        "the description is larger than %1 MiB, the most an import reads")
                 .arg(MaxDescriptionBytes / (1024 * 1024))};
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(json, &error);
     if (error.error != QJsonParseError::NoError)
         throw DescriptionError{lineAndColumn(json, error.offset), error.errorString()};
     if (!document.isObject())
-        throw DescriptionError{{}, QStringLiteral("the description must be a JSON object")};
+        throw DescriptionError{
+            {}, QCoreApplication::translate("objectserver", "the description must be a JSON object")};
     checkStrictJson(json);
 
     Reader r;
@@ -322,7 +331,8 @@ Description parseDescription(const QByteArray& json) {
     r.each(root, "networkInterfaces", [&](const QJsonValue& v) {
         const QString name = r.name(v);
         if (description.networkInterfaces.contains(name))
-            r.fail(QStringLiteral("the network interface \"%1\" is listed twice").arg(name));
+            r.fail(QCoreApplication::translate("objectserver", "the network interface \"%1\" is listed twice")
+                       .arg(name));
         description.networkInterfaces.append(name);
     });
     r.required(root, "networks", [&](const QJsonValue& v) { r.array(v); });
@@ -334,12 +344,13 @@ Description parseDescription(const QByteArray& json) {
         r.required(o, "name", [&](const QJsonValue& name) {
             network.name = r.name(name);
             if (names.contains(network.name))
-                r.fail(QStringLiteral("the network \"%1\" is described twice").arg(network.name));
+                r.fail(QCoreApplication::translate("objectserver", "the network \"%1\" is described twice")
+                           .arg(network.name));
             names.insert(network.name);
         });
         r.optional(o, "attachedInOtherMode", network.attachedInOtherMode, [&](const QJsonValue& flag) {
             if (!flag.isBool())
-                r.fail(QStringLiteral("must be true or false"));
+                r.fail(QCoreApplication::translate("objectserver", "must be true or false"));
             return flag.toBool();
         });
         r.each(o, "subsystems",
@@ -436,7 +447,8 @@ void writeDescription(QSqlDatabase& db, const Description& description) {
         exec(existing);
         if (existing.next())
             throw DescriptionError{QStringLiteral("networks[%1].name").arg(i),
-                                   QStringLiteral("the database already holds a network named \"%1\"")
+                                   QCoreApplication::translate(
+                                       "objectserver", "the database already holds a network named \"%1\"")
                                        .arg(description.networks[i].name)};
     }
     existing.finish();
@@ -487,7 +499,8 @@ Description readDescriptionWith(Query& q, const RowCheck& check, const QString& 
     exec(q);
     if (!next(q))
         throw Error(errors::UnknownName,
-                    QStringLiteral("The database holds no network named '%1'.").arg(networkName));
+                    QCoreApplication::translate("objectserver", "The database holds no network named '%1'.")
+                        .arg(networkName));
     const qint64 networkId = q.value(0).toLongLong();
     NetworkDescription network;
     network.name = networkName;

@@ -1,5 +1,7 @@
 #include "networkgenerator.h"
 
+#include <QCoreApplication>
+
 #include <variant>
 
 #include "description.h"
@@ -59,24 +61,30 @@ std::variant<Description, ImportResult> generatedDescription(const GenerateOptio
     if (o.name.isEmpty() || o.subsystems < 0 || o.depth < 0 || o.devices < 0 || o.objects < 0 || o.nvs < 0 ||
         o.tavikEvery < 0)
         return ImportResult{
-            false, QStringLiteral("generate: the name must not be empty and every count must be 0 or more")};
+            false,
+            QCoreApplication::translate(
+                "objectserver", "generate: the name must not be empty and every count must be 0 or more")};
     if (o.depth > MaxSubsystemDepth - 1)
-        return ImportResult{
-            false, QStringLiteral("generate: --depth %1 would nest subsystems %2 deep; at most %3 levels "
-                                  "are allowed (--depth %4)")
-                       .arg(o.depth)
-                       .arg(qint64(o.depth) + 1)
-                       .arg(MaxSubsystemDepth)
-                       .arg(MaxSubsystemDepth - 1)};
+        return ImportResult{false,
+                            QCoreApplication::translate(
+                                "objectserver",
+                                "generate: --depth %1 would nest subsystems %2 deep; at most %3 levels "
+                                "are allowed (--depth %4)")
+                                .arg(o.depth)
+                                .arg(qint64(o.depth) + 1)
+                                .arg(MaxSubsystemDepth)
+                                .arg(MaxSubsystemDepth - 1)};
     // Counted in floating point: the products of four 32-bit counts overflow even 64 bits.
     const double devices = double(o.subsystems) * (double(o.depth) + 1) * double(o.devices);
     const double rows = double(o.subsystems) * (double(o.depth) + 1) + devices * (1.0 + o.nvs + o.objects);
     if (rows > double(MaxGeneratedRows))
-        return ImportResult{
-            false, QStringLiteral("generate: the network would hold %1 subsystems, devices, NVs and objects; "
-                                  "at most %2 are generated")
-                       .arg(rows, 0, 'g', 4)
-                       .arg(MaxGeneratedRows)};
+        return ImportResult{false,
+                            QCoreApplication::translate(
+                                "objectserver",
+                                "generate: the network would hold %1 subsystems, devices, NVs and objects; "
+                                "at most %2 are generated")
+                                .arg(rows, 0, 'g', 4)
+                                .arg(MaxGeneratedRows)};
     Description description;
     NetworkDescription network;
     network.name = o.name;

@@ -3,6 +3,7 @@
 #include "pgconnection.h"
 #include "session.h"
 
+#include <QCoreApplication>
 #include <QTimer>
 
 namespace objectserver {
@@ -15,9 +16,9 @@ Error::Error(qint32 number, QString description)
     , m_what(m_description.toUtf8()) {}
 
 QString modeConflictDescription() {
-    return QStringLiteral(
-        "The Network Interface, database directory, or NSS type, conflicts with the already "
-        "active network. (Subsystem:  NS, #149)");
+    return QCoreApplication::translate(
+        "objectserver", "The Network Interface, database directory, or NSS type, conflicts with the already "
+                        "active network. (Subsystem:  NS, #149)");
 }
 
 // ---- collections ----
@@ -25,14 +26,17 @@ QString modeConflictDescription() {
 template <class T> const T& Collection<T>::item(int index) const {
     if (index < 1 || index > count())
         fail(errors::IndexOutOfRange,
-             QStringLiteral("The index %1 is out of range; the collection holds %2 items.")
+             QCoreApplication::translate("objectserver",
+                                         "The index %1 is out of range; the collection holds %2 items.")
                  .arg(index)
                  .arg(count()));
     return m_items[size_t(index - 1)];
 }
 
 Error noItemNamed(const QString& name) {
-    return Error(errors::UnknownName, QStringLiteral("The collection holds no item named '%1'.").arg(name));
+    return Error(
+        errors::UnknownName,
+        QCoreApplication::translate("objectserver", "The collection holds no item named '%1'.").arg(name));
 }
 
 template <class T> const T& Collection<T>::item(const QString& name) const {
@@ -144,15 +148,17 @@ std::optional<T> findHandle(const std::shared_ptr<const Node>& owner, Node::List
 
 template <class V> V held(const std::optional<V>& value, const Node& node, const char* property) {
     if (!value)
-        fail(errors::PropertyNotHeld, QStringLiteral("The network database holds no %1 for '%2'.")
-                                          .arg(QLatin1String(property), node.name));
+        fail(errors::PropertyNotHeld,
+             QCoreApplication::translate("objectserver", "The network database holds no %1 for '%2'.")
+                 .arg(QLatin1String(property), node.name));
     return *value;
 }
 
 const QVariant& heldFlag(const QVariant* value, const Node& node, const char* property) {
     if (!value || !value->isValid())
-        fail(errors::PropertyNotHeld, QStringLiteral("The network database holds no %1 for '%2'.")
-                                          .arg(QLatin1String(property), node.name));
+        fail(errors::PropertyNotHeld,
+             QCoreApplication::translate("objectserver", "The network database holds no %1 for '%2'.")
+                 .arg(QLatin1String(property), node.name));
     return *value;
 }
 
@@ -254,7 +260,8 @@ QString Subsystem::name() const {
 Subsystem Subsystem::parent() const {
     if (!node->parent())
         fail(errors::PropertyNotHeld,
-             QStringLiteral("The subsystem '%1' has no enclosing subsystem.").arg(node->name));
+             QCoreApplication::translate("objectserver", "The subsystem '%1' has no enclosing subsystem.")
+                 .arg(node->name));
     return Subsystem{std::shared_ptr<const Node>(node, node->parent()), session};
 }
 Collection<Device> Subsystem::appDevices() const {
@@ -295,7 +302,8 @@ QVariant componentAppField(const ComponentApp& app, const char* column) {
         query.bindValue(0, app.rowId);
         exec(query);
         if (!next(query))
-            fail(errors::UnknownName, QStringLiteral("The component application no longer exists."));
+            fail(errors::UnknownName,
+                 QCoreApplication::translate("objectserver", "The component application no longer exists."));
         return query.value(0);
     });
 }
@@ -308,7 +316,8 @@ void setComponentAppField(const ComponentApp& app, const char* column, const QVa
         query.bindValue(1, app.rowId);
         exec(query);
         if (query.numRowsAffected() != 1)
-            fail(errors::UnknownName, QStringLiteral("The component application no longer exists."));
+            fail(errors::UnknownName,
+                 QCoreApplication::translate("objectserver", "The component application no longer exists."));
     });
     if (app.session->onServer())
         app.session->noteServerWrite();
@@ -352,7 +361,8 @@ int ComponentApps::count() const {
         exec(query);
         if (!next(query))
             fail(errors::DatabaseFailure,
-                 QStringLiteral("The network database counted no component applications."));
+                 QCoreApplication::translate("objectserver",
+                                             "The network database counted no component applications."));
         return query.value(0).toInt();
     });
 }
@@ -361,7 +371,8 @@ ComponentApp ComponentApps::item(int index) const {
     const int total = count();
     if (index < 1 || index > total)
         fail(errors::IndexOutOfRange,
-             QStringLiteral("The index %1 is out of range; the collection holds %2 items.")
+             QCoreApplication::translate("objectserver",
+                                         "The index %1 is out of range; the collection holds %2 items.")
                  .arg(index)
                  .arg(total));
     return onStore(*session, [&](auto& query) {
@@ -371,7 +382,8 @@ ComponentApp ComponentApps::item(int index) const {
         query.bindValue(1, index - 1);
         exec(query);
         if (!next(query))
-            fail(errors::IndexOutOfRange, QStringLiteral("The index %1 is out of range.").arg(index));
+            fail(errors::IndexOutOfRange,
+                 QCoreApplication::translate("objectserver", "The index %1 is out of range.").arg(index));
         return ComponentApp{query.value(0).toLongLong(), session};
     });
 }
@@ -392,7 +404,8 @@ ComponentApp ComponentApps::add(const QString& name, const QString& progId, qint
         exec(query);
         if (!next(query))
             fail(errors::EntryExists,
-                 QStringLiteral("The network '%1' holds the component application '%2' already.")
+                 QCoreApplication::translate("objectserver",
+                                             "The network '%1' holds the component application '%2' already.")
                      .arg(session->network(systemId).name, name));
         const qint64 id = query.value(0).toLongLong();
         query.finish();
@@ -562,7 +575,8 @@ void ObjectServer::open() {
             m_session->server = configuredServer();
             if (m_session->server.isEmpty())
                 fail(errors::NoServer,
-                     QStringLiteral(
+                     QCoreApplication::translate(
+                         "objectserver",
                          "Remote access needs a site database server, and ZERVO_SERVER names none."));
         }
     }
@@ -627,7 +641,9 @@ void ObjectServer::setActiveNetworkInterface(const QString& name) {
     if (std::none_of(items.begin(), items.end(),
                      [&](const NetworkInterface& i) { return i.interfaceName == name; }))
         fail(errors::UnknownInterface,
-             QStringLiteral("The network interface '%1' is not listed in the network database.").arg(name));
+             QCoreApplication::translate("objectserver",
+                                         "The network interface '%1' is not listed in the network database.")
+                 .arg(name));
     m_session->activeInterface = name;
 }
 

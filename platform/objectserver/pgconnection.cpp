@@ -1,6 +1,7 @@
 #include "pgconnection.h"
 #include "schema.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QHash>
 #include <QRegularExpression>
@@ -102,7 +103,7 @@ Parsed parse(const QString& normalizedConninfo) {
     char* error = nullptr;
     PQconninfoOption* options = PQconninfoParse(normalizedConninfo.toUtf8().constData(), &error);
     if (!options) {
-        parsed.error = error ? text(error) : QStringLiteral("out of memory");
+        parsed.error = error ? text(error) : QCoreApplication::translate("objectserver", "out of memory");
         PQfreemem(error);
         return parsed;
     }
@@ -262,12 +263,13 @@ QString nameOf(const PGconn* conn, const QString& service) {
     const QString port = text(PQport(conn));
     if (port.isEmpty())
         // libpq gave up before it resolved any host (an unknown service...).
-        return service.isEmpty() ? QStringLiteral("the server of the connection string")
-                                 : QStringLiteral("the service '%1'").arg(safe(service));
+        return service.isEmpty()
+                   ? QCoreApplication::translate("objectserver", "the server of the connection string")
+                   : QCoreApplication::translate("objectserver", "the service '%1'").arg(safe(service));
     const QString where = hostPortDatabase(safe(text(PQhost(conn))), safe(port), safe(text(PQdb(conn))));
     if (!service.isEmpty())
-        return QStringLiteral("the service '%1' (%2)").arg(safe(service), where);
-    return QStringLiteral("the server %1").arg(where);
+        return QCoreApplication::translate("objectserver", "the service '%1' (%2)").arg(safe(service), where);
+    return QCoreApplication::translate("objectserver", "the server %1").arg(where);
 }
 
 QString capitalised(QString text) {
@@ -317,9 +319,11 @@ QString describeServer(const QString& conninfo) {
     const QString given = normalized(conninfo);
     const Parsed parsed = parse(given);
     if (!parsed.ok || misreadUri(given, parsed))
-        return QStringLiteral("the server of a connection string that cannot be read");
+        return QCoreApplication::translate("objectserver",
+                                           "the server of a connection string that cannot be read");
     if (!parsed.value("service").isEmpty())
-        return QStringLiteral("the service '%1'").arg(safe(parsed.value("service")));
+        return QCoreApplication::translate("objectserver", "the service '%1'")
+            .arg(safe(parsed.value("service")));
     // What libpq would use for what the string leaves out: the environment, then its own defaults.
     QHash<QString, QString> defaults;
     if (PQconninfoOption* options = PQconndefaults()) {
@@ -344,7 +348,8 @@ QString describeServer(const QString& conninfo) {
     const QString host = pick({"host", "hostaddr"}, QStringLiteral(DEFAULT_PGSOCKET_DIR));
     const QString port = pick({"port"}, QStringLiteral(DEF_PGPORT_STR));
     const QString database = pick({"dbname"}, user.isEmpty() ? QStringLiteral("postgres") : user);
-    return withoutPassword(QStringLiteral("the server %1").arg(hostPortDatabase(safe(host), safe(port), safe(database))),
+    return withoutPassword(QCoreApplication::translate("objectserver", "the server %1")
+                               .arg(hostPortDatabase(safe(host), safe(port), safe(database))),
                            conninfo);
 }
 
@@ -354,27 +359,34 @@ std::unique_ptr<PgConnection> PgConnection::open(const QString& conninfo, bool f
     // libpq's reason when it cannot read the string at all, before any server is named.
     if (!parsed.ok)
         throw Error(errors::DatabaseInvalid,
-                    QStringLiteral("The connection string cannot be read: %1.").arg(parseReason(parsed, conninfo)));
+                    QCoreApplication::translate("objectserver", "The connection string cannot be read: %1.")
+                        .arg(parseReason(parsed, conninfo)));
     if (misreadUri(given, parsed))
         throw Error(errors::DatabaseInvalid,
-                    QStringLiteral("The connection string cannot be read: its host, port or database name holds "
-                                   "'@' or '://'; a password holding '/', '@' or ':' is written percent-encoded "
-                                   "(%2F, %40, %3A)."));
+                    QCoreApplication::translate(
+                        "objectserver",
+                        "The connection string cannot be read: its host, port or database name holds "
+                        "'@' or '://'; a password holding '/', '@' or ':' is written percent-encoded "
+                        "(%2F, %40, %3A)."));
     const QString service = parsed.value("service");
     std::unique_ptr<PgConnection> connection(new PgConnection);
     connection->m_conn = connect(given);
     if (!connection->m_conn)
         throw Error(errors::DatabaseFailure,
-                    QStringLiteral("Cannot connect to the network database server: out of memory."));
+                    QCoreApplication::translate(
+                        "objectserver", "Cannot connect to the network database server: out of memory."));
     if (PQstatus(connection->m_conn) != CONNECTION_OK) {
         // Host, port and database are what libpq tried, as far as it got; the reason is its own.
         const QString reason = text(PQerrorMessage(connection->m_conn));
         const QString where = nameOf(connection->m_conn, service);
-        throw Error(errors::DatabaseInvalid,
-                    withoutPassword(text(PQport(connection->m_conn)).isEmpty()
-                                        ? QStringLiteral("Cannot use %1: %2").arg(where, reason)
-                                        : QStringLiteral("Cannot connect to %1: %2").arg(where, reason),
-                                    conninfo));
+        throw Error(
+            errors::DatabaseInvalid,
+            withoutPassword(
+                text(PQport(connection->m_conn)).isEmpty()
+                    ? QCoreApplication::translate("objectserver", "Cannot use %1: %2").arg(where, reason)
+                    : QCoreApplication::translate("objectserver", "Cannot connect to %1: %2")
+                          .arg(where, reason),
+                conninfo));
     }
     connection->m_shown = withoutPassword(nameOf(connection->m_conn, service), conninfo);
     connection->m_answerTimeout = answerTimeoutSeconds();
@@ -387,21 +399,26 @@ std::unique_ptr<PgConnection> PgConnection::open(const QString& conninfo, bool f
                 return connection->value("SELECT version FROM zervo_schema");
             } catch (const Error& e) {
                 if (e.number() == errors::DatabaseInvalid)
-                    throw Error(
-                        errors::DatabaseInvalid,
-                        QStringLiteral("%1 holds no network database (run 'zervo-netdb init' on it first).")
-                            .arg(capitalised(connection->m_shown)));
+                    throw Error(errors::DatabaseInvalid,
+                                QCoreApplication::translate(
+                                    "objectserver",
+                                    "%1 holds no network database (run 'zervo-netdb init' on it first).")
+                                    .arg(capitalised(connection->m_shown)));
                 throw;
             }
         }();
         if (!version.isValid())
-            throw Error(errors::DatabaseInvalid,
-                        QStringLiteral("%1 holds no network database (run 'zervo-netdb init' on it first).")
-                            .arg(capitalised(connection->m_shown)));
+            throw Error(
+                errors::DatabaseInvalid,
+                QCoreApplication::translate(
+                    "objectserver", "%1 holds no network database (run 'zervo-netdb init' on it first).")
+                    .arg(capitalised(connection->m_shown)));
         if (version.toInt() != 1)
             throw Error(errors::DatabaseInvalid,
-                        QStringLiteral("%1 holds a network database of schema version %2; this program reads "
-                                       "version 1.")
+                        QCoreApplication::translate(
+                            "objectserver",
+                            "%1 holds a network database of schema version %2; this program reads "
+                            "version 1.")
                             .arg(capitalised(connection->m_shown))
                             .arg(version.toInt()));
     }
@@ -430,11 +447,14 @@ PGresult* PgConnection::result() {
             ::shutdown(socket, SHUT_RDWR);
             while (PGresult* rest = PQgetResult(m_conn))
                 PQclear(rest);
-            throw Error(errors::ConnectionLost,
-                        QStringLiteral("%1 did not answer for %2 s, so the connection was closed%3")
-                            .arg(capitalised(m_shown))
-                            .arg(m_answerTimeout)
-                            .arg(m_writing ? QStringLiteral("; nothing was changed.") : QStringLiteral(".")));
+            throw Error(
+                errors::ConnectionLost,
+                QCoreApplication::translate("objectserver",
+                                            "%1 did not answer for %2 s, so the connection was closed%3")
+                    .arg(capitalised(m_shown))
+                    .arg(m_answerTimeout)
+                    .arg(m_writing ? QCoreApplication::translate("objectserver", "; nothing was changed.")
+                                   : QStringLiteral(".")));
         }
         if (!PQconsumeInput(m_conn))
             break; // the failure is in the next result
@@ -491,24 +511,30 @@ Error PgConnection::failure(const pg_result* result) const {
     if (reason.isEmpty())
         reason = text(PQerrorMessage(m_conn));
     // Only a write that did not commit can say that it left the server as it was.
-    const QString end = m_writing ? QStringLiteral("; nothing was changed.") : QStringLiteral(".");
+    const QString end = m_writing ? QCoreApplication::translate("objectserver", "; nothing was changed.")
+                                  : QStringLiteral(".");
     if (PQstatus(m_conn) == CONNECTION_BAD || state.startsWith("08") || state.startsWith("57P"))
         return Error(errors::ConnectionLost,
-                     QStringLiteral("The connection to %1 was lost: %2%3").arg(m_shown, reason, end));
+                     QCoreApplication::translate("objectserver", "The connection to %1 was lost: %2%3")
+                         .arg(m_shown, reason, end));
     if (state == "42P01")
         return Error(errors::DatabaseInvalid,
-                     QStringLiteral("%1 is not a network database: %2.").arg(capitalised(m_shown), reason));
+                     QCoreApplication::translate("objectserver", "%1 is not a network database: %2.")
+                         .arg(capitalised(m_shown), reason));
     if (state == "55P03")
         return Error(errors::DatabaseBusy,
-                     QStringLiteral("%1 is in use by another program and stayed busy for %2 s (%3)%4")
+                     QCoreApplication::translate(
+                         "objectserver", "%1 is in use by another program and stayed busy for %2 s (%3)%4")
                          .arg(capitalised(m_shown))
                          .arg(lockTimeoutSeconds())
                          .arg(reason, end));
     if (state == "40001" || state == "40P01")
         return Error(errors::DatabaseBusy,
-                     QStringLiteral("%1 is in use by another program: %2%3").arg(capitalised(m_shown), reason, end));
+                     QCoreApplication::translate("objectserver", "%1 is in use by another program: %2%3")
+                         .arg(capitalised(m_shown), reason, end));
     return Error(errors::DatabaseFailure,
-                 QStringLiteral("%1 reported an error: %2.").arg(capitalised(m_shown), reason));
+                 QCoreApplication::translate("objectserver", "%1 reported an error: %2.")
+                     .arg(capitalised(m_shown), reason));
 }
 
 void PgConnection::run(const char* sql, const std::vector<QVariant>& parameters) {
@@ -558,12 +584,14 @@ void PgConnection::init() {
         }
         if (!foreign.isEmpty())
             throw Error(errors::DatabaseInvalid,
-                        QStringLiteral("%1 holds other tables (%2); nothing was changed.")
+                        QCoreApplication::translate("objectserver",
+                                                    "%1 holds other tables (%2); nothing was changed.")
                             .arg(m_shown, foreign.mid(0, 5).join(QStringLiteral(", "))));
         if (!present.isEmpty())
-            throw Error(
-                errors::DatabaseInvalid,
-                QStringLiteral("%1 holds a network database already; nothing was changed.").arg(m_shown));
+            throw Error(errors::DatabaseInvalid,
+                        QCoreApplication::translate(
+                            "objectserver", "%1 holds a network database already; nothing was changed.")
+                            .arg(m_shown));
         for (const char* statement : schemaStatements)
             run(statement);
         for (const char* statement : detail::indexStatements)

@@ -3,6 +3,7 @@
 #include "description.h"
 #include "objectserver.h"
 
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -19,7 +20,7 @@ qsizetype firstControlCharacter(QStringView text) {
 }
 
 RowCheck RowCheck::forFile(const QString& path) {
-    return RowCheck(QStringLiteral("The network database '%1'").arg(path));
+    return RowCheck(QCoreApplication::translate("objectserver", "The network database '%1'").arg(path));
 }
 
 RowCheck RowCheck::forServer(const QString& shownName) {
@@ -31,14 +32,18 @@ RowCheck RowCheck::forServer(const QString& shownName) {
 
 void RowCheck::inconsistent(const char* table, qint64 row) const {
     throw Error(errors::DatabaseFailure,
-                QStringLiteral("%1 is inconsistent (%2 row %3).").arg(m_subject, QLatin1String(table)).arg(row));
+                QCoreApplication::translate("objectserver", "%1 is inconsistent (%2 row %3).")
+                    .arg(m_subject, QLatin1String(table))
+                    .arg(row));
 }
 
 int RowCheck::depth(int parentDepth) const {
     // Every walk of the tree further on is recursive; an import refuses deeper nesting as well.
     if (parentDepth >= MaxSubsystemDepth)
         throw Error(errors::DatabaseFailure,
-                    QStringLiteral("%1 nests subsystems more than %2 deep.").arg(m_subject).arg(MaxSubsystemDepth));
+                    QCoreApplication::translate("objectserver", "%1 nests subsystems more than %2 deep.")
+                        .arg(m_subject)
+                        .arg(MaxSubsystemDepth));
     return parentDepth + 1;
 }
 

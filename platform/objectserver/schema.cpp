@@ -3,6 +3,7 @@
 #include "objectserver.h"
 
 #include <QAtomicInteger>
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -84,8 +85,8 @@ qint64 pragma(QSqlDatabase& db, const QString& path, const char* name) {
     if (!query.exec(QStringLiteral("PRAGMA %1").arg(QLatin1String(name))) || !query.next()) {
         const int code = sqliteCode(query.lastError());
         if (code == SqliteNotADatabase || code == SqliteCorrupt || code == -1)
-            invalid(path,
-                    QStringLiteral("is not a network database (%1).").arg(query.lastError().databaseText()));
+            invalid(path, QCoreApplication::translate("objectserver", "is not a network database (%1).")
+                              .arg(query.lastError().databaseText()));
         throw sqlFailure(path, query.lastError());
     }
     return query.value(0).toLongLong();
@@ -117,40 +118,57 @@ QString lockHolder(const QString& path) {
     QFile comm(QStringLiteral("/proc/%1/comm").arg(probe.l_pid));
     const QString program =
         comm.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(comm.readAll().trimmed()) : QString();
-    return program.isEmpty() ? QStringLiteral("process %1").arg(probe.l_pid)
-                             : QStringLiteral("%1, process %2").arg(program).arg(probe.l_pid);
+    return program.isEmpty()
+               ? QCoreApplication::translate("objectserver", "process %1").arg(probe.l_pid)
+               : QCoreApplication::translate("objectserver", "%1, process %2").arg(program).arg(probe.l_pid);
 }
 
 Error sqlFailure(const QString& path, const QSqlError& error) {
     const QString told = error.databaseText().isEmpty() ? error.text() : error.databaseText();
-    const QString file = QStringLiteral("The network database '%1'").arg(path);
     switch (sqliteCode(error)) {
     case SqliteBusy:
     case SqliteLocked: {
         const QString holder = lockHolder(path);
         return Error(errors::DatabaseBusy,
-                     file + QStringLiteral(" is in use by another program%1 and stayed busy for %2 s; "
-                                           "nothing was changed.")
-                                .arg(holder.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(holder))
-                                .arg(BusyTimeoutMs / 1000));
+                     QCoreApplication::translate(
+                         "objectserver", "The network database '%1' is in use by another program%2 and "
+                                         "stayed busy for %3 s; nothing was changed.")
+                         .arg(path, holder.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(holder),
+                              QString::number(BusyTimeoutMs / 1000)));
     }
     case SqliteFull:
-        return Error(errors::DatabaseFailure,
-                     file + QStringLiteral(" cannot be written: the disk is full (%1).").arg(told));
-    case SqliteReadOnly:
         return Error(
             errors::DatabaseFailure,
-            file + QStringLiteral(" cannot be written: the file or its folder is read-only (%1).").arg(told));
+            QCoreApplication::translate("objectserver",
+                                        "The network database '%1' cannot be written: the disk is full (%2).")
+                .arg(path, told));
+    case SqliteReadOnly:
+        return Error(errors::DatabaseFailure,
+                     QCoreApplication::translate(
+                         "objectserver",
+                         "The network database '%1' cannot be written: the file or its folder is "
+                         "read-only (%2).")
+                         .arg(path, told));
     case SqliteIoError:
         return Error(errors::DatabaseFailure,
-                     file + QStringLiteral(" cannot be read or written: %1.").arg(told));
+                     QCoreApplication::translate("objectserver",
+                                                 "The network database '%1' cannot be read or written: %2.")
+                         .arg(path, told));
     case SqliteCorrupt:
     case SqliteNotADatabase:
-        return Error(errors::DatabaseFailure, file + QStringLiteral(" is damaged: %1.").arg(told));
+        return Error(errors::DatabaseFailure,
+                     QCoreApplication::translate("objectserver", "The network database '%1' is damaged: %2.")
+                         .arg(path, told));
     case SqliteCantOpen:
-        return Error(errors::DatabaseFailure, file + QStringLiteral(" cannot be opened: %1.").arg(told));
+        return Error(
+            errors::DatabaseFailure,
+            QCoreApplication::translate("objectserver", "The network database '%1' cannot be opened: %2.")
+                .arg(path, told));
     default:
-        return Error(errors::DatabaseFailure, file + QStringLiteral(" reported an error: %1.").arg(told));
+        return Error(
+            errors::DatabaseFailure,
+            QCoreApplication::translate("objectserver", "The network database '%1' reported an error: %2.")
+                .arg(path, told));
     }
 }
 
@@ -198,16 +216,17 @@ void dropConnection(const QString& connectionName) {
 QSqlDatabase openNetworkDatabase(const QString& path, const QString& connectionName, bool createIfEmpty) {
     const QFileInfo info(path);
     if (!createIfEmpty && !info.exists())
-        invalid(path, QStringLiteral("does not exist."));
+        invalid(path, QCoreApplication::translate("objectserver", "does not exist."));
     if (info.exists() && !info.isFile())
-        invalid(path, QStringLiteral("is not a file."));
+        invalid(path, QCoreApplication::translate("objectserver", "is not a file."));
 
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
     db.setDatabaseName(path);
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(BusyTimeoutMs));
     if (!db.open())
         throw Error(errors::DatabaseInvalid,
-                    QStringLiteral("'%1' cannot be opened: %2").arg(path, db.lastError().text()));
+                    QCoreApplication::translate("objectserver", "'%1' cannot be opened: %2")
+                        .arg(path, db.lastError().text()));
     {
         QMutexLocker locker(&pathsMutex);
         connectionPaths().insert(db.driver(), path);
@@ -223,13 +242,14 @@ QSqlDatabase openNetworkDatabase(const QString& path, const QString& connectionN
     const qint64 version = pragma(db, path, "user_version");
     QSqlQuery tables(db);
     if (!tables.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")) || !tables.next())
-        invalid(path, QStringLiteral("is not a network database."));
+        invalid(path, QCoreApplication::translate("objectserver", "is not a network database."));
     const bool empty = tables.value(0).toLongLong() == 0 && applicationId == 0 && version == 0;
     tables.finish();
 
     if (empty) {
         if (!createIfEmpty)
-            invalid(path, QStringLiteral("is an empty file, not a network database."));
+            invalid(path,
+                    QCoreApplication::translate("objectserver", "is an empty file, not a network database."));
         QSqlQuery query(db);
         for (const auto& statements : {std::span<const char* const>(schemaStatements),
                                        std::span<const char* const>(indexStatements)}) {
@@ -246,12 +266,13 @@ QSqlDatabase openNetworkDatabase(const QString& path, const QString& connectionN
         return db;
     }
     if (applicationId != ApplicationId)
-        invalid(path, QStringLiteral("is not a network database."));
+        invalid(path, QCoreApplication::translate("objectserver", "is not a network database."));
     if (version != SchemaVersion)
-        invalid(path,
-                QStringLiteral("is a network database of schema version %1; this program reads version %2.")
-                    .arg(version)
-                    .arg(SchemaVersion));
+        invalid(path, QCoreApplication::translate(
+                          "objectserver",
+                          "is a network database of schema version %1; this program reads version %2.")
+                          .arg(version)
+                          .arg(SchemaVersion));
     return db;
 }
 

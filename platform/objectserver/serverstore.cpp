@@ -9,6 +9,7 @@
 #include "schema.h"
 #include "session.h"
 
+#include <QCoreApplication>
 #include <QHash>
 #include <QScopeGuard>
 #include <QSqlError>
@@ -382,9 +383,10 @@ void writeToServer(PgConnection& connection, const Description& description, std
         const NetworkDescription& n = description.networks[i];
         const std::optional<qint64> id = addNetwork(connection, n.name, n.attachedInOtherMode, reserved);
         if (!id)
-            throw DescriptionError{
-                QStringLiteral("networks[%1].name").arg(i),
-                QStringLiteral("the database already holds a network named \"%1\"").arg(n.name)};
+            throw DescriptionError{QStringLiteral("networks[%1].name").arg(i),
+                                   QCoreApplication::translate(
+                                       "objectserver", "the database already holds a network named \"%1\"")
+                                       .arg(n.name)};
         networkIds.push_back(*id);
     }
 
@@ -520,16 +522,20 @@ void pushFromFile(PgConnection& connection, QSqlDatabase& file, const QString& p
             if (!id)
                 throw DescriptionError{
                     QStringLiteral("networks[%1].name").arg(i),
-                    QStringLiteral("the database already holds a network named \"%1\"").arg(name)};
+                    QCoreApplication::translate("objectserver",
+                                                "the database already holds a network named \"%1\"")
+                        .arg(name)};
             networkIds.insert(networks.value(0).toLongLong(), *id);
         }
     }
     auto network = [&](const QVariant& fileId) {
         const auto found = networkIds.constFind(fileId.toLongLong());
         if (found == networkIds.constEnd())
-            throw Error(errors::DatabaseInvalid,
-                        QStringLiteral("'%1' is damaged: a row names network %2, which it does not hold.")
-                            .arg(path, fileId.toString()));
+            throw Error(
+                errors::DatabaseInvalid,
+                QCoreApplication::translate(
+                    "objectserver", "'%1' is damaged: a row names network %2, which it does not hold.")
+                    .arg(path, fileId.toString()));
         return *found;
     };
 
@@ -545,7 +551,8 @@ void pushFromFile(PgConnection& connection, QSqlDatabase& file, const QString& p
             const auto found = std::lower_bound(fileIds.begin(), fileIds.end(), id);
             if (found == fileIds.end() || *found != id)
                 throw Error(errors::DatabaseInvalid,
-                            QStringLiteral("'%1' is damaged: a row names %2 %3, which it does not hold.")
+                            QCoreApplication::translate(
+                                "objectserver", "'%1' is damaged: a row names %2 %3, which it does not hold.")
                                 .arg(path, QLatin1String(table), fileId.toString()));
             return first + (found - fileIds.begin());
         }

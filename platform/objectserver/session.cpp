@@ -5,6 +5,7 @@
 #include "rowcheck.h"
 #include "schema.h"
 
+#include <QCoreApplication>
 #include <QScopeGuard>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -142,7 +143,8 @@ void Session::noteServerWrite() {
 
 void Session::requireOpen() const {
     if (!open)
-        fail(errors::ServerClosed, QStringLiteral("The object server is not open."));
+        fail(errors::ServerClosed,
+             QCoreApplication::translate("objectserver", "The object server is not open."));
 }
 
 const NetworkInfo& Session::network(qint64 networkId) const {
@@ -155,14 +157,16 @@ void Session::requireNetworkOpen(qint64 networkId) const {
     requireOpen();
     if (!openNetworks.contains(networkId))
         fail(errors::NetworkClosed,
-             QStringLiteral("The network '%1' is not open.").arg(network(networkId).name));
+             QCoreApplication::translate("objectserver", "The network '%1' is not open.")
+                 .arg(network(networkId).name));
 }
 
 void Session::requireSystemOpen(qint64 networkId) const {
     requireOpen();
     if (!openSystems.contains(networkId))
         fail(errors::SystemClosed,
-             QStringLiteral("The system of the network '%1' is not open.").arg(network(networkId).name));
+             QCoreApplication::translate("objectserver", "The system of the network '%1' is not open.")
+                 .arg(network(networkId).name));
 }
 
 namespace {
@@ -376,7 +380,8 @@ sqlite3* handleOf(const QSqlDatabase& db) {
     sqlite3* connection = handle.isValid() ? *static_cast<sqlite3* const*>(handle.constData()) : nullptr;
     if (!connection)
         fail(errors::DatabaseFailure,
-             QStringLiteral("The network database '%1' is not open.").arg(db.databaseName()));
+             QCoreApplication::translate("objectserver", "The network database '%1' is not open.")
+                 .arg(db.databaseName()));
     return connection;
 }
 
@@ -646,7 +651,9 @@ std::shared_ptr<Snapshot> Session::snapshot(qint64 networkId) {
             if (cached)
                 return cached;
             const RowCheck store = onServer() ? RowCheck::forServer(pg->shownName()) : RowCheck::forFile(databasePath);
-            throw Error(errors::DatabaseFailure, QStringLiteral("%1 is still being read.").arg(store.subject()));
+            throw Error(
+                errors::DatabaseFailure,
+                QCoreApplication::translate("objectserver", "%1 is still being read.").arg(store.subject()));
         }
         if (onServer()) {
             PgConnection& connection = serverConnection();

@@ -1,5 +1,7 @@
 #include "strictjson.h"
 
+#include <QCoreApplication>
+
 #include <nlohmann/json.hpp>
 
 #include <set>
@@ -19,7 +21,7 @@ QString lineAndColumn(const QByteArray& json, qsizetype offset) {
             ++column;
         }
     }
-    return QStringLiteral("line %1, column %2").arg(line).arg(column);
+    return QCoreApplication::translate("objectserver", "line %1, column %2").arg(line).arg(column);
 }
 
 namespace {
@@ -27,12 +29,14 @@ namespace {
 // The reader's own wording names the rule; ours says it in the user's terms.
 QString problemOf(const std::string& message) {
     if (message.find("control character") != std::string::npos)
-        return QStringLiteral("a text holds a raw control character; JSON allows them only as escapes");
+        return QCoreApplication::translate(
+            "objectserver", "a text holds a raw control character; JSON allows them only as escapes");
     if (message.find("surrogate") != std::string::npos)
-        return QStringLiteral("a text holds a lone surrogate (a \\ud800 to \\udfff escape without its pair), "
-                              "which is no character");
+        return QCoreApplication::translate(
+            "objectserver", "a text holds a lone surrogate (a \\ud800 to \\udfff escape without its pair), "
+                            "which is no character");
     if (message.find("UTF-8") != std::string::npos)
-        return QStringLiteral("the text is not valid UTF-8");
+        return QCoreApplication::translate("objectserver", "the text is not valid UTF-8");
     const std::size_t dash = message.rfind(" - ");
     return QString::fromStdString(dash == std::string::npos ? message : message.substr(dash + 3));
 }
@@ -59,8 +63,9 @@ public:
         Frame& frame = m_frames.back();
         frame.key = key;
         if (!frame.keys.insert(key).second)
-            return refuse(QStringLiteral("the field \"%1\" appears twice in one object")
-                              .arg(QString::fromStdString(key)));
+            return refuse(
+                QCoreApplication::translate("objectserver", "the field \"%1\" appears twice in one object")
+                    .arg(QString::fromStdString(key)));
         return true;
     }
 
@@ -91,7 +96,8 @@ private:
     bool open(bool array) {
         value();
         if (m_frames.size() >= size_t(MaxJsonNesting))
-            return refuse(QStringLiteral("nested more than %1 levels deep").arg(MaxJsonNesting));
+            return refuse(QCoreApplication::translate("objectserver", "nested more than %1 levels deep")
+                              .arg(MaxJsonNesting));
         m_frames.push_back(Frame{array, 0, {}, {}});
         return true;
     }
@@ -131,7 +137,8 @@ void checkStrictJson(const QByteArray& json) {
     if (!ok && reader.error())
         throw *reader.error();
     if (!ok)
-        throw DescriptionError{{}, QStringLiteral("the description is not valid JSON")};
+        throw DescriptionError{
+            {}, QCoreApplication::translate("objectserver", "the description is not valid JSON")};
 }
 
 } // namespace objectserver::detail

@@ -100,17 +100,26 @@ std::shared_ptr<SystemLock> SystemLock::acquire(const QString& databasePath, qin
             fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
         if (fd < 0)
             throw Error(errors::DatabaseFailure,
-                        QStringLiteral("Cannot create the lock file '%1': %2").arg(path, errorText(errno)));
+                        QCoreApplication::translate("objectserver", "Cannot create the lock file '%1': %2")
+                            .arg(path, errorText(errno)));
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
             const int cause = errno;
             const QString holder = cause == EWOULDBLOCK ? holderOf(fd) : QString();
             ::close(fd);
             if (cause == EWOULDBLOCK)
-                throw Error(errors::SystemLocked,
-                            QStringLiteral("The network '%1' is opened by another application.").arg(networkName) +
-                                (holder.isEmpty() ? QString() : QStringLiteral(" It is held by %1.").arg(holder)));
+                throw Error(
+                    errors::SystemLocked,
+                    holder.isEmpty()
+                        ? QCoreApplication::translate("objectserver",
+                                                      "The network '%1' is opened by another application.")
+                              .arg(networkName)
+                        : QCoreApplication::translate(
+                              "objectserver", "The network '%1' is opened by another application. It is held "
+                                              "by %2.")
+                              .arg(networkName, holder));
             throw Error(errors::DatabaseFailure,
-                        QStringLiteral("Cannot lock the network '%1': %2").arg(networkName, errorText(cause)));
+                        QCoreApplication::translate("objectserver", "Cannot lock the network '%1': %2")
+                            .arg(networkName, errorText(cause)));
         }
         // The holder before us may have removed the file between our open and our lock: then the
         // lock is on a file nobody else can find, and the name is tried again.

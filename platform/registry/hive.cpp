@@ -54,11 +54,12 @@ void dropConnection(const QString& name) {
 }
 
 QString notAHive(const QString& path) {
-    return path + QStringLiteral(": not a registry hive");
+    return QCoreApplication::translate("registry", "%1: not a registry hive").arg(path);
 }
 
 [[noreturn]] void failDamaged(const QString& path, const char* what) {
-    fail(ERROR_BADDB, QStringLiteral("%1: a damaged registry hive (%2)").arg(path, QLatin1String(what)));
+    fail(ERROR_BADDB, QCoreApplication::translate("registry", "%1: a damaged registry hive (%2)")
+                          .arg(path, QLatin1String(what)));
 }
 
 [[noreturn]] void failSql(const QString& path, const QSqlError& error) {
@@ -68,9 +69,11 @@ QString notAHive(const QString& path) {
     case 5: // SQLITE_BUSY
     case 6: // SQLITE_LOCKED
         fail(ERROR_ACCESS_DENIED,
-             QStringLiteral("%1: the hive is busy in another process (%2)").arg(path, text));
+             QCoreApplication::translate("registry", "%1: the hive is busy in another process (%2)")
+                 .arg(path, text));
     case 8: // SQLITE_READONLY
-        fail(ERROR_ACCESS_DENIED, QStringLiteral("%1: the hive cannot be written (%2)").arg(path, text));
+        fail(ERROR_ACCESS_DENIED,
+             QCoreApplication::translate("registry", "%1: the hive cannot be written (%2)").arg(path, text));
     case 3:  // SQLITE_PERM
     case 10: // SQLITE_IOERR
     case 13: // SQLITE_FULL
@@ -128,7 +131,8 @@ Content inspect(const Hive& hive) {
     if (applicationId != ApplicationId)
         fail(ERROR_BADDB, notAHive(hive.path()));
     if (version != SchemaVersion)
-        fail(ERROR_BADDB, QStringLiteral("%1: a registry hive of version %2; this program reads version %3")
+        fail(ERROR_BADDB, QCoreApplication::translate(
+                              "registry", "%1: a registry hive of version %2; this program reads version %3")
                               .arg(hive.path())
                               .arg(version)
                               .arg(SchemaVersion));
@@ -288,10 +292,13 @@ QSqlDatabase emptyHive(const QString& path) {
 QString create(const QString& path, bool readOnly) {
     if (readOnly)
         fail(ERROR_ACCESS_DENIED,
-             QStringLiteral("%1: the hive is opened read-only (ZERVO_REGISTRY_READONLY)").arg(path));
+             QCoreApplication::translate("registry",
+                                         "%1: the hive is opened read-only (ZERVO_REGISTRY_READONLY)")
+                 .arg(path));
     const QString folder = QFileInfo(path).absolutePath();
     if (!QDir().mkpath(folder))
-        fail(ERROR_ACCESS_DENIED, QStringLiteral("%1: the hive's folder cannot be created").arg(folder));
+        fail(ERROR_ACCESS_DENIED,
+             QCoreApplication::translate("registry", "%1: the hive's folder cannot be created").arg(folder));
     const QString name = newConnectionName("hive");
     openConnection(name, path, false);
     hives.open.insert(path, {name, false, true});
@@ -407,8 +414,9 @@ bool transactionOpen(const QString& name) {
 void joinBatch(Batch& pending, Access access, const std::function<void(const Hive&)>& body) {
     if (!pending.name.isEmpty() && !transactionOpen(pending.name)) {
         pending.failed = true;
-        fail(ERROR_ACCESS_DENIED,
-             pending.path + QStringLiteral(": the batch of writes was ended by an earlier failure"));
+        fail(ERROR_ACCESS_DENIED, QCoreApplication::translate(
+                                      "registry", "%1: the batch of writes was ended by an earlier failure")
+                                      .arg(pending.path));
     }
     try {
         if (pending.name.isEmpty() && !beginBatchTransaction(pending, body))
@@ -467,7 +475,8 @@ void withHive(const QString& path, Access access, const std::function<void(const
 
 void beginBatch(const QString& path, bool keepTheRest) {
     if (batch)
-        fail(ERROR_INVALID_PARAMETER, QStringLiteral("a batch of registry writes is open already"));
+        fail(ERROR_INVALID_PARAMETER,
+             QCoreApplication::translate("registry", "a batch of registry writes is open already"));
     batch = Batch{path, {}, keepTheRest, false};
 }
 
@@ -478,7 +487,9 @@ void endBatch(bool commit) {
     batch.reset();
     if (pending.name.isEmpty()) {
         if (commit && pending.failed && !pending.keepTheRest)
-            fail(ERROR_ACCESS_DENIED, pending.path + QStringLiteral(": a write of the batch failed"));
+            fail(
+                ERROR_ACCESS_DENIED,
+                QCoreApplication::translate("registry", "%1: a write of the batch failed").arg(pending.path));
         return;
     }
     const Hive hive(QSqlDatabase::database(pending.name, false), pending.path);
@@ -487,7 +498,9 @@ void endBatch(bool commit) {
         forgetIfFresh(pending.path);
         if (commit)
             fail(ERROR_ACCESS_DENIED,
-                 pending.path + QStringLiteral(": a write of the batch failed; nothing of it was written"));
+                 QCoreApplication::translate("registry",
+                                             "%1: a write of the batch failed; nothing of it was written")
+                     .arg(pending.path));
         return;
     }
     try {

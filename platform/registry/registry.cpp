@@ -3,6 +3,7 @@
 #include "hive.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QHash>
 #include <QMutex>
@@ -88,7 +89,8 @@ QString currentHive() {
 }
 
 [[noreturn]] void failInvalidHandle(HKEY key) {
-    fail(ERROR_INVALID_HANDLE, QStringLiteral("0x%1 is not an open key handle").arg(key, 0, 16));
+    fail(ERROR_INVALID_HANDLE,
+         QCoreApplication::translate("registry", "0x%1 is not an open key handle").arg(key, 0, 16));
 }
 
 Handle resolve(HKEY key) {
@@ -110,7 +112,8 @@ QStringList splitPath(const QString& path) {
         names.removeLast();
     for (const QString& name : std::as_const(names))
         if (name.isEmpty())
-            fail(ERROR_INVALID_PARAMETER, QStringLiteral("%1: a key name in the path is empty").arg(path));
+            fail(ERROR_INVALID_PARAMETER,
+                 QCoreApplication::translate("registry", "%1: a key name in the path is empty").arg(path));
     return names;
 }
 
@@ -143,13 +146,15 @@ QString valueNameOf(const char* name) {
 }
 
 QString valueLabel(const QString& name) {
-    return name.isEmpty() ? QStringLiteral("the default value") : QStringLiteral("the value '%1'").arg(name);
+    return name.isEmpty() ? QCoreApplication::translate("registry", "the default value")
+                          : QCoreApplication::translate("registry", "the value '%1'").arg(name);
 }
 
 // A handle may outlive its key (another handle or process deleted it).
 void requireKey(const Hive& hive, qint64 id) {
     if (!hive.exec("SELECT 1 FROM key WHERE id = ?", {id}).next())
-        fail(ERROR_FILE_NOT_FOUND, QStringLiteral("the key of this handle has been deleted"));
+        fail(ERROR_FILE_NOT_FOUND,
+             QCoreApplication::translate("registry", "the key of this handle has been deleted"));
 }
 
 // Marked itself, or below a marked key.
@@ -167,7 +172,8 @@ bool isProtected(const Hive& hive, qint64 id) {
 
 void refuseIfProtected(const Hive& hive, qint64 id) {
     if (isProtected(hive, id))
-        fail(ERROR_ACCESS_DENIED, keyPath(hive, id) + QStringLiteral(": the key is protected"));
+        fail(ERROR_ACCESS_DENIED,
+             QCoreApplication::translate("registry", "%1: the key is protected").arg(keyPath(hive, id)));
 }
 
 struct Child {
@@ -188,8 +194,9 @@ qint64 walk(const Hive& hive, qint64 from, const QStringList& names) {
     for (const QString& name : names) {
         const std::optional<Child> next = child(hive, id, name);
         if (!next)
-            fail(ERROR_FILE_NOT_FOUND, keyPath(hive, from) + QLatin1Char('\\') +
-                                           names.join(QLatin1Char('\\')) + QStringLiteral(": no such key"));
+            fail(ERROR_FILE_NOT_FOUND,
+                 QCoreApplication::translate("registry", "%1: no such key")
+                     .arg(keyPath(hive, from) + QLatin1Char('\\') + names.join(QLatin1Char('\\'))));
         id = next->id;
     }
     return id;
@@ -244,8 +251,8 @@ template <class F> LONG enumerate(HKEY key, quint32 index, const char* statement
             requireKey(hive, handle.key);
             QSqlQuery query = hive.exec(statement, {handle.key, qint64(index)});
             if (!query.next())
-                fail(ERROR_NO_MORE_ITEMS,
-                     keyPath(hive, handle.key) + QStringLiteral(": no item at index %1").arg(index));
+                fail(ERROR_NO_MORE_ITEMS, QCoreApplication::translate("registry", "%1: no item at index %2")
+                                              .arg(keyPath(hive, handle.key), QString::number(index)));
             take(query);
         });
     });
@@ -277,10 +284,13 @@ LONG RegCreateKeyA(HKEY key, const char* subKey, HKEY* result) {
                 }
                 if (!(base.rights & KEY_CREATE_SUB_KEY))
                     fail(ERROR_ACCESS_DENIED,
-                         keyPath(hive, base.key) +
-                             QStringLiteral(": the handle was not opened to create subkeys"));
+                         QCoreApplication::translate("registry",
+                                                     "%1: the handle was not opened to create subkeys")
+                             .arg(keyPath(hive, base.key)));
                 if (locked)
-                    fail(ERROR_ACCESS_DENIED, keyPath(hive, id) + QStringLiteral(": the key is protected"));
+                    fail(ERROR_ACCESS_DENIED,
+                         QCoreApplication::translate("registry", "%1: the key is protected")
+                             .arg(keyPath(hive, id)));
                 id = hive.exec("INSERT INTO key (parent_id, name) VALUES (?, ?)", {id, name})
                          .lastInsertId()
                          .toLongLong();
@@ -305,8 +315,8 @@ LONG RegQueryValueExA(HKEY key, const char* valueName, quint32* reserved, quint3
             QSqlQuery query =
                 hive.exec("SELECT type, data FROM value WHERE key_id = ? AND name = ?", {handle.key, name});
             if (!query.next())
-                fail(ERROR_FILE_NOT_FOUND, keyPath(hive, handle.key) + QStringLiteral(": ") +
-                                               valueLabel(name) + QStringLiteral(" does not exist"));
+                fail(ERROR_FILE_NOT_FOUND, QCoreApplication::translate("registry", "%1: %2 does not exist")
+                                               .arg(keyPath(hive, handle.key), valueLabel(name)));
             const QByteArray bytes = query.value(1).toByteArray();
             const quint32 size = quint32(bytes.size());
             if (type)
@@ -314,10 +324,11 @@ LONG RegQueryValueExA(HKEY key, const char* valueName, quint32* reserved, quint3
             if (data && *dataSize < size) {
                 const quint32 given = *dataSize;
                 *dataSize = size;
-                fail(ERROR_MORE_DATA, QStringLiteral("%1: %2 takes %3 bytes, the buffer holds %4")
-                                          .arg(keyPath(hive, handle.key), valueLabel(name))
-                                          .arg(size)
-                                          .arg(given));
+                fail(ERROR_MORE_DATA,
+                     QCoreApplication::translate("registry", "%1: %2 takes %3 bytes, the buffer holds %4")
+                         .arg(keyPath(hive, handle.key), valueLabel(name))
+                         .arg(size)
+                         .arg(given));
             }
             if (data && size > 0)
                 std::memcpy(data, bytes.constData(), size);
@@ -344,7 +355,8 @@ LONG RegSetValueExA(HKEY key, const char* valueName, quint32 reserved, quint32 t
             requireKey(hive, handle.key);
             if (!(handle.rights & KEY_SET_VALUE))
                 fail(ERROR_ACCESS_DENIED,
-                     keyPath(hive, handle.key) + QStringLiteral(": the handle was not opened to set values"));
+                     QCoreApplication::translate("registry", "%1: the handle was not opened to set values")
+                         .arg(keyPath(hive, handle.key)));
             refuseIfProtected(hive, handle.key);
             // An update keeps the value's place in the order and its first spelling.
             const QSqlQuery update =
@@ -365,7 +377,8 @@ LONG RegEnumKeyA(HKEY key, quint32 index, char* name, quint32 nameSize) {
                          const QByteArray bytes = query.value(0).toString().toLatin1();
                          if (quint32(bytes.size()) >= nameSize)
                              fail(ERROR_MORE_DATA,
-                                  QStringLiteral("the key name '%1' needs %2 bytes, the buffer holds %3")
+                                  QCoreApplication::translate(
+                                      "registry", "the key name '%1' needs %2 bytes, the buffer holds %3")
                                       .arg(query.value(0).toString())
                                       .arg(bytes.size() + 1)
                                       .arg(nameSize));
@@ -428,7 +441,8 @@ LONG deleteTree(HKEY key, const char* subKey) {
             requireKey(hive, base.key);
             const qint64 top = walk(hive, base.key, names);
             if (top == RootKeyId)
-                fail(ERROR_ACCESS_DENIED, QStringLiteral("HKEY_LOCAL_MACHINE cannot be deleted"));
+                fail(ERROR_ACCESS_DENIED,
+                     QCoreApplication::translate("registry", "HKEY_LOCAL_MACHINE cannot be deleted"));
             refuseIfProtected(hive, top);
             // The hive is one tree (checked before this runs), so the walk down ends.
 #define SKETRA_TREE_BELOW                                                                                    \
@@ -437,8 +451,8 @@ LONG deleteTree(HKEY key, const char* subKey) {
             QSqlQuery marked =
                 hive.exec(SKETRA_TREE_BELOW "SELECT min(id) FROM key WHERE protected AND id IN tree", {top});
             if (marked.next() && !marked.value(0).isNull())
-                fail(ERROR_ACCESS_DENIED,
-                     keyPath(hive, marked.value(0).toLongLong()) + QStringLiteral(": the key is protected"));
+                fail(ERROR_ACCESS_DENIED, QCoreApplication::translate("registry", "%1: the key is protected")
+                                              .arg(keyPath(hive, marked.value(0).toLongLong())));
             hive.exec(SKETRA_TREE_BELOW "DELETE FROM value WHERE key_id IN tree", {top});
             hive.exec(SKETRA_TREE_BELOW "DELETE FROM key WHERE id IN tree", {top});
 #undef SKETRA_TREE_BELOW
@@ -458,7 +472,10 @@ Transaction::~Transaction() {
 
 LONG Transaction::commit() {
     if (!m_open)
-        return guarded([] { fail(ERROR_INVALID_PARAMETER, QStringLiteral("the transaction is not open")); });
+        return guarded([] {
+            fail(ERROR_INVALID_PARAMETER,
+                 QCoreApplication::translate("registry", "the transaction is not open"));
+        });
     m_open = false;
     return guarded([] { detail::endBatch(true); });
 }
@@ -471,10 +488,13 @@ LONG RegDeleteKeyA(HKEY key, const char* subKey) {
             requireKey(hive, base.key);
             const qint64 id = walk(hive, base.key, names);
             if (id == RootKeyId)
-                fail(ERROR_ACCESS_DENIED, QStringLiteral("HKEY_LOCAL_MACHINE cannot be deleted"));
+                fail(ERROR_ACCESS_DENIED,
+                     QCoreApplication::translate("registry", "HKEY_LOCAL_MACHINE cannot be deleted"));
             refuseIfProtected(hive, id);
             if (hive.exec("SELECT 1 FROM key WHERE parent_id = ? LIMIT 1", {id}).next())
-                fail(ERROR_KEY_HAS_CHILDREN, keyPath(hive, id) + QStringLiteral(": the key has subkeys"));
+                fail(ERROR_KEY_HAS_CHILDREN,
+                     QCoreApplication::translate("registry", "%1: the key has subkeys")
+                         .arg(keyPath(hive, id)));
             hive.exec("DELETE FROM value WHERE key_id = ?", {id});
             hive.exec("DELETE FROM key WHERE id = ?", {id});
         });

@@ -8,6 +8,7 @@
 // fails for any other cause (a full disk, /dev/full as --output) stays an error with its cause.
 
 #include <QByteArrayView>
+#include <QCoreApplication>
 #include <QString>
 
 #include <cerrno>
@@ -46,8 +47,11 @@ inline bool writeStandardOutput(const char* program, QByteArrayView bytes) {
     const int cause = errno;
     if (cause == EPIPE)
         closedOutputSeen();
-    std::fprintf(stderr, "%s: cannot write to standard output: %s\n", program,
-                 cause ? std::strerror(cause) : "write error");
+    const QString reason = cause ? QString::fromLocal8Bit(std::strerror(cause))
+                                 : QCoreApplication::translate("toolio", "write error");
+    std::fprintf(
+        stderr, "%s: %s\n", program,
+        qPrintable(QCoreApplication::translate("toolio", "cannot write to standard output: %1").arg(reason)));
     return false;
 }
 
@@ -61,9 +65,21 @@ inline QByteArray versionLine(const char* program) {
 //   Try 'PROGRAM [COMMAND ]--help' for more information.
 // Returns the status for it, 2.
 inline int usageError(const char* program, const QString& problem, const QString& command = {}) {
-    std::fprintf(stderr, "%s: %s\nTry '%s %s--help' for more information.\n", program, qPrintable(problem),
-                 program, qPrintable(command.isEmpty() ? QString() : command + QLatin1Char(' ')));
+    const QString typed = QString::fromLocal8Bit(program) + (command.isEmpty() ? QString() : u' ' + command);
+    std::fprintf(
+        stderr, "%s: %s\n%s\n", program, qPrintable(problem),
+        qPrintable(
+            QCoreApplication::translate("toolio", "Try '%1 --help' for more information.").arg(typed)));
     return UsageStatus;
+}
+
+// A command's --help as the user typed it: Qt's usage line names the program by the path it was
+// started from. The path is looked for, not the words around it, which follow the user's language.
+inline void showCommandInUsage(QString& help, const QString& typed) {
+    const QString started = QCoreApplication::arguments().value(0);
+    const qsizetype at = started.isEmpty() ? -1 : help.indexOf(started);
+    if (at >= 0)
+        help.replace(at, started.size(), typed);
 }
 
 } // namespace toolio

@@ -13,6 +13,7 @@
 #include <limits>
 
 #include "toolio.h"
+#include "translations.h"
 
 namespace {
 
@@ -21,7 +22,8 @@ const QString factoryPath = QStringLiteral("/KalvexOrvaneSketraUtility/ZervoPlug
 const QString factoryInterface = QStringLiteral("KalvexOrvaneSketraUtility.ClassFactory");
 const QString plugInInterface = QStringLiteral("KalvexOrvaneSketraUtility.ZervoPlugInAPI");
 
-const char* help =
+const char* const help = QT_TRANSLATE_NOOP(
+    "sketra-director",
     "Usage: sketra-director [STEP...]\n"
     "Drives the plug-in over the session bus on one connection. Steps are run in order; without\n"
     "steps, or after the step 'wait', they are read from standard input, one a line.\n\n"
@@ -36,7 +38,15 @@ const char* help =
     "  wait                   go on reading steps from standard input\n"
     "  quit                   leave (the objects go with this connection)\n\n"
     "  -h, --help             show this text\n"
-    "  --version              show the version\n";
+    "  --version              show the version\n");
+
+QByteArray helpText() {
+    return QCoreApplication::translate("sketra-director", help).toLocal8Bit();
+}
+
+void printError(const QString& text) {
+    std::fprintf(stderr, "sketra-director: %s\n", qPrintable(text));
+}
 
 QDBusConnection bus() {
     return QDBusConnection::sessionBus();
@@ -81,7 +91,7 @@ QVariant typed(const QString& name, const QString& value) {
 
 bool needObject() {
     if (g_object.isEmpty())
-        std::fprintf(stderr, "sketra-director: no object: 'create' first\n");
+        printError(QCoreApplication::translate("sketra-director", "no object: 'create' first"));
     return !g_object.isEmpty();
 }
 
@@ -146,8 +156,9 @@ bool runStep(const QStringList& words, bool& wait, bool& quit) {
         quit = true;
         return true;
     }
-    std::fprintf(stderr, "sketra-director: unknown step: %s\n%s", qPrintable(words.join(QLatin1Char(' '))),
-                 help);
+    printError(
+        QCoreApplication::translate("sketra-director", "unknown step: %1").arg(words.join(QLatin1Char(' '))));
+    std::fputs(helpText().constData(), stderr);
     return false;
 }
 
@@ -184,25 +195,30 @@ QList<QStringList> stepsOf(const QStringList& arguments) {
 int main(int argc, char** argv) {
     toolio::letClosedOutputEndProgram();
     QCoreApplication app(argc, argv);
+    // Before anything is said, --help included; Qt's own catalog words the parser's part of the help.
+    toolio::loadTranslations({QStringLiteral("sketra-tools"), QStringLiteral("qtbase")});
     const QStringList arguments = app.arguments().mid(1);
     if (arguments.contains(QLatin1String("--help")) || arguments.contains(QLatin1String("-h")))
-        return toolio::writeStandardOutput("sketra-director", help) ? 0 : 1;
+        return toolio::writeStandardOutput("sketra-director", helpText()) ? 0 : 1;
     if (arguments.contains(QLatin1String("--version")))
         return toolio::writeStandardOutput("sketra-director", toolio::versionLine("sketra-director")) ? 0 : 1;
     // Options come before the first step; a step's values may begin with a dash ("set Left -10").
     if (const QString first = arguments.value(0); first.startsWith(QLatin1Char('-'))) {
         const QString name = first.mid(first.startsWith(QLatin1String("--")) ? 2 : 1);
-        return toolio::usageError("sketra-director", QStringLiteral("Unknown option '%1'.").arg(name));
+        return toolio::usageError(
+            "sketra-director",
+            QCoreApplication::translate("sketra-director", "Unknown option '%1'.").arg(name));
     }
     // A wrong step on the command line is a wrong command line: nothing is run.
     for (const QStringList& step : stepsOf(arguments)) {
         if (!isStep(step))
             return toolio::usageError("sketra-director",
-                                      QStringLiteral("unknown step: %1").arg(step.join(QLatin1Char(' '))));
+                                      QCoreApplication::translate("sketra-director", "unknown step: %1")
+                                          .arg(step.join(QLatin1Char(' '))));
     }
     if (!bus().isConnected()) {
-        std::fprintf(stderr, "sketra-director: no session bus: %s\n",
-                     qPrintable(bus().lastError().message()));
+        printError(QCoreApplication::translate("sketra-director", "no session bus: %1")
+                       .arg(bus().lastError().message()));
         return 1;
     }
     bool wait = arguments.isEmpty();

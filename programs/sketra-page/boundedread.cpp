@@ -1,3 +1,4 @@
+#include <QCoreApplication>
 #include <QFile>
 
 #include <algorithm>
@@ -8,7 +9,8 @@
 std::optional<QByteArray> readBounded(const QString& path, qint64 limit, const QString& purpose) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        printPageError(QStringLiteral("cannot read %1: %2").arg(webpage::quotedFileName(path), file.errorString()));
+        printPageError(QCoreApplication::translate("sketra-page", "cannot read %1: %2")
+                           .arg(webpage::quotedFileName(path), file.errorString()));
         return std::nullopt;
     }
     // A device or a pipe has no size to go by, so the bound is on what is read; a file is read at
@@ -26,12 +28,14 @@ std::optional<QByteArray> readBounded(const QString& path, qint64 limit, const Q
         }
     }
     if (file.error() != QFileDevice::NoError) {
-        printPageError(QStringLiteral("cannot read %1: %2").arg(webpage::quotedFileName(path), file.errorString()));
+        printPageError(QCoreApplication::translate("sketra-page", "cannot read %1: %2")
+                           .arg(webpage::quotedFileName(path), file.errorString()));
         return std::nullopt;
     }
     if (bytes.size() > limit) {
-        printPageError(QStringLiteral("%1 is larger than %2 MiB, the most read %3")
-                           .arg(webpage::quotedFileName(path), QString::number(limit / (1024 * 1024)), purpose));
+        printPageError(
+            QCoreApplication::translate("sketra-page", "%1 is larger than %2 MiB, the most read %3")
+                .arg(webpage::quotedFileName(path), QString::number(limit / (1024 * 1024)), purpose));
         return std::nullopt;
     }
     return bytes;

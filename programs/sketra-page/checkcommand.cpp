@@ -1,4 +1,5 @@
 #include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QTextStream>
@@ -31,7 +32,8 @@ bool writeUpdate(const QString& path, const QString& text) {
     for (const QChar c : text) {
         if (c.unicode() > 0xFF) {
             printPageError(
-                QStringLiteral("%1: not written: today's tag holds \"%2\", which ISO-8859-1 cannot carry")
+                QCoreApplication::translate(
+                    "sketra-page", "%1: not written: today's tag holds \"%2\", which ISO-8859-1 cannot carry")
                     .arg(webpage::quotedFileName(path), QString(c)));
             return false;
         }
@@ -40,7 +42,8 @@ bool writeUpdate(const QString& path, const QString& text) {
     webpage::removeTemporaryOnSignals();
     const webpage::SaveOutcome saved = webpage::writePageFile(text.toLatin1(), path);
     if (!saved.ok)
-        printPageError(QStringLiteral("%1: not written: %2").arg(webpage::quotedFileName(path), saved.message));
+        printPageError(QCoreApplication::translate("sketra-page", "%1: not written: %2")
+                           .arg(webpage::quotedFileName(path), saved.message));
     return saved.ok;
 }
 
@@ -48,7 +51,8 @@ bool writeUpdate(const QString& path, const QString& text) {
 
 int runCheckCommand(const QStringList& arguments) {
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
+    parser.setApplicationDescription(QCoreApplication::translate(
+        "sketra-page",
         "Checks every <OrvaneWeb> tag of a saved page against the network as it is now.\n"
         "\n"
         "  sketra-page check [--database FILE | --server CONNINFO] --network NAME [--json]\n"
@@ -62,22 +66,29 @@ int runCheckCommand(const QStringList& arguments) {
         "Exit status: 0 when every tag is ok, 1 when any is not or the check failed, 2 for a wrong\n"
         "command line."));
     const QCommandLineOption help = parser.addHelpOption();
-    const QCommandLineOption database(QStringLiteral("database"),
-                                      QStringLiteral("The network database (default: the global one)."),
-                                      QStringLiteral("FILE"));
+    const QCommandLineOption database(
+        QStringLiteral("database"),
+        QCoreApplication::translate("sketra-page", "The network database (default: the global one)."),
+        QStringLiteral("FILE"));
     const QCommandLineOption server(
         QStringLiteral("server"),
-        QStringLiteral("The site database server: a libpq connection string or service=NAME\n"
-                       "(default: $ZERVO_SERVER unless --database is given)."),
+        QCoreApplication::translate("sketra-page",
+                                    "The site database server: a libpq connection string or service=NAME\n"
+                                    "(default: $ZERVO_SERVER unless --database is given)."),
         QStringLiteral("CONNINFO"));
-    const QCommandLineOption network(QStringLiteral("network"),
-                                     QStringLiteral("The network to check against."), QStringLiteral("NAME"));
-    const QCommandLineOption json(QStringLiteral("json"), QStringLiteral("Print the report as JSON."));
+    const QCommandLineOption network(
+        QStringLiteral("network"),
+        QCoreApplication::translate("sketra-page", "The network to check against."), QStringLiteral("NAME"));
+    const QCommandLineOption json(QStringLiteral("json"),
+                                  QCoreApplication::translate("sketra-page", "Print the report as JSON."));
     const QCommandLineOption update(
-        QStringLiteral("update"), QStringLiteral("Write a copy with every changed tag replaced by today's."),
+        QStringLiteral("update"),
+        QCoreApplication::translate("sketra-page",
+                                    "Write a copy with every changed tag replaced by today's."),
         QStringLiteral("OUT.html"));
     parser.addOptions({database, server, network, json, update});
-    parser.addPositionalArgument(QStringLiteral("PAGE.html"), QStringLiteral("The page to check."));
+    parser.addPositionalArgument(QStringLiteral("PAGE.html"),
+                                 QCoreApplication::translate("sketra-page", "The page to check."));
 
     auto usage = [](const QString& text) { return toolio::usageError("sketra-page", text, QStringLiteral("check")); };
     if (!parser.parse(QStringList{QStringLiteral("sketra-page check")} + arguments))
@@ -85,26 +96,29 @@ int runCheckCommand(const QStringList& arguments) {
     if (parser.isSet(help)) {
         QString text = parser.helpText();
         // The usage line names the program by its path; the command belongs there too.
-        text.replace(0, text.indexOf(u" [options]"), QStringLiteral("Usage: sketra-page check"));
+        toolio::showCommandInUsage(text, QStringLiteral("sketra-page check"));
         return writeOut(text.toUtf8()) ? Ok : NotOk;
     }
     if (parser.positionalArguments().size() != 1)
-        return usage(QStringLiteral("check takes one page"));
+        return usage(QCoreApplication::translate("sketra-page", "check takes one page"));
     if (parser.isSet(server) && parser.isSet(database))
-        return usage(QStringLiteral("--server and --database name two databases; give one of them"));
+        return usage(QCoreApplication::translate(
+            "sketra-page", "--server and --database name two databases; give one of them"));
     if (!parser.isSet(network))
-        return usage(QStringLiteral("--network is required"));
+        return usage(QCoreApplication::translate("sketra-page", "--network is required"));
 
     const QString pagePath = parser.positionalArguments().first();
     // Several times the page of a whole field-bus domain.
-    auto bytes = readBounded(pagePath, qint64(64) * 1024 * 1024, QStringLiteral("for a page"));
+    auto bytes = readBounded(pagePath, qint64(64) * 1024 * 1024,
+                             QCoreApplication::translate("sketra-page", "for a page"));
     if (!bytes)
         return NotOk;
     // ISO-8859-1 maps every byte to one character, so offsets in the text are offsets in the file.
     const QString page = QString::fromLatin1(*bytes);
     bytes.reset();
     if (!webpage::holdsWebTag(page)) {
-        printPageError(QStringLiteral("%1 holds no <OrvaneWeb> tag").arg(webpage::quotedFileName(pagePath)));
+        printPageError(QCoreApplication::translate("sketra-page", "%1 holds no <OrvaneWeb> tag")
+                           .arg(webpage::quotedFileName(pagePath)));
         return NotOk;
     }
 
@@ -122,9 +136,11 @@ int runCheckCommand(const QStringList& arguments) {
     // Pages made before a page gave each NV one input field; the report shows the later tag as
     // changed, and --update makes it show the value.
     for (const webpage::RepeatedField& repeated : report.repeatedFields)
-        printPageError(QStringLiteral("warning: %1: line %2 repeats the input field %3 of line %4; a browser "
-                                      "sends both and the device keeps the last, so what is typed into "
-                                      "the first is lost")
+        printPageError(QCoreApplication::translate(
+                           "sketra-page",
+                           "warning: %1: line %2 repeats the input field %3 of line %4; a browser "
+                           "sends both and the device keeps the last, so what is typed into "
+                           "the first is lost")
                            .arg(webpage::quotedFileName(pageName), QString::number(repeated.line),
                                 repeated.symbol, QString::number(repeated.firstLine)));
 
@@ -140,6 +156,7 @@ int runCheckCommand(const QStringList& arguments) {
                     QStringLiteral("line %1 (%2)").arg(t.tag.line).arg(webpage::statusName(t.status)));
         }
         const int changed = report.count(webpage::TagStatus::Changed);
+        // Part of the report, which scripts read: in English, as the report is.
         updateNote = QStringLiteral("%1: %2 changed %3 replaced")
                          .arg(out, QString::number(changed),
                               changed == 1 ? QStringLiteral("tag") : QStringLiteral("tags"));

@@ -1,11 +1,13 @@
 #include "deploycommand.h"
 
 #include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QTextStream>
 
 #include <objectserver.h>
+#include <toolio.h>
 
 #include <atomic>
 #include <csignal>
@@ -76,7 +78,8 @@ bool collectFiles(const QStringList& paths, std::vector<deploy::LocalFile>& file
             for (const QFileInfo& f : dir.entryInfoList(QDir::Files, QDir::Name))
                 members.append(f.filePath());
             if (members.isEmpty()) {
-                error = QStringLiteral("the folder \"%1\" holds no file to send").arg(path);
+                error = QCoreApplication::translate("sketra-page", "the folder \"%1\" holds no file to send")
+                            .arg(path);
                 return false;
             }
         } else {
@@ -85,17 +88,21 @@ bool collectFiles(const QStringList& paths, std::vector<deploy::LocalFile>& file
         for (const QString& member : members) {
             const QString name = QFileInfo(member).fileName();
             if (!deploy::acceptableFileName(name)) {
-                error = QStringLiteral("\"%1\" cannot be a file name on a device").arg(name);
+                error = QCoreApplication::translate("sketra-page", "\"%1\" cannot be a file name on a device")
+                            .arg(name);
                 return false;
             }
             for (const deploy::LocalFile& f : files) {
                 if (f.name == name) {
-                    error = QStringLiteral("two files would go to the device as \"%1\"").arg(name);
+                    error = QCoreApplication::translate("sketra-page",
+                                                        "two files would go to the device as \"%1\"")
+                                .arg(name);
                     return false;
                 }
             }
             // A device's flash holds far less.
-            const auto bytes = readBounded(member, qint64(64) * 1024 * 1024, QStringLiteral("for a page"));
+            const auto bytes = readBounded(member, qint64(64) * 1024 * 1024,
+                                           QCoreApplication::translate("sketra-page", "for a page"));
             if (!bytes)
                 return false;
             files.push_back({name, *bytes, {}});
@@ -122,9 +129,12 @@ bool checkPages(std::vector<deploy::LocalFile>& files, bool serverSet, const QSt
         if (report.allOk())
             continue;
         const int notOk = int(report.tags.size()) - report.count(webpage::TagStatus::Ok);
-        file.refusal = QStringLiteral("%1 of %2 tags do not check against the network \"%3\" "
-                                      "(sketra-page check shows them; --force sends the page anyway)")
-                           .arg(QString::number(notOk), QString::number(report.tags.size()), network);
+        file.refusal = QCoreApplication::translate(
+                           "sketra-page", "%1 of %2 tags do not check against the network \"%3\" "
+                                          "(sketra-page check shows them; --force sends the page anyway)")
+                           .arg(notOk)
+                           .arg(report.tags.size())
+                           .arg(network);
     }
     return true;
 }
@@ -175,10 +185,13 @@ private:
     void progress() {
         if (!m_terminal || m_done >= m_total)
             return;
-        const QByteArray line = QStringLiteral("\r[%1/%2 devices] %3 ...")
-                                    .arg(QString::number(m_done), QString::number(m_total), m_running)
-                                    .left(78)
-                                    .toUtf8();
+        // The counts first: the device's name may hold a "%". A translation shows them in the
+        // locale's digits (%L1).
+        const QString text = QCoreApplication::translate("sketra-page", "[%1/%2 devices] %3 ...")
+                                 .arg(m_done)
+                                 .arg(m_total)
+                                 .arg(m_running);
+        const QByteArray line = QString(u'\r' + text).left(78).toUtf8();
         std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
         m_shown = true;
     }
@@ -205,96 +218,119 @@ int runDeployCommand(const QString& command, const QStringList& arguments, int a
     const bool rollback = command == u"rollback";
     QCommandLineParser parser;
     parser.setApplicationDescription(
-        rollback ? QStringLiteral(
-                       "Puts back the page a deploy replaced (kept on the device as PAGE.html.bak).\n"
-                       "\n"
-                       "  sketra-page rollback [--dry-run] (--device URL | --devices FILE) PAGE.html\n"
-                       "\n"
-                       "The page it replaces becomes PAGE.html.bak, so a second rollback undoes the first.\n"
-                       "\n"
-                       "Exit status: 0 when every device was restored (dry run: could be), 1 when any\n"
-                       "failed or has no backup, 2 for a wrong command line.")
-                 : QStringLiteral(
-                       "Sends pages to the devices' web servers: only new and changed files, each through a\n"
-                       "temporary name renamed into place, the replaced page kept as NAME.bak.\n"
-                       "\n"
-                       "  sketra-page deploy [--dry-run] [--jobs N] [--timeout S] [--netrc-file F] [--insecure]\n"
-                       "                     [--network NAME [--database FILE | --server CONNINFO]] [--force]\n"
-                       "                     (--device URL | --devices FILE) PAGE.html|FOLDER...\n"
-                       "\n"
-                       "A device is a folder URL: ftp://[USER@]HOST[:PORT]/FOLDER/, ftpes:// (FTP with explicit\n"
-                       "TLS), ftps:// (implicit TLS), sftp://, http(s):// (WebDAV). Passwords come from ~/.netrc\n"
-                       "or --netrc-file only. A devices file holds one device a line:\n"
-                       "  URL [name=NAME] [budget=BYTES]\n"
-                       "Each file is reported per device as new, changed, unchanged, too large or failed.\n"
-                       "\n"
-                       "Exit status: 0 when every device succeeded (dry run: nothing would change), 1 when\n"
-                       "any failed (dry run: also when something would change), 2 for a wrong command line."));
+        rollback
+            ? QCoreApplication::translate(
+                  "sketra-page",
+                  "Puts back the page a deploy replaced (kept on the device as PAGE.html.bak).\n"
+                  "\n"
+                  "  sketra-page rollback [--dry-run] (--device URL | --devices FILE) PAGE.html\n"
+                  "\n"
+                  "The page it replaces becomes PAGE.html.bak, so a second rollback undoes the first.\n"
+                  "\n"
+                  "Exit status: 0 when every device was restored (dry run: could be), 1 when any\n"
+                  "failed or has no backup, 2 for a wrong command line.")
+            : QCoreApplication::translate(
+                  "sketra-page",
+                  "Sends pages to the devices' web servers: only new and changed files, each through a\n"
+                  "temporary name renamed into place, the replaced page kept as NAME.bak.\n"
+                  "\n"
+                  "  sketra-page deploy [--dry-run] [--jobs N] [--timeout S] [--netrc-file F] [--insecure]\n"
+                  "                     [--network NAME [--database FILE | --server CONNINFO]] [--force]\n"
+                  "                     (--device URL | --devices FILE) PAGE.html|FOLDER...\n"
+                  "\n"
+                  "A device is a folder URL: ftp://[USER@]HOST[:PORT]/FOLDER/, ftpes:// (FTP with explicit\n"
+                  "TLS), ftps:// (implicit TLS), sftp://, http(s):// (WebDAV). Passwords come from ~/.netrc\n"
+                  "or --netrc-file only. A devices file holds one device a line:\n"
+                  "  URL [name=NAME] [budget=BYTES]\n"
+                  "Each file is reported per device as new, changed, unchanged, too large or failed.\n"
+                  "\n"
+                  "Exit status: 0 when every device succeeded (dry run: nothing would change), 1 when\n"
+                  "any failed (dry run: also when something would change), 2 for a wrong command line."));
     const QCommandLineOption help = parser.addHelpOption();
-    const QCommandLineOption dryRun(QStringLiteral("dry-run"), QStringLiteral("Report what would happen; change nothing."));
-    const QCommandLineOption device(QStringLiteral("device"), QStringLiteral("A device's folder URL (repeatable)."),
-                                    QStringLiteral("URL"));
-    const QCommandLineOption devices(QStringLiteral("devices"), QStringLiteral("A devices file."),
+    const QCommandLineOption dryRun(
+        QStringLiteral("dry-run"),
+        QCoreApplication::translate("sketra-page", "Report what would happen; change nothing."));
+    const QCommandLineOption device(
+        QStringLiteral("device"),
+        QCoreApplication::translate("sketra-page", "A device's folder URL (repeatable)."),
+        QStringLiteral("URL"));
+    const QCommandLineOption devices(QStringLiteral("devices"),
+                                     QCoreApplication::translate("sketra-page", "A devices file."),
                                      QStringLiteral("FILE"));
-    const QCommandLineOption jobs(QStringLiteral("jobs"), QStringLiteral("Devices worked on at once (default 4)."),
-                                  QStringLiteral("N"), QStringLiteral("4"));
-    const QCommandLineOption timeout(QStringLiteral("timeout"),
-                                     QStringLiteral("Seconds a device may take in all (default 30)."),
-                                     QStringLiteral("S"), QStringLiteral("30"));
-    const QCommandLineOption netrc(QStringLiteral("netrc-file"),
-                                   QStringLiteral("The .netrc file with the passwords (default ~/.netrc)."),
-                                   QStringLiteral("F"));
-    const QCommandLineOption insecure(QStringLiteral("insecure"),
-                                      QStringLiteral("Do not check TLS certificates or SSH host keys."));
-    const QCommandLineOption force(QStringLiteral("force"), QStringLiteral("Send pages whose tags do not check."));
-    const QCommandLineOption network(QStringLiteral("network"),
-                                     QStringLiteral("Check the pages' tags against this network first."),
-                                     QStringLiteral("NAME"));
-    const QCommandLineOption database(QStringLiteral("database"), QStringLiteral("The network database."),
+    const QCommandLineOption jobs(
+        QStringLiteral("jobs"),
+        QCoreApplication::translate("sketra-page", "Devices worked on at once (default 4)."),
+        QStringLiteral("N"), QStringLiteral("4"));
+    const QCommandLineOption timeout(
+        QStringLiteral("timeout"),
+        QCoreApplication::translate("sketra-page", "Seconds a device may take in all (default 30)."),
+        QStringLiteral("S"), QStringLiteral("30"));
+    const QCommandLineOption netrc(
+        QStringLiteral("netrc-file"),
+        QCoreApplication::translate("sketra-page", "The .netrc file with the passwords (default ~/.netrc)."),
+        QStringLiteral("F"));
+    const QCommandLineOption insecure(
+        QStringLiteral("insecure"),
+        QCoreApplication::translate("sketra-page", "Do not check TLS certificates or SSH host keys."));
+    const QCommandLineOption force(
+        QStringLiteral("force"),
+        QCoreApplication::translate("sketra-page", "Send pages whose tags do not check."));
+    const QCommandLineOption network(
+        QStringLiteral("network"),
+        QCoreApplication::translate("sketra-page", "Check the pages' tags against this network first."),
+        QStringLiteral("NAME"));
+    const QCommandLineOption database(QStringLiteral("database"),
+                                      QCoreApplication::translate("sketra-page", "The network database."),
                                       QStringLiteral("FILE"));
-    const QCommandLineOption server(QStringLiteral("server"), QStringLiteral("The site database server."),
+    const QCommandLineOption server(QStringLiteral("server"),
+                                    QCoreApplication::translate("sketra-page", "The site database server."),
                                     QStringLiteral("CONNINFO"));
     parser.addOptions({dryRun, device, devices, jobs, timeout, netrc, insecure});
     if (!rollback)
         parser.addOptions({force, network, database, server});
-    parser.addPositionalArgument(rollback ? QStringLiteral("PAGE.html") : QStringLiteral("PAGE.html|FOLDER..."),
-                                 rollback ? QStringLiteral("The page to restore.")
-                                          : QStringLiteral("The pages, or folders of them, to send."));
+    parser.addPositionalArgument(
+        rollback ? QStringLiteral("PAGE.html") : QStringLiteral("PAGE.html|FOLDER..."),
+        rollback ? QCoreApplication::translate("sketra-page", "The page to restore.")
+                 : QCoreApplication::translate("sketra-page", "The pages, or folders of them, to send."));
 
     auto usage = [&](const QString& text) {
-        printPageError(text + QStringLiteral(" (see %1 --help)").arg(command));
+        printPageError(QCoreApplication::translate("sketra-page", "%1 (see %2 --help)").arg(text, command));
         return Usage;
     };
     if (!parser.parse(QStringList{QStringLiteral("sketra-page ") + command} + arguments))
         return usage(parser.errorText());
     if (parser.isSet(help)) {
         QString text = parser.helpText();
-        text.replace(0, text.indexOf(u" [options]"), QStringLiteral("Usage: sketra-page ") + command);
+        toolio::showCommandInUsage(text, QStringLiteral("sketra-page ") + command);
         std::fputs(text.toUtf8().constData(), stdout);
         return Ok;
     }
     if (parser.isSet(device) == parser.isSet(devices))
-        return usage(QStringLiteral("give the devices by --device URL or by --devices FILE"));
+        return usage(QCoreApplication::translate("sketra-page",
+                                                 "give the devices by --device URL or by --devices FILE"));
     bool number = false;
     const int jobCount = parser.value(jobs).toInt(&number);
     if (!number || jobCount < 1 || jobCount > 64)
-        return usage(QStringLiteral("--jobs takes a number from 1 to 64"));
+        return usage(QCoreApplication::translate("sketra-page", "--jobs takes a number from 1 to 64"));
     const int seconds = parser.value(timeout).toInt(&number);
     if (!number || seconds < 1 || seconds > 3600)
-        return usage(QStringLiteral("--timeout takes seconds from 1 to 3600"));
+        return usage(QCoreApplication::translate("sketra-page", "--timeout takes seconds from 1 to 3600"));
     const QStringList positional = parser.positionalArguments();
     if (positional.isEmpty())
-        return usage(rollback ? QStringLiteral("rollback takes one page") : QStringLiteral("no page or folder given"));
+        return usage(rollback ? QCoreApplication::translate("sketra-page", "rollback takes one page")
+                              : QCoreApplication::translate("sketra-page", "no page or folder given"));
     if (rollback && positional.size() != 1)
-        return usage(QStringLiteral("rollback takes one page"));
+        return usage(QCoreApplication::translate("sketra-page", "rollback takes one page"));
     if (!rollback && (parser.isSet(database) || parser.isSet(server)) && !parser.isSet(network))
-        return usage(QStringLiteral("--database and --server go with --network"));
+        return usage(QCoreApplication::translate("sketra-page", "--database and --server go with --network"));
     if (!rollback && parser.isSet(database) && parser.isSet(server))
-        return usage(QStringLiteral("--server and --database name two databases; give one of them"));
+        return usage(QCoreApplication::translate(
+            "sketra-page", "--server and --database name two databases; give one of them"));
 
     std::vector<deploy::Device> targets;
     if (parser.isSet(devices)) {
-        const auto text = readBounded(parser.value(devices), 16 * 1024 * 1024, QStringLiteral("for a devices file"));
+        const auto text = readBounded(parser.value(devices), 16 * 1024 * 1024,
+                                      QCoreApplication::translate("sketra-page", "for a devices file"));
         if (!text)
             return Usage;
         const deploy::ParsedDevices parsed = deploy::parseDevicesFile(*text);
@@ -319,7 +355,8 @@ int runDeployCommand(const QString& command, const QStringList& arguments, int a
     options.connection.insecure = parser.isSet(insecure);
     options.connection.cancel = &g_stop;
     if (!options.connection.netrcFile.isEmpty() && !QFileInfo(options.connection.netrcFile).isReadable())
-        return usage(QStringLiteral("cannot read the .netrc file \"%1\"").arg(options.connection.netrcFile));
+        return usage(QCoreApplication::translate("sketra-page", "cannot read the .netrc file \"%1\"")
+                         .arg(options.connection.netrcFile));
 
     Printer printer(rollback, options.dryRun, options.connection.insecure, int(targets.size()));
     deploy::Callbacks callbacks;
@@ -331,7 +368,9 @@ int runDeployCommand(const QString& command, const QStringList& arguments, int a
     if (rollback) {
         const QString name = QFileInfo(positional.first()).fileName();
         if (!deploy::acceptableFileName(name))
-            return usage(QStringLiteral("\"%1\" cannot be a file name on a device").arg(positional.first()));
+            return usage(
+                QCoreApplication::translate("sketra-page", "\"%1\" cannot be a file name on a device")
+                    .arg(positional.first()));
         results = deploy::rollbackFile(targets, name, options, callbacks);
     } else {
         std::vector<deploy::LocalFile> files;

@@ -1,3 +1,4 @@
+#include <QCoreApplication>
 #include <QTextStream>
 
 #include <databasechoice.h>
@@ -34,14 +35,17 @@ bool openNetworkHeadless(objectserver::ObjectServer& server, const QString& netw
         if (server.databasePath().isEmpty())
             printPageError(QStringLiteral("%1 (#%2)").arg(error.description(), QString::number(error.number())));
         else
-            printPageError(QStringLiteral("cannot open the network database \"%1\": %2 (#%3)")
-                               .arg(server.shownName(), error.description(), QString::number(error.number())));
+            printPageError(
+                QCoreApplication::translate("sketra-page",
+                                            "cannot open the network database \"%1\": %2 (#%3)")
+                    .arg(server.shownName(), error.description(), QString::number(error.number())));
         return false;
     }
     try {
         server.networks().item(network);
     } catch (const objectserver::Error&) {
-        printPageError(QStringLiteral("no network named \"%1\" in \"%2\"").arg(network, server.shownName()));
+        printPageError(QCoreApplication::translate("sketra-page", "no network named \"%1\" in \"%2\"")
+                           .arg(network, server.shownName()));
         return false;
     }
 
@@ -52,7 +56,8 @@ bool openNetworkHeadless(objectserver::ObjectServer& server, const QString& netw
     for (std::size_t i = toldBefore; i < view.told.size(); ++i)
         printPageError(view.told[i].text);
     if (!opened && view.told.size() == toldBefore)
-        printPageError(QStringLiteral("the network \"%1\" could not be opened").arg(network));
+        printPageError(QCoreApplication::translate("sketra-page", "the network \"%1\" could not be opened")
+                           .arg(network));
     // The wizard shows what it could read after such a box; a script must not take it for the network.
     return opened && !opener.treeScan().databaseFailure();
 }

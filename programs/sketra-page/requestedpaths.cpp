@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include <QCoreApplication>
 #include <QFile>
 
 #include <cerrno>
@@ -174,13 +175,14 @@ void noteStandardInput() {
 
 std::optional<QString> readNvFile(const QString& path, RequestedPaths& paths, qint64 keptBound) {
     const bool standardInput = path == u"-";
-    const QString name = standardInput ? QStringLiteral("standard input") : webpage::quotedFileName(path);
+    const QString name = standardInput ? QCoreApplication::translate("sketra-page", "standard input")
+                                       : webpage::quotedFileName(path);
     if (standardInput && standardInputClosed)
-        return QStringLiteral("cannot read standard input: it is closed");
+        return QCoreApplication::translate("sketra-page", "cannot read standard input: it is closed");
     const int fd = standardInput ? STDIN_FILENO
                                  : ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
     if (fd < 0)
-        return QStringLiteral("cannot read %1: %2").arg(name, systemError(errno));
+        return QCoreApplication::translate("sketra-page", "cannot read %1: %2").arg(name, systemError(errno));
     struct Closer {
         int fd;
         bool owned;
@@ -192,7 +194,8 @@ std::optional<QString> readNvFile(const QString& path, RequestedPaths& paths, qi
 
     qint64 number = 0; // of the line being read
     const auto tooLong = [&] {
-        return QStringLiteral("line %1 of %2 is longer than %3 KiB, the most read for an NV path")
+        return QCoreApplication::translate(
+                   "sketra-page", "line %1 of %2 is longer than %3 KiB, the most read for an NV path")
             .arg(QString::number(number), name, QString::number(NvPathList::lineBytesBound / 1024));
     };
     std::optional<QString> failure;
@@ -211,7 +214,9 @@ std::optional<QString> readNvFile(const QString& path, RequestedPaths& paths, qi
         if (line.isEmpty())
             return true;
         if (paths.keptBytes() + line.size() + RequestedPaths::bytesPerPath > keptBound) {
-            failure = QStringLiteral("the NV paths reach past %1 MiB at line %2 of %3, the most kept for a page")
+            failure = QCoreApplication::translate(
+                          "sketra-page",
+                          "the NV paths reach past %1 MiB at line %2 of %3, the most kept for a page")
                           .arg(QString::number(keptBound / (1024 * 1024)), QString::number(number), name);
             return false;
         }
@@ -236,7 +241,8 @@ std::optional<QString> readNvFile(const QString& path, RequestedPaths& paths, qi
                 ::poll(&wanted, 1, -1);
                 continue;
             }
-            return QStringLiteral("cannot read %1: %2").arg(name, systemError(cause));
+            return QCoreApplication::translate("sketra-page", "cannot read %1: %2")
+                .arg(name, systemError(cause));
         }
         if (read == 0)
             break;

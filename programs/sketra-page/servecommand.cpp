@@ -45,7 +45,8 @@ void quitOnSignals() {
 
 int runServeCommand(const QStringList& arguments) {
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
+    parser.setApplicationDescription(QCoreApplication::translate(
+        "sketra-page",
         "Serves a page, or the pages of a folder, as the device's web server would, for a look in a\n"
         "browser before they go out.\n"
         "\n"
@@ -60,19 +61,24 @@ int runServeCommand(const QStringList& arguments) {
         "whose values are texts or numbers, or lists of them that change with every request.\n"
         "Only the loopback address is served unless --listen names another. Ctrl+C stops."));
     const QCommandLineOption help = parser.addHelpOption();
-    const QCommandLineOption port(QStringLiteral("port"), QStringLiteral("The port (default: a free one)."),
-                                  QStringLiteral("N"), QStringLiteral("0"));
-    const QCommandLineOption once(QStringLiteral("once"),
-                                  QStringLiteral("Answer requests for SECONDS, then stop."),
-                                  QStringLiteral("SECONDS"));
-    const QCommandLineOption values(QStringLiteral("values"), QStringLiteral("The NVs' simulated values."),
+    const QCommandLineOption port(
+        QStringLiteral("port"), QCoreApplication::translate("sketra-page", "The port (default: a free one)."),
+        QStringLiteral("N"), QStringLiteral("0"));
+    const QCommandLineOption once(
+        QStringLiteral("once"),
+        QCoreApplication::translate("sketra-page", "Answer requests for SECONDS, then stop."),
+        QStringLiteral("SECONDS"));
+    const QCommandLineOption values(QStringLiteral("values"),
+                                    QCoreApplication::translate("sketra-page", "The NVs' simulated values."),
                                     QStringLiteral("FILE.json"));
-    const QCommandLineOption listen(QStringLiteral("listen"),
-                                    QStringLiteral("The address to listen on (default 127.0.0.1)."),
-                                    QStringLiteral("ADDRESS"), QStringLiteral("127.0.0.1"));
+    const QCommandLineOption listen(
+        QStringLiteral("listen"),
+        QCoreApplication::translate("sketra-page", "The address to listen on (default 127.0.0.1)."),
+        QStringLiteral("ADDRESS"), QStringLiteral("127.0.0.1"));
     parser.addOptions({port, once, values, listen});
-    parser.addPositionalArgument(QStringLiteral("PAGE.html|FOLDER"),
-                                 QStringLiteral("What to serve (default: the current folder)."));
+    parser.addPositionalArgument(
+        QStringLiteral("PAGE.html|FOLDER"),
+        QCoreApplication::translate("sketra-page", "What to serve (default: the current folder)."));
 
     auto usage = [](const QString& text) { return toolio::usageError("sketra-page", text, QStringLiteral("serve")); };
     if (!parser.parse(QStringList{QStringLiteral("sketra-page serve")} + arguments))
@@ -80,24 +86,25 @@ int runServeCommand(const QStringList& arguments) {
     if (parser.isSet(help)) {
         QString text = parser.helpText();
         // The usage line names the program by its path; the command belongs there too.
-        text.replace(0, text.indexOf(u" [options]"), QStringLiteral("Usage: sketra-page serve"));
+        toolio::showCommandInUsage(text, QStringLiteral("sketra-page serve"));
         return toolio::writeStandardOutput("sketra-page", text.toLocal8Bit()) ? Ok : Failed;
     }
     if (parser.positionalArguments().size() > 1)
-        return usage(QStringLiteral("serve takes one page or folder"));
+        return usage(QCoreApplication::translate("sketra-page", "serve takes one page or folder"));
     bool numeric = false;
     const uint portNumber = parser.value(port).toUInt(&numeric);
     if (!numeric || portNumber > 65535)
-        return usage(QStringLiteral("--port must be a number from 0 to 65535"));
+        return usage(QCoreApplication::translate("sketra-page", "--port must be a number from 0 to 65535"));
     double seconds = 0;
     if (parser.isSet(once)) {
         seconds = parser.value(once).toDouble(&numeric);
         if (!numeric || seconds <= 0 || seconds > 86400)
-            return usage(QStringLiteral("--once must be a number of seconds above 0"));
+            return usage(
+                QCoreApplication::translate("sketra-page", "--once must be a number of seconds above 0"));
     }
     const QHostAddress address(parser.value(listen));
     if (address.isNull())
-        return usage(QStringLiteral("--listen must be an IP address"));
+        return usage(QCoreApplication::translate("sketra-page", "--listen must be an IP address"));
 
     const QString target = parser.positionalArguments().value(0, QStringLiteral("."));
     const QFileInfo info(target);
@@ -108,18 +115,21 @@ int runServeCommand(const QStringList& arguments) {
         // One page named is that page alone, not every file beside it.
         if (!info.fileName().endsWith(u".html", Qt::CaseInsensitive) &&
             !info.fileName().endsWith(u".htm", Qt::CaseInsensitive)) {
-            printPageError(QStringLiteral("%1 is no page (.html or .htm); serve takes a page or a folder")
+            printPageError(QCoreApplication::translate(
+                               "sketra-page", "%1 is no page (.html or .htm); serve takes a page or a folder")
                                .arg(webpage::quotedFileName(target)));
             return Failed;
         }
         server.servePageFile(info.filePath());
     } else {
-        printPageError(QStringLiteral("%1: no such page or folder").arg(webpage::quotedFileName(target)));
+        printPageError(QCoreApplication::translate("sketra-page", "%1: no such page or folder")
+                           .arg(webpage::quotedFileName(target)));
         return Failed;
     }
     if (parser.isSet(values)) {
         const QString path = parser.value(values);
-        const auto json = readBounded(path, qint64(16) * 1024 * 1024, QStringLiteral("for values"));
+        const auto json = readBounded(path, qint64(16) * 1024 * 1024,
+                                      QCoreApplication::translate("sketra-page", "for values"));
         if (!json)
             return Failed;
         QString error;
@@ -135,7 +145,7 @@ int runServeCommand(const QStringList& arguments) {
         printPageError(*warning);
     QString error;
     if (!server.listen(address, quint16(portNumber), &error)) {
-        printPageError(QStringLiteral("cannot listen on %1 port %2: %3")
+        printPageError(QCoreApplication::translate("sketra-page", "cannot listen on %1 port %2: %3")
                            .arg(address.toString(), QString::number(portNumber), error));
         return Failed;
     }

@@ -8,7 +8,7 @@
 
 #include <objectserver.h>
 #include <toolio.h>
-
+#include <translations.h>
 
 #include "deploycommand.h"
 #include "networkopener.h"
@@ -78,6 +78,8 @@ int main(int argc, char* argv[]) {
     noteStandardInput();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("sketra-page"));
+    // Before anything is said, --help included; Qt's own catalog words the parser's part of the help.
+    toolio::loadTranslations({QStringLiteral("sketra-tools"), QStringLiteral("qtbase")});
 
     // The commands on saved pages have command lines of their own.
     const QStringList words = QCoreApplication::arguments();
@@ -94,7 +96,8 @@ int main(int argc, char* argv[]) {
         return runTemplatesCommand(words.mid(2));
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
+    parser.setApplicationDescription(QCoreApplication::translate(
+        "sketra-page",
         "Generates the Orvane web page for NVs of a Zervo network, as the wizard does, without a window.\n"
         "\n"
         "  sketra-page [--database FILE | --server CONNINFO] --network NAME --list-paths\n"
@@ -129,40 +132,50 @@ int main(int argc, char* argv[]) {
         "on standard error and nothing is written), 2 for a wrong command line."));
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
-    const QCommandLineOption database(QStringLiteral("database"),
-                                      QStringLiteral("The network database (default: the global one)."),
-                                      QStringLiteral("FILE"));
-    const QCommandLineOption network(QStringLiteral("network"), QStringLiteral("The network to open."),
+    const QCommandLineOption database(
+        QStringLiteral("database"),
+        QCoreApplication::translate("sketra-page", "The network database (default: the global one)."),
+        QStringLiteral("FILE"));
+    const QCommandLineOption network(QStringLiteral("network"),
+                                     QCoreApplication::translate("sketra-page", "The network to open."),
                                      QStringLiteral("NAME"));
-    const QCommandLineOption listPaths(QStringLiteral("list-paths"),
-                                       QStringLiteral("Print the NV paths of the network's tree."));
+    const QCommandLineOption listPaths(
+        QStringLiteral("list-paths"),
+        QCoreApplication::translate("sketra-page", "Print the NV paths of the network's tree."));
     const QCommandLineOption location(
         QStringLiteral("location"),
-        QStringLiteral("Where the target NVs live: tavik or elsewhere (default)."),
+        QCoreApplication::translate("sketra-page",
+                                    "Where the target NVs live: tavik or elsewhere (default)."),
         QStringLiteral("tavik|elsewhere"), QStringLiteral("elsewhere"));
-    const QCommandLineOption kind(QStringLiteral("kind"),
-                                  QStringLiteral("The kind of page: raw or formatted (default)."),
-                                  QStringLiteral("raw|formatted"), QStringLiteral("formatted"));
+    const QCommandLineOption kind(
+        QStringLiteral("kind"),
+        QCoreApplication::translate("sketra-page", "The kind of page: raw or formatted (default)."),
+        QStringLiteral("raw|formatted"), QStringLiteral("formatted"));
     const QCommandLineOption templateOption(
         QStringLiteral("template"),
-        QStringLiteral("Make the page from a template: a file (with a / or ending in .html) or the\n"
-                       "name of a shipped or user template (see sketra-page templates)."),
+        QCoreApplication::translate(
+            "sketra-page", "Make the page from a template: a file (with a / or ending in .html) or the\n"
+                           "name of a shipped or user template (see sketra-page templates)."),
         QStringLiteral("FILE|NAME"));
-    const QCommandLineOption nv(QStringLiteral("nv"), QStringLiteral("An NV path for the page (repeatable)."),
-                                QStringLiteral("PATH"));
+    const QCommandLineOption nv(
+        QStringLiteral("nv"),
+        QCoreApplication::translate("sketra-page", "An NV path for the page (repeatable)."),
+        QStringLiteral("PATH"));
     const QCommandLineOption nvFile(
         QStringLiteral("nv-file"),
-        QStringLiteral("A UTF-8 file of NV paths, one a line, each at most 1 MiB "
-                       "(repeatable; - for standard input)."),
+        QCoreApplication::translate("sketra-page", "A UTF-8 file of NV paths, one a line, each at most 1 MiB "
+                                                   "(repeatable; - for standard input)."),
         QStringLiteral("FILE"));
     const QCommandLineOption output(
         QStringLiteral("output"),
-        QStringLiteral("Save the page to FILE instead of writing it out (- for standard output)."),
+        QCoreApplication::translate(
+            "sketra-page", "Save the page to FILE instead of writing it out (- for standard output)."),
         QStringLiteral("FILE"));
     const QCommandLineOption server(
         QStringLiteral("server"),
-        QStringLiteral("The site database server: a libpq connection string or service=NAME\n"
-                       "(default: $ZERVO_SERVER)."),
+        QCoreApplication::translate("sketra-page",
+                                    "The site database server: a libpq connection string or service=NAME\n"
+                                    "(default: $ZERVO_SERVER)."),
         QStringLiteral("CONNINFO"));
     parser.addOptions({database, server, network, listPaths, location, kind, templateOption, nv, nvFile, output});
 
@@ -176,25 +189,29 @@ int main(int argc, char* argv[]) {
     if (parser.isSet(version))
         return writeStdout(toolio::versionLine("sketra-page")) ? Success : Failed;
     if (!parser.positionalArguments().isEmpty())
-        return usageError(
-            QStringLiteral("unexpected argument \"%1\"").arg(parser.positionalArguments().first()));
+        return usageError(QCoreApplication::translate("sketra-page", "unexpected argument \"%1\"")
+                              .arg(parser.positionalArguments().first()));
     if (parser.isSet(server) && parser.isSet(database))
-        return usageError(QStringLiteral("--server and --database name two databases; give one of them"));
+        return usageError(QCoreApplication::translate(
+            "sketra-page", "--server and --database name two databases; give one of them"));
     if (!parser.isSet(network))
-        return usageError(QStringLiteral("--network is required"));
+        return usageError(QCoreApplication::translate("sketra-page", "--network is required"));
     const QString locationValue = parser.value(location);
     if (locationValue != u"tavik" && locationValue != u"elsewhere")
-        return usageError(QStringLiteral("--location must be tavik or elsewhere"));
+        return usageError(
+            QCoreApplication::translate("sketra-page", "--location must be tavik or elsewhere"));
     const QString kindValue = parser.value(kind);
     if (kindValue != u"raw" && kindValue != u"formatted")
-        return usageError(QStringLiteral("--kind must be raw or formatted"));
+        return usageError(QCoreApplication::translate("sketra-page", "--kind must be raw or formatted"));
     if (parser.isSet(kind) && parser.isSet(templateOption))
-        return usageError(QStringLiteral("--kind and --template name two kinds of page; give one of them"));
+        return usageError(QCoreApplication::translate(
+            "sketra-page", "--kind and --template name two kinds of page; give one of them"));
     const bool listing = parser.isSet(listPaths);
     if (listing && parser.isSet(templateOption))
-        return usageError(QStringLiteral("--list-paths takes no --template"));
+        return usageError(QCoreApplication::translate("sketra-page", "--list-paths takes no --template"));
     if (listing && (parser.isSet(nv) || parser.isSet(nvFile) || parser.isSet(output) || parser.isSet(kind)))
-        return usageError(QStringLiteral("--list-paths takes no --nv, --nv-file, --kind or --output"));
+        return usageError(QCoreApplication::translate(
+            "sketra-page", "--list-paths takes no --nv, --nv-file, --kind or --output"));
 
     RequestedPaths requested;
     for (const QString& path : parser.values(nv))
@@ -206,7 +223,7 @@ int main(int argc, char* argv[]) {
         }
     }
     if (!listing && requested.isEmpty())
-        return usageError(QStringLiteral("no NV path given (--nv or --nv-file)"));
+        return usageError(QCoreApplication::translate("sketra-page", "no NV path given (--nv or --nv-file)"));
 
     // A template's mistakes are told before the network is opened.
     std::optional<webpage::PageTemplate> pageTemplate;
@@ -237,9 +254,12 @@ int main(int argc, char* argv[]) {
     if (listing) {
         // A path --nv-file could not read back is refused before a line is written.
         if (const qsizetype longest = view->paths.longestPathBytes(); longest > NvPathList::lineBytesBound) {
-            printError(QStringLiteral("the network holds an NV path of %1 bytes, longer than the %2 KiB "
-                                      "--nv-file reads; nothing was listed")
-                           .arg(QString::number(longest), QString::number(NvPathList::lineBytesBound / 1024)));
+            printError(
+                QCoreApplication::translate(
+                    "sketra-page", "the network holds an NV path of %1 bytes, longer than the %2 KiB "
+                                   "--nv-file reads; nothing was listed")
+                    .arg(longest)
+                    .arg(NvPathList::lineBytesBound / 1024));
             return Failed;
         }
         return view->paths.write(writeStdout) ? Success : Failed;

@@ -1,5 +1,6 @@
 // The template side of sketra-page: the list of templates and a page made through one.
 
+#include <QCoreApplication>
 #include <QTextStream>
 
 #include "outputwindowhost.h"
@@ -10,7 +11,8 @@
 
 int runTemplatesCommand(const QStringList& arguments) {
     if (!arguments.isEmpty()) {
-        printPageError(QStringLiteral("\"templates\" takes no arguments (see --help)"));
+        printPageError(
+            QCoreApplication::translate("sketra-page", "\"templates\" takes no arguments (see --help)"));
         return 2;
     }
     const std::vector<webpage::TemplateEntry> entries = webpage::listTemplates();
@@ -29,8 +31,10 @@ int runTemplatesCommand(const QStringList& arguments) {
 std::optional<webpage::PageTemplate> loadNamedTemplate(const QString& fileOrName) {
     const std::optional<QString> path = webpage::findTemplate(fileOrName);
     if (!path) {
-        printPageError(QStringLiteral("no template is named \"%1\" (sketra-page templates lists them; a file is "
-                                      "given with a \"/\" or as NAME.html)")
+        printPageError(QCoreApplication::translate(
+                           "sketra-page",
+                           "no template is named \"%1\" (sketra-page templates lists them; a file is "
+                           "given with a \"/\" or as NAME.html)")
                            .arg(fileOrName));
         return std::nullopt;
     }
@@ -64,7 +68,8 @@ int writeTemplatePage(const webpage::PageTemplate& pageTemplate, OutputWindowHos
             },
             outputFile);
         if (failure && !failure->file.isEmpty()) {
-            printPageError(failure->text() + QStringLiteral(" (nothing was written)"));
+            printPageError(
+                QCoreApplication::translate("sketra-page", "%1 (nothing was written)").arg(failure->text()));
             return 1;
         }
         if (!saved.ok) {
@@ -77,7 +82,8 @@ int writeTemplatePage(const webpage::PageTemplate& pageTemplate, OutputWindowHos
     // (a page over the limit writes nothing), then again to be written.
     if (const auto failure =
             webpage::renderTemplatePage(pageTemplate, data, nvs, [](QByteArrayView) { return true; })) {
-        printPageError(failure->text() + QStringLiteral(" (nothing was written)"));
+        printPageError(
+            QCoreApplication::translate("sketra-page", "%1 (nothing was written)").arg(failure->text()));
         return 1;
     }
     return webpage::renderTemplatePage(pageTemplate, data, nvs, writeStandardOutput) ? 1 : 0;

@@ -5,6 +5,7 @@
 #include "networkgenerator.h"
 #include "objectserver.h"
 #include "toolio.h"
+#include "translations.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -41,10 +42,9 @@ int writeOut(const QByteArray& bytes) {
 // Help as the user typed the program, not as the kernel started it.
 int printHelp(const QCommandLineParser& parser, const QString& command) {
     QString text = parser.helpText();
-    const QString program = QCoreApplication::arguments().constFirst();
     const QString shown =
         command.isEmpty() ? QStringLiteral("zervo-netdb") : QStringLiteral("zervo-netdb ") + command;
-    text.replace(QStringLiteral("Usage: ") + program, QStringLiteral("Usage: ") + shown);
+    toolio::showCommandInUsage(text, shown);
     return writeOut(text.toLocal8Bit());
 }
 
@@ -55,7 +55,9 @@ std::optional<QByteArray> readDescription(const QString& fileName) {
     const bool opened = fileName == QLatin1String("-")
                             ? file.open(stdin, QIODevice::ReadOnly)
                             : (file.setFileName(fileName), file.open(QIODevice::ReadOnly));
-    const QString shown = fileName == QLatin1String("-") ? QStringLiteral("standard input") : fileName;
+    const QString shown = fileName == QLatin1String("-")
+                              ? QCoreApplication::translate("zervo-netdb", "standard input")
+                              : fileName;
     if (!opened) {
         printError(QStringLiteral("%1: %2").arg(shown, file.errorString()));
         return std::nullopt;
@@ -75,7 +77,8 @@ std::optional<QByteArray> readDescription(const QString& fileName) {
         }
         json += chunk;
     }
-    printError(QStringLiteral("%1: the description is larger than %2 MiB, the most an import reads")
+    printError(QCoreApplication::translate(
+                   "zervo-netdb", "%1: the description is larger than %2 MiB, the most an import reads")
                    .arg(shown)
                    .arg(limit / (1024 * 1024)));
     return std::nullopt;
@@ -98,10 +101,11 @@ bool parseCommand(QCommandLineParser& parser, const QStringList& arguments, cons
         return false;
     }
     if (parser.positionalArguments().size() != expectedPositionals) {
-        status = usageError(parser.positionalArguments().size() < expectedPositionals
-                                ? QStringLiteral("%1: missing argument").arg(command)
-                                : QStringLiteral("%1: too many arguments").arg(command),
-                            command);
+        status = usageError(
+            parser.positionalArguments().size() < expectedPositionals
+                ? QCoreApplication::translate("zervo-netdb", "%1: missing argument").arg(command)
+                : QCoreApplication::translate("zervo-netdb", "%1: too many arguments").arg(command),
+            command);
         return false;
     }
     return true;
@@ -109,12 +113,14 @@ bool parseCommand(QCommandLineParser& parser, const QStringList& arguments, cons
 
 int runImport(const Database& database, const QStringList& arguments) {
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
+    parser.setApplicationDescription(QCoreApplication::translate(
+        "zervo-netdb",
         "Adds the networks of a JSON network description to the database. A network whose name the\n"
         "database holds already is refused. All or nothing: on any error the database is unchanged.\n"
         "A description may be at most 256 MiB and nest subsystems at most 100 deep."));
-    parser.addPositionalArgument(QStringLiteral("FILE.json"),
-                                 QStringLiteral("The network description; - reads standard input."));
+    parser.addPositionalArgument(
+        QStringLiteral("FILE.json"),
+        QCoreApplication::translate("zervo-netdb", "The network description; - reads standard input."));
     int status = 0;
     if (!parseCommand(parser, arguments, QStringLiteral("import"), 1, status))
         return status;
@@ -133,9 +139,10 @@ int runImport(const Database& database, const QStringList& arguments) {
 
 int runExport(const Database& database, const QStringList& arguments) {
     QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("Prints the description of one network, with the database's network interfaces."));
-    parser.addPositionalArgument(QStringLiteral("NAME"), QStringLiteral("The network's name (exact)."));
+    parser.setApplicationDescription(QCoreApplication::translate(
+        "zervo-netdb", "Prints the description of one network, with the database's network interfaces."));
+    parser.addPositionalArgument(QStringLiteral("NAME"),
+                                 QCoreApplication::translate("zervo-netdb", "The network's name (exact)."));
     int status = 0;
     if (!parseCommand(parser, arguments, QStringLiteral("export"), 1, status))
         return status;
@@ -146,8 +153,8 @@ int runExport(const Database& database, const QStringList& arguments) {
 
 int runList(const Database& database, const QStringList& arguments) {
     QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("Prints the network names in the object server's order, one a line."));
+    parser.setApplicationDescription(QCoreApplication::translate(
+        "zervo-netdb", "Prints the network names in the object server's order, one a line."));
     int status = 0;
     if (!parseCommand(parser, arguments, QStringLiteral("list"), 0, status))
         return status;
@@ -161,25 +168,33 @@ int runList(const Database& database, const QStringList& arguments) {
 
 int runGenerate(const Database& database, const QStringList& arguments) {
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
+    parser.setApplicationDescription(QCoreApplication::translate(
+        "zervo-netdb",
         "Adds a synthetic network: S top-level subsystems, each with a chain of L nested ones, D devices in\n"
         "every subsystem, each device with N NVs shared out among O Corlex objects, and every K-th device\n"
         "a Tavik device."));
-    parser.addPositionalArgument(QStringLiteral("NAME"), QStringLiteral("The new network's name."));
-    const QCommandLineOption subsystems(QStringLiteral("subsystems"), QStringLiteral("Top-level subsystems."),
+    parser.addPositionalArgument(QStringLiteral("NAME"),
+                                 QCoreApplication::translate("zervo-netdb", "The new network's name."));
+    const QCommandLineOption subsystems(QStringLiteral("subsystems"),
+                                        QCoreApplication::translate("zervo-netdb", "Top-level subsystems."),
                                         QStringLiteral("S"));
-    const QCommandLineOption devices(QStringLiteral("devices"), QStringLiteral("Devices in each subsystem."),
+    const QCommandLineOption devices(QStringLiteral("devices"),
+                                     QCoreApplication::translate("zervo-netdb", "Devices in each subsystem."),
                                      QStringLiteral("D"));
-    const QCommandLineOption objects(QStringLiteral("objects"), QStringLiteral("Corlex objects per device."),
+    const QCommandLineOption objects(QStringLiteral("objects"),
+                                     QCoreApplication::translate("zervo-netdb", "Corlex objects per device."),
                                      QStringLiteral("O"));
-    const QCommandLineOption nvs(QStringLiteral("nvs"), QStringLiteral("NVs per device."),
+    const QCommandLineOption nvs(QStringLiteral("nvs"),
+                                 QCoreApplication::translate("zervo-netdb", "NVs per device."),
                                  QStringLiteral("N"));
     const QCommandLineOption tavikEvery(
-        QStringLiteral("tavik-every"), QStringLiteral("Every K-th device is a Tavik device (default: none)."),
+        QStringLiteral("tavik-every"),
+        QCoreApplication::translate("zervo-netdb", "Every K-th device is a Tavik device (default: none)."),
         QStringLiteral("K"), QStringLiteral("0"));
     const QCommandLineOption depth(
         QStringLiteral("depth"),
-        QStringLiteral("Nested subsystems below each top-level one (default: 0, at most 99)."),
+        QCoreApplication::translate("zervo-netdb",
+                                    "Nested subsystems below each top-level one (default: 0, at most 99)."),
         QStringLiteral("L"), QStringLiteral("0"));
     parser.addOptions({subsystems, devices, objects, nvs, tavikEvery, depth});
     int status = 0;
@@ -196,12 +211,14 @@ int runGenerate(const Database& database, const QStringList& arguments) {
         const QString name = option->names().constFirst();
         const bool required = option->defaultValues().isEmpty();
         if (required && !parser.isSet(*option))
-            return usageError(QStringLiteral("generate: --%1 is required").arg(name),
-                              QStringLiteral("generate"));
+            return usageError(
+                QCoreApplication::translate("zervo-netdb", "generate: --%1 is required").arg(name),
+                QStringLiteral("generate"));
         bool ok = false;
         *target = parser.value(*option).toInt(&ok);
         if (!ok || *target < 0)
-            return usageError(QStringLiteral("generate: --%1 needs a whole number of 0 or more, not '%2'")
+            return usageError(QCoreApplication::translate(
+                                  "zervo-netdb", "generate: --%1 needs a whole number of 0 or more, not '%2'")
                                   .arg(name, parser.value(*option)),
                               QStringLiteral("generate"));
     }
@@ -217,14 +234,17 @@ int runGenerate(const Database& database, const QStringList& arguments) {
 std::optional<ServerAddress> requireServer(const Database& database, const QString& command, int& status) {
     if (!database.server)
         status = usageError(
-            QStringLiteral("%1: works on a site server only; give --server or set ZERVO_SERVER").arg(command),
+            QCoreApplication::translate("zervo-netdb",
+                                        "%1: works on a site server only; give --server or set ZERVO_SERVER")
+                .arg(command),
             command);
     return database.server;
 }
 
 int runInit(const Database& database, const QStringList& arguments) {
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
+    parser.setApplicationDescription(QCoreApplication::translate(
+        "zervo-netdb",
         "Creates the network database's tables on the server's database. A database that holds\n"
         "any other table is refused and left as it is."));
     int status = 0;
@@ -241,13 +261,16 @@ int runCopy(const Database& database, const QStringList& arguments, bool push) {
     const QString command = push ? QStringLiteral("push") : QStringLiteral("pull");
     QCommandLineParser parser;
     parser.setApplicationDescription(
-        push
-            ? QStringLiteral("Copies every network of a network database file up to the server. All or\n"
-                             "nothing: a network name the server holds already refuses the whole copy.")
-            : QStringLiteral("Copies every network of the server down into a network database file\n"
-                             "(created when missing). All or nothing: a network name the file holds already\n"
-                             "refuses the whole copy."));
-    parser.addPositionalArgument(QStringLiteral("FILE.db"), QStringLiteral("The network database file."));
+        push ? QCoreApplication::translate(
+                   "zervo-netdb", "Copies every network of a network database file up to the server. All or\n"
+                                  "nothing: a network name the server holds already refuses the whole copy.")
+             : QCoreApplication::translate(
+                   "zervo-netdb",
+                   "Copies every network of the server down into a network database file\n"
+                   "(created when missing). All or nothing: a network name the file holds already\n"
+                   "refuses the whole copy."));
+    parser.addPositionalArgument(QStringLiteral("FILE.db"),
+                                 QCoreApplication::translate("zervo-netdb", "The network database file."));
     int status = 0;
     if (!parseCommand(parser, arguments, command, 1, status))
         return status;
@@ -270,9 +293,12 @@ int main(int argc, char* argv[]) {
     toolio::letClosedOutputEndProgram();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("zervo-netdb"));
+    // Before anything is said, --help included; Qt's own catalog words the parser's part of the help.
+    toolio::loadTranslations({QStringLiteral("sketra-tools"), QStringLiteral("qtbase")});
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
+    parser.setApplicationDescription(QCoreApplication::translate(
+        "zervo-netdb",
         "Manages a network database.\n\n"
         "Commands:\n"
         "  import FILE.json   add the networks of a description\n"
@@ -286,18 +312,21 @@ int main(int argc, char* argv[]) {
         "commands work on a site database server; otherwise on the file --database names, else the\n"
         "global network database: $ZERVO_DATABASE, else network.db in the per-user data folder."));
     const QCommandLineOption databaseOption(
-        QStringLiteral("database"), QStringLiteral("The network database file."), QStringLiteral("FILE"));
+        QStringLiteral("database"), QCoreApplication::translate("zervo-netdb", "The network database file."),
+        QStringLiteral("FILE"));
     const QCommandLineOption serverOption(
         QStringLiteral("server"),
-        QStringLiteral("The site database server: a libpq connection string or service=NAME. Passwords\n"
-                       "come from ~/.pgpass, PGPASSFILE or the server's own authentication."),
+        QCoreApplication::translate(
+            "zervo-netdb", "The site database server: a libpq connection string or service=NAME. Passwords\n"
+                           "come from ~/.pgpass, PGPASSFILE or the server's own authentication."),
         QStringLiteral("CONNINFO"));
     parser.addOption(databaseOption);
     parser.addOption(serverOption);
     parser.addHelpOption();
     const QCommandLineOption versionOption = parser.addVersionOption();
-    parser.addPositionalArgument(QStringLiteral("command"),
-                                 QStringLiteral("import, export, list, generate, init, push or pull."));
+    parser.addPositionalArgument(
+        QStringLiteral("command"),
+        QCoreApplication::translate("zervo-netdb", "import, export, list, generate, init, push or pull."));
     parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
     if (!parser.parse(QCoreApplication::arguments()))
         return usageError(parser.errorText(), {});
@@ -309,14 +338,16 @@ int main(int argc, char* argv[]) {
             return printHelp(parser, {});
         if (parser.isSet(versionOption))
             return writeOut(toolio::versionLine("zervo-netdb"));
-        return usageError(QStringLiteral("no command given"), {});
+        return usageError(QCoreApplication::translate("zervo-netdb", "no command given"), {});
     }
 
     const QString command = positionals.first();
     // A command's parser expects the program name first.
     const QStringList commandArguments = QStringList{given.constFirst()} + positionals.mid(1);
     if (parser.isSet(serverOption) && parser.isSet(databaseOption))
-        return usageError(QStringLiteral("--server and --database name two databases; give one of them"), {});
+        return usageError(QCoreApplication::translate(
+                              "zervo-netdb", "--server and --database name two databases; give one of them"),
+                          {});
     const DatabaseChoice choice = chooseDatabase(
         parser.isSet(serverOption) ? std::optional(parser.value(serverOption)) : std::nullopt,
         parser.isSet(databaseOption) ? std::optional(parser.value(databaseOption)) : std::nullopt);
@@ -340,5 +371,5 @@ int main(int argc, char* argv[]) {
         printError(e.description());
         return Failed;
     }
-    return usageError(QStringLiteral("unknown command '%1'").arg(command), {});
+    return usageError(QCoreApplication::translate("zervo-netdb", "unknown command '%1'").arg(command), {});
 }

@@ -3,6 +3,7 @@
 
 #include "registry.h"
 #include "toolio.h"
+#include "translations.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -34,8 +35,7 @@ int printHelp(const QCommandLineParser& parser, const QString& command) {
     QString text = parser.helpText();
     const QString shown =
         command.isEmpty() ? QStringLiteral("zervo-reg") : QStringLiteral("zervo-reg ") + command;
-    text.replace(QStringLiteral("Usage: ") + QCoreApplication::arguments().constFirst(),
-                 QStringLiteral("Usage: ") + shown);
+    toolio::showCommandInUsage(text, shown);
     return toolio::writeStandardOutput("zervo-reg", text.toLocal8Bit()) ? 0 : Failed;
 }
 
@@ -51,16 +51,22 @@ public:
     Command(QString name, const char* description, const QStringList& arguments)
         : m_name(std::move(name))
         , m_arguments(arguments) {
-        m_parser.setApplicationDescription(QLatin1String(description));
+        m_parser.setApplicationDescription(QCoreApplication::translate("zervo-reg", description));
         m_parser.addHelpOption();
     }
     QCommandLineParser& parser() { return m_parser; }
     void argument(const char* name, const char* description) {
-        m_parser.addPositionalArgument(QLatin1String(name), QLatin1String(description));
+        m_parser.addPositionalArgument(QLatin1String(name),
+                                       QCoreApplication::translate("zervo-reg", description));
         ++m_expected;
     }
-    void keyArgument() { argument("KEY", "A backslash path below HKEY_LOCAL_MACHINE (\"\" for itself)."); }
-    void nameArgument() { argument("NAME", "The value's name (\"\" for the default value)."); }
+    void keyArgument() {
+        argument("KEY", QT_TRANSLATE_NOOP("zervo-reg",
+                                          "A backslash path below HKEY_LOCAL_MACHINE (\"\" for itself)."));
+    }
+    void nameArgument() {
+        argument("NAME", QT_TRANSLATE_NOOP("zervo-reg", "The value's name (\"\" for the default value)."));
+    }
 
     bool parse(int& status) {
         if (!m_parser.parse(m_arguments)) {
@@ -73,15 +79,18 @@ public:
         }
         const QStringList given = m_parser.positionalArguments();
         if (given.size() != m_expected) {
-            status = usage(given.size() < m_expected ? QStringLiteral("missing argument")
-                                                     : QStringLiteral("too many arguments"));
+            status = usage(given.size() < m_expected
+                               ? QCoreApplication::translate("zervo-reg", "missing argument")
+                               : QCoreApplication::translate("zervo-reg", "too many arguments"));
             return false;
         }
         for (const QString& text : given) {
             const bool latin1 =
                 std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() <= 0xff; });
             if (!latin1) {
-                status = usage(QStringLiteral("'%1' has characters outside ISO-8859-1").arg(text));
+                status =
+                    usage(QCoreApplication::translate("zervo-reg", "'%1' has characters outside ISO-8859-1")
+                              .arg(text));
                 return false;
             }
             m_bytes.append(text.toLatin1());
@@ -157,12 +166,14 @@ QByteArray shownName(const QByteArray& name) {
 int runList(const QStringList& arguments) {
     Command command(
         QStringLiteral("list"),
-        "Prints the key's subkeys, one line 'key NAME' each in the order they were created,\n"
-        "then its values, one line 'value<TAB>NAME<TAB>TYPE<TAB>HEX' each in the order they\n"
-        "were first written: TYPE is the type number, HEX the data in lower-case hexadecimal.\n"
-        "A NAME that holds a control character (a line break, a tab, ...) or begins with a\n"
-        "double quote is printed between double quotes, with \\n, \\r, \\t, \\\\, \\\" and \\xHH\n"
-        "(two hexadecimal digits) for the bytes that need it; every other NAME as it is.",
+        QT_TRANSLATE_NOOP(
+            "zervo-reg",
+            "Prints the key's subkeys, one line 'key NAME' each in the order they were created,\n"
+            "then its values, one line 'value<TAB>NAME<TAB>TYPE<TAB>HEX' each in the order they\n"
+            "were first written: TYPE is the type number, HEX the data in lower-case hexadecimal.\n"
+            "A NAME that holds a control character (a line break, a tab, ...) or begins with a\n"
+            "double quote is printed between double quotes, with \\n, \\r, \\t, \\\\, \\\" and \\xHH\n"
+            "(two hexadecimal digits) for the bytes that need it; every other NAME as it is."),
         arguments);
     command.keyArgument();
     int status = 0;
@@ -185,11 +196,13 @@ int runList(const QStringList& arguments) {
 }
 
 int runQuery(const QStringList& arguments) {
-    Command command(QStringLiteral("query"),
-                    "Prints a value's data and a line end: a dword (type 4) or qword (type 11) as a\n"
-                    "decimal number, any other value as text: its bytes up to the first zero byte, as\n"
-                    "they are (ISO-8859-1).",
-                    arguments);
+    Command command(
+        QStringLiteral("query"),
+        QT_TRANSLATE_NOOP("zervo-reg",
+                          "Prints a value's data and a line end: a dword (type 4) or qword (type 11) as a\n"
+                          "decimal number, any other value as text: its bytes up to the first zero byte, as\n"
+                          "they are (ISO-8859-1)."),
+        arguments);
     command.keyArgument();
     command.nameArgument();
     int status = 0;
@@ -238,7 +251,8 @@ QString encode(const QString& type, const QByteArray& text, quint32& number, QBy
                 return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
             });
         if (!hex)
-            return QStringLiteral("binary data must be pairs of hexadecimal digits, not '%1'")
+            return QCoreApplication::translate("zervo-reg",
+                                               "binary data must be pairs of hexadecimal digits, not '%1'")
                 .arg(QString::fromLatin1(text));
         data = QByteArray::fromHex(text);
         return {};
@@ -250,28 +264,34 @@ QString encode(const QString& type, const QByteArray& text, quint32& number, QBy
                   std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
         const uint value = ok ? text.toUInt(&ok, 10) : 0;
         if (!ok)
-            return QStringLiteral("a dword must be a whole number from 0 to 4294967295, not '%1'")
+            return QCoreApplication::translate(
+                       "zervo-reg", "a dword must be a whole number from 0 to 4294967295, not '%1'")
                 .arg(QString::fromLatin1(text));
         data.resize(4);
         qToLittleEndian<quint32>(value, data.data());
         return {};
     }
-    return QStringLiteral("unknown type '%1' (sz, expand_sz, binary or dword)").arg(type);
+    return QCoreApplication::translate("zervo-reg", "unknown type '%1' (sz, expand_sz, binary or dword)")
+        .arg(type);
 }
 
 int runSet(const QStringList& arguments) {
-    Command command(QStringLiteral("set"),
-                    "Writes a value, creating the key and every key above it that is missing. Text\n"
-                    "(sz, expand_sz) is stored as its ISO-8859-1 bytes without a terminating zero, binary\n"
-                    "data is given in hexadecimal, a dword in decimal (stored as 4 little-endian bytes).\n"
-                    "Put -- before a DATA that starts with '-'.",
-                    arguments);
+    Command command(
+        QStringLiteral("set"),
+        QT_TRANSLATE_NOOP(
+            "zervo-reg",
+            "Writes a value, creating the key and every key above it that is missing. Text\n"
+            "(sz, expand_sz) is stored as its ISO-8859-1 bytes without a terminating zero, binary\n"
+            "data is given in hexadecimal, a dword in decimal (stored as 4 little-endian bytes).\n"
+            "Put -- before a DATA that starts with '-'."),
+        arguments);
     command.keyArgument();
     command.nameArgument();
-    command.argument("DATA", "The value's data.");
-    const QCommandLineOption typeOption(QStringLiteral("type"),
-                                        QStringLiteral("sz, expand_sz, binary or dword (default: sz)."),
-                                        QStringLiteral("TYPE"), QStringLiteral("sz"));
+    command.argument("DATA", QT_TRANSLATE_NOOP("zervo-reg", "The value's data."));
+    const QCommandLineOption typeOption(
+        QStringLiteral("type"),
+        QCoreApplication::translate("zervo-reg", "sz, expand_sz, binary or dword (default: sz)."),
+        QStringLiteral("TYPE"), QStringLiteral("sz"));
     command.parser().addOption(typeOption);
     int status = 0;
     if (!command.parse(status))
@@ -295,26 +315,32 @@ int runSet(const QStringList& arguments) {
 
 int runDelete(const QStringList& arguments) {
     Command command(QStringLiteral("delete"),
-                    "Deletes the key with its values and everything below it, all at once: when a part\n"
-                    "of the tree is protected, or anything else fails, nothing is deleted.",
+                    QT_TRANSLATE_NOOP(
+                        "zervo-reg",
+                        "Deletes the key with its values and everything below it, all at once: when a part\n"
+                        "of the tree is protected, or anything else fails, nothing is deleted."),
                     arguments);
-    command.argument("KEY", "A backslash path below HKEY_LOCAL_MACHINE.");
+    command.argument("KEY", QT_TRANSLATE_NOOP("zervo-reg", "A backslash path below HKEY_LOCAL_MACHINE."));
     int status = 0;
     if (!command.parse(status))
         return status;
     const QByteArray& path = command.at(0);
     if (path.isEmpty())
-        return command.usage(QStringLiteral("HKEY_LOCAL_MACHINE itself cannot be deleted"));
+        return command.usage(
+            QCoreApplication::translate("zervo-reg", "HKEY_LOCAL_MACHINE itself cannot be deleted"));
     return deleteTree(HKEY_LOCAL_MACHINE, path.constData()) == ERROR_SUCCESS ? 0 : failed();
 }
 
 int runProtect(const QStringList& arguments, bool on) {
     const QString name = on ? QStringLiteral("protect") : QStringLiteral("unprotect");
-    Command command(name,
-                    on ? "Protects the key and everything below it: no subkey can be created there, no\n"
-                         "value written and no key deleted. Reading still works."
-                       : "Lifts the key's protection. A key below a protected key stays protected.",
-                    arguments);
+    Command command(
+        name,
+        on ? QT_TRANSLATE_NOOP(
+                 "zervo-reg", "Protects the key and everything below it: no subkey can be created there, no\n"
+                              "value written and no key deleted. Reading still works.")
+           : QT_TRANSLATE_NOOP("zervo-reg",
+                               "Lifts the key's protection. A key below a protected key stays protected."),
+        arguments);
     command.keyArgument();
     int status = 0;
     if (!command.parse(status))
@@ -328,9 +354,12 @@ int main(int argc, char* argv[]) {
     toolio::letClosedOutputEndProgram();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("zervo-reg"));
+    // Before anything is said, --help included; Qt's own catalog words the parser's part of the help.
+    toolio::loadTranslations({QStringLiteral("sketra-tools"), QStringLiteral("qtbase")});
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
+    parser.setApplicationDescription(QCoreApplication::translate(
+        "zervo-reg",
         "Reads and changes the registry hive: the keys below HKEY_LOCAL_MACHINE and their values.\n\n"
         "Commands:\n"
         "  list KEY             print the key's subkeys and values\n"
@@ -347,14 +376,16 @@ int main(int argc, char* argv[]) {
         "refused (status 1) and never changed.\n"
         "ZERVO_REGISTRY_READONLY=1 opens the hive read-only: inspect a hive without any risk of\n"
         "changing it."));
-    const QCommandLineOption registryOption(QStringLiteral("registry"),
-                                            QStringLiteral("The hive file (instead of $ZERVO_REGISTRY)."),
-                                            QStringLiteral("FILE"));
+    const QCommandLineOption registryOption(
+        QStringLiteral("registry"),
+        QCoreApplication::translate("zervo-reg", "The hive file (instead of $ZERVO_REGISTRY)."),
+        QStringLiteral("FILE"));
     parser.addOption(registryOption);
     parser.addHelpOption();
     const QCommandLineOption versionOption = parser.addVersionOption();
-    parser.addPositionalArgument(QStringLiteral("command"),
-                                 QStringLiteral("list, query, set, delete, protect or unprotect."));
+    parser.addPositionalArgument(
+        QStringLiteral("command"),
+        QCoreApplication::translate("zervo-reg", "list, query, set, delete, protect or unprotect."));
     parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
     if (!parser.parse(QCoreApplication::arguments()))
         return usageError(parser.errorText(), {});
@@ -364,11 +395,11 @@ int main(int argc, char* argv[]) {
             return printHelp(parser, {});
         if (parser.isSet(versionOption))
             return writeOut(toolio::versionLine("zervo-reg"));
-        return usageError(QStringLiteral("no command given"), {});
+        return usageError(QCoreApplication::translate("zervo-reg", "no command given"), {});
     }
     if (parser.isSet(registryOption)) {
         if (parser.value(registryOption).isEmpty())
-            return usageError(QStringLiteral("--registry needs a file name"), {});
+            return usageError(QCoreApplication::translate("zervo-reg", "--registry needs a file name"), {});
         qputenv("ZERVO_REGISTRY", parser.value(registryOption).toLocal8Bit());
     }
 
@@ -388,5 +419,5 @@ int main(int argc, char* argv[]) {
         return runProtect(commandArguments, true);
     if (command == QLatin1String("unprotect"))
         return runProtect(commandArguments, false);
-    return usageError(QStringLiteral("unknown command '%1'").arg(command), {});
+    return usageError(QCoreApplication::translate("zervo-reg", "unknown command '%1'").arg(command), {});
 }

@@ -1,5 +1,7 @@
 #include <objectserver.h>
 
+#include <QCoreApplication>
+
 #include "outputwindowhost.h"
 
 namespace webpage {
@@ -8,8 +10,8 @@ namespace {
 using Bar = GenerationBar;
 
 GenerationFailure failure(const char* where, qint32 number, const QString& description) {
-    return GenerationFailure{QLatin1String(where) + description + QStringLiteral(" (#") +
-                                 QString::number(number) + QStringLiteral(")   Exiting..."),
+    return GenerationFailure{QCoreApplication::translate("webpage", "Error in %1: %2 (#%3)   Exiting...")
+                                 .arg(QLatin1String(where), description, QString::number(number)),
                              number == objectserver::errors::ConnectionLost, description};
 }
 
@@ -34,13 +36,13 @@ HostGeneration fromHost(OutputWindowHost& host) {
                            .subsystems()
                            .item(QStringLiteral("ALL"));
     } catch (const objectserver::Error& error) {
-        throw failure("Error in generateHTML(): ", error.number(), error.description());
+        throw failure("generateHTML()", error.number(), error.description());
     }
     generation.lookup = [lookup = PageNvLookup(generation.options.elsewhere, allSubsystem)](const QString& nvPath) {
         try {
             return lookup(nvPath);
         } catch (const NvLookupFailure& error) {
-            throw failure("Error in generateHTML().getNvInfo(): ", error.number, error.description);
+            throw failure("generateHTML().getNvInfo()", error.number, error.description);
         }
     };
     return generation;

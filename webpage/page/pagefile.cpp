@@ -1,5 +1,6 @@
 #include "pagefile.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 
@@ -57,11 +58,14 @@ bool writeAll(int fd, QByteArrayView bytes) {
 }
 
 SaveOutcome failure(const QString& path, const QString& reason, const QString& consequence) {
-    return {false, QStringLiteral("The page could not be saved to %1:\n%2\n\n%3")
+    return {false, QCoreApplication::translate("webpage", "The page could not be saved to %1:\n%2\n\n%3")
                        .arg(quotedFileName(path), reason, consequence)};
 }
 
-const QString unchanged = QStringLiteral("Any earlier file of that name is unchanged.");
+// Asked for when told, so that it comes in the language loaded by then.
+QString unchanged() {
+    return QCoreApplication::translate("webpage", "Any earlier file of that name is unchanged.");
+}
 
 constexpr qint64 writeBehind = qint64(8) << 20;
 
@@ -73,13 +77,15 @@ bool writeAll(int fd, const PageBytes& bytes) {
 SaveOutcome writeToSpecialFile(const PageBytes& bytes, const QString& path) {
     const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
     if (fd < 0)
-        return failure(path, systemError(errno), QStringLiteral("Nothing was written."));
+        return failure(path, systemError(errno),
+                       QCoreApplication::translate("webpage", "Nothing was written."));
     const bool written = writeAll(fd, bytes);
     const int cause = errno;
     const bool closed = ::close(fd) == 0 || errno == EINTR;
     if (!written || !closed)
         return failure(path, systemError(written ? errno : cause),
-                       QStringLiteral("It is no regular file, so it was written directly; what it received "
+                       QCoreApplication::translate(
+                           "webpage", "It is no regular file, so it was written directly; what it received "
                                       "may be incomplete."));
     return {true, {}};
 }
@@ -89,7 +95,7 @@ SaveOutcome writeToSpecialFile(const PageBytes& bytes, const QString& path) {
 SaveOutcome writeInPlace(const QByteArray& bytes, const QString& path, const QString& folderProblem) {
     const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
     if (fd < 0)
-        return failure(path, folderProblem, unchanged);
+        return failure(path, folderProblem, unchanged());
     struct stat before = {};
     ::fstat(fd, &before);
     if (bytes.size() > before.st_size) {
@@ -98,7 +104,7 @@ SaveOutcome writeInPlace(const QByteArray& bytes, const QString& path, const QSt
             // The emulation may have grown the file; give it back its old length.
             [[maybe_unused]] const int ignored = ::ftruncate(fd, before.st_size);
             ::close(fd);
-            return failure(path, systemError(cause), unchanged);
+            return failure(path, systemError(cause), unchanged());
         }
     }
     const bool written = writeAll(fd, bytes) && ::ftruncate(fd, bytes.size()) == 0 && ::fsync(fd) == 0;
@@ -106,7 +112,8 @@ SaveOutcome writeInPlace(const QByteArray& bytes, const QString& path, const QSt
     const bool closed = ::close(fd) == 0;
     if (!written || !closed)
         return failure(path, systemError(written ? errno : cause),
-                       QStringLiteral("Its folder does not allow a new file beside it, so the file was "
+                       QCoreApplication::translate(
+                           "webpage", "Its folder does not allow a new file beside it, so the file was "
                                       "written in place; it is now incomplete."));
     return {true, {}};
 }
@@ -208,17 +215,24 @@ public:
     void line(const QString& text, qsizetype owner) {
         if (m_reason)
             return;
-        const QString tail = QStringLiteral(", which the page's character set (ISO-8859-1) cannot hold. "
-                                            "Nothing was written."); // no allocation: a literal
         const qsizetype at = firstUnencodable(text);
         if (at >= 0) {
-            const QString who = owner >= 0 ? QStringLiteral("The NV \"%1\"").arg(m_page.nvPath(owner))
-                                           : QStringLiteral("The page");
-            m_reason = who + QStringLiteral(" holds the character ") + describeCharacter(text, at) + tail;
+            m_reason = owner >= 0
+                           ? QCoreApplication::translate(
+                                 "webpage", "The NV \"%1\" holds the character %2, which the page's "
+                                            "character set (ISO-8859-1) cannot hold. Nothing was "
+                                            "written.")
+                                 .arg(m_page.nvPath(owner), describeCharacter(text, at))
+                           : QCoreApplication::translate(
+                                 "webpage", "The page holds the character %1, which the page's character "
+                                            "set (ISO-8859-1) cannot hold. Nothing was written.")
+                                 .arg(describeCharacter(text, at));
         } else if (!m_fileTitle.isEmpty() && text.contains(QLatin1String(formTarget))) {
             if (const qsizetype inTitle = firstUnencodable(m_fileTitle); inTitle >= 0)
-                m_reason = QStringLiteral("The file name %1 holds the character ").arg(quotedFileName(m_fileTitle)) +
-                           describeCharacter(m_fileTitle, inTitle) + tail;
+                m_reason = QCoreApplication::translate(
+                               "webpage", "The file name %1 holds the character %2, which the page's "
+                                          "character set (ISO-8859-1) cannot hold. Nothing was written.")
+                               .arg(quotedFileName(m_fileTitle), describeCharacter(m_fileTitle, inTitle));
         }
     }
     const std::optional<QString>& reason() const { return m_reason; }
@@ -259,7 +273,7 @@ SaveOutcome writePageFile(const PageBytes& bytes, const QString& path, const std
     // target, also one that does not exist yet.
     const QString destination = exists ? QFileInfo(path).canonicalFilePath() : writtenPath(path);
     if (destination.isEmpty())
-        return failure(path, systemError(errno), unchanged);
+        return failure(path, systemError(errno), unchanged());
     QByteArray temporary = QFile::encodeName(destination) + ".XXXXXX";
     // A signal that ends the program comes only once the new file is known to its handler.
     sigset_t ending;
@@ -286,7 +300,7 @@ SaveOutcome writePageFile(const PageBytes& bytes, const QString& path, const std
             });
             return writeInPlace(whole, path, systemError(cause));
         }
-        return failure(path, systemError(cause), unchanged);
+        return failure(path, systemError(cause), unchanged());
     }
     mode_t mode = exists ? target.st_mode & 07777 : 0;
     if (!exists) {
@@ -352,7 +366,7 @@ SaveOutcome writePageFile(const PageBytes& bytes, const QString& path, const std
     }
     if (failed != 0) {
         ::unlink(temporary.constData());
-        return failure(path, systemError(failed), unchanged);
+        return failure(path, systemError(failed), unchanged());
     }
     return {true, {}};
 }
@@ -362,7 +376,8 @@ SaveOutcome savePage(const CompactPage& page, const QString& path,
                      const std::function<void()>& waiting) {
     const QString fileTitle = QFileInfo(path).fileName();
     if (const auto reason = unencodableReason(page, fileTitle))
-        return {false, QStringLiteral("The page was not saved to %1.\n\n").arg(quotedFileName(path)) + *reason};
+        return {false, QCoreApplication::translate("webpage", "The page was not saved to %1.\n\n%2")
+                           .arg(quotedFileName(path), *reason)};
     // The saved copy names itself instead of the target: each target grows or shrinks by as much.
     const qint64 total = page.textLength() + 2;
     const auto written = [&](qint64 done) {

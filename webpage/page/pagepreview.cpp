@@ -1,5 +1,6 @@
 #include "pagepreview.h"
 
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -24,12 +25,14 @@ std::optional<SimulatedValues> SimulatedValues::fromJson(const QByteArray& json,
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(json, &parseError);
     if (parseError.error != QJsonParseError::NoError) {
-        *error =
-            QStringLiteral("not JSON: %1 at offset %2").arg(parseError.errorString()).arg(parseError.offset);
+        *error = QCoreApplication::translate("webpage", "not JSON: %1 at offset %2")
+                     .arg(parseError.errorString())
+                     .arg(parseError.offset);
         return std::nullopt;
     }
     if (!document.isObject()) {
-        *error = QStringLiteral("must be a JSON object of NV names or symbols and their values");
+        *error = QCoreApplication::translate("webpage",
+                                             "must be a JSON object of NV names or symbols and their values");
         return std::nullopt;
     }
     SimulatedValues values;
@@ -40,19 +43,23 @@ std::optional<SimulatedValues> SimulatedValues::fromJson(const QByteArray& json,
             for (const QJsonValue& item : it->toArray()) {
                 const auto text = jsonText(item);
                 if (!text) {
-                    *error = QStringLiteral("\"%1\": the list may hold only texts and numbers").arg(it.key());
+                    *error = QCoreApplication::translate("webpage",
+                                                         "\"%1\": the list may hold only texts and numbers")
+                                 .arg(it.key());
                     return std::nullopt;
                 }
                 list.append(*text);
             }
             if (list.isEmpty()) {
-                *error = QStringLiteral("\"%1\": the list is empty").arg(it.key());
+                *error = QCoreApplication::translate("webpage", "\"%1\": the list is empty").arg(it.key());
                 return std::nullopt;
             }
         } else if (const auto text = jsonText(*it)) {
             list.append(*text);
         } else {
-            *error = QStringLiteral("\"%1\": must be a text, a number or a list of them").arg(it.key());
+            *error =
+                QCoreApplication::translate("webpage", "\"%1\": must be a text, a number or a list of them")
+                    .arg(it.key());
             return std::nullopt;
         }
         values.m_configured.insert(it.key(), list);

@@ -1,6 +1,7 @@
 #include "pageserver.h"
 
 #include <QAbstractHttpServer>
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QHttpServerRequest>
@@ -487,8 +488,10 @@ std::optional<QString> PageServer::pageNameFromReferer(const QByteArray& referer
 std::optional<QString> listenWarning(const QHostAddress& address) {
     if (address.isLoopback())
         return std::nullopt;
-    return QStringLiteral("warning: listening on %1, not on the loopback address: anyone who can reach this "
-                          "machine there can read the served files and write the simulated values")
+    return QCoreApplication::translate("pageserver",
+                                       "warning: listening on %1, not on the loopback address: anyone "
+                                       "who can reach this machine there can read the served files and "
+                                       "write the simulated values")
         .arg(address.toString());
 }
 

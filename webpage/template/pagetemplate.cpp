@@ -1,5 +1,6 @@
 #include "pagetemplate.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -239,7 +240,8 @@ public:
             const QByteArray head = raw.first(std::max<qsizetype>(over, 0));
             const auto [line, column] = placeOf(QString::fromUtf8(head), QString::fromUtf8(head).size());
             fail(file, line, column,
-                 QStringLiteral("the template with its partials is larger than %1 MiB, the most read")
+                 QCoreApplication::translate(
+                     "pagetemplate", "the template with its partials is larger than %1 MiB, the most read")
                      .arg(templateSizeLimit >> 20));
         }
         QByteArrayView bytes(raw);
@@ -249,7 +251,8 @@ public:
             const QString head = QString::fromUtf8(bytes.first(bad));
             const auto [line, column] = placeOf(head, head.size());
             fail(file, line, column,
-                 QStringLiteral("the template is not UTF-8: the byte 0x%1 begins no UTF-8 character")
+                 QCoreApplication::translate(
+                     "pagetemplate", "the template is not UTF-8: the byte 0x%1 begins no UTF-8 character")
                      .arg(QString::number(quint8(bytes.at(bad)), 16).toUpper()));
         }
         // The page's line ends are CR LF whatever the template's: they are made when it is written.
@@ -293,9 +296,11 @@ private:
                 continue;
             const auto [line, column] = placeOf(text, match.capturedStart(1));
             fail(file, line, column,
-                 QStringLiteral("the template declares the character set \"%1\", but the page is written in "
-                                "ISO-8859-1 (characters outside it as numeric references): declare "
-                                "charset=iso-8859-1")
+                 QCoreApplication::translate(
+                     "pagetemplate",
+                     "the template declares the character set \"%1\", but the page is written in "
+                     "ISO-8859-1 (characters outside it as numeric references): declare "
+                     "charset=iso-8859-1")
                      .arg(match.captured(1)));
         }
     }
@@ -303,22 +308,30 @@ private:
     std::vector<Token> partial(const Token& at, QStringList& stack) {
         const QString& name = at.text;
         if (!partialName().match(name).hasMatch())
-            fail(at, QStringLiteral("the partial \"%1\" is no plain name: a partial is named by letters, digits, "
-                                    "- and _ only, and read from the template's own folder")
+            fail(at, QCoreApplication::translate(
+                         "pagetemplate",
+                         "the partial \"%1\" is no plain name: a partial is named by letters, digits, "
+                         "- and _ only, and read from the template's own folder")
                          .arg(name));
         if (m_folder.isEmpty())
-            fail(at, QStringLiteral("the partial \"%1\" cannot be read: the template has no folder").arg(name));
+            fail(at, QCoreApplication::translate(
+                         "pagetemplate", "the partial \"%1\" cannot be read: the template has no folder")
+                         .arg(name));
         if (stack.contains(name))
-            fail(at, QStringLiteral("the partial \"%1\" includes itself").arg(name));
+            fail(at,
+                 QCoreApplication::translate("pagetemplate", "the partial \"%1\" includes itself").arg(name));
         const QString path = QDir(m_folder).filePath(name + QStringLiteral(".mustache"));
         const QFileInfo info(path);
         // A link out of the folder is refused: a template reads its own folder's partials only.
         const QString folder = QFileInfo(m_folder).canonicalFilePath();
         if (!info.exists() || !info.canonicalFilePath().startsWith(folder + u'/') || !QFileInfo(info.canonicalFilePath()).isFile())
-            fail(at, QStringLiteral("the partial \"%1\" was not found: it is read from \"%2\"").arg(name, path));
+            fail(at, QCoreApplication::translate("pagetemplate",
+                                                 "the partial \"%1\" was not found: it is read from \"%2\"")
+                         .arg(name, path));
         QFile file(info.canonicalFilePath());
         if (!file.open(QIODevice::ReadOnly))
-            fail(at, QStringLiteral("the partial \"%1\" cannot be read: %2").arg(name, file.errorString()));
+            fail(at, QCoreApplication::translate("pagetemplate", "the partial \"%1\" cannot be read: %2")
+                         .arg(name, file.errorString()));
         const QByteArray bytes = file.read(templateSizeLimit + 1);
         stack.append(name);
         std::vector<Token> tokens = read(bytes, path, stack);
@@ -344,7 +357,9 @@ private:
             const qsizetype start = at + (triple ? 3 : 2);
             const qsizetype end = text.indexOf(closer, start);
             if (end < 0)
-                fail(file, line, column, QStringLiteral("the tag is not closed: no \"%1\" after it").arg(closer));
+                fail(file, line, column,
+                     QCoreApplication::translate("pagetemplate", "the tag is not closed: no \"%1\" after it")
+                         .arg(closer));
             QString inner = text.mid(start, end - start);
             Token token{Token::Variable, {}, file, line, column};
             if (triple) {
@@ -359,7 +374,9 @@ private:
                 case '&': token.kind = Token::Unescaped; break;
                 case '=':
                     fail(file, line, column,
-                         QStringLiteral("changing the delimiters ({{=...=}}) is not supported: the tags are {{ and }}"));
+                         QCoreApplication::translate(
+                             "pagetemplate",
+                             "changing the delimiters ({{=...=}}) is not supported: the tags are {{ and }}"));
                 default: break;
                 }
                 if (token.kind != Token::Variable)
@@ -367,7 +384,8 @@ private:
             }
             token.text = inner.trimmed();
             if (token.kind != Token::Comment && token.text.isEmpty())
-                fail(file, line, column, QStringLiteral("the tag names nothing"));
+                fail(file, line, column,
+                     QCoreApplication::translate("pagetemplate", "the tag names nothing"));
             tokens.push_back(std::move(token));
             pos = end + closer.size();
         }
@@ -408,12 +426,17 @@ QString tagText(const Token& token) {
 std::variant<PageTemplate, TemplateError> PageTemplate::load(const QString& path) {
     QFile file(path);
     if (QFileInfo(path).isDir())
-        return TemplateError{path, 1, 1, QStringLiteral("the template is a folder")};
+        return TemplateError{path, 1, 1,
+                             QCoreApplication::translate("pagetemplate", "the template is a folder")};
     if (!file.open(QIODevice::ReadOnly))
-        return TemplateError{path, 1, 1, QStringLiteral("the template cannot be read: %1").arg(file.errorString())};
+        return TemplateError{path, 1, 1,
+                             QCoreApplication::translate("pagetemplate", "the template cannot be read: %1")
+                                 .arg(file.errorString())};
     const QByteArray bytes = file.read(templateSizeLimit + 1);
     if (file.error() != QFileDevice::NoError)
-        return TemplateError{path, 1, 1, QStringLiteral("the template cannot be read: %1").arg(file.errorString())};
+        return TemplateError{path, 1, 1,
+                             QCoreApplication::translate("pagetemplate", "the template cannot be read: %1")
+                                 .arg(file.errorString())};
     return fromText(bytes, path, QFileInfo(path).absolutePath());
 }
 
@@ -442,14 +465,18 @@ std::variant<PageTemplate, TemplateError> PageTemplate::fromText(const QByteArra
             const QString& name = token.text;
             if (token.kind == Token::Close) {
                 if (open.empty())
-                    reader.fail(token, QStringLiteral("\"{{/%1}}\" closes no section").arg(name));
+                    reader.fail(token,
+                                QCoreApplication::translate("pagetemplate", "\"{{/%1}}\" closes no section")
+                                    .arg(name));
                 const Token& opener = tokens[open.back()];
                 if (opener.text != name)
-                    reader.fail(token, QStringLiteral("\"{{/%1}}\" does not close the section \"%2\" opened at "
-                                                      "line %3, column %4")
-                                           .arg(name, opener.text)
-                                           .arg(opener.line)
-                                           .arg(opener.column));
+                    reader.fail(token,
+                                QCoreApplication::translate(
+                                    "pagetemplate", "\"{{/%1}}\" does not close the section \"%2\" opened at "
+                                                    "line %3, column %4")
+                                    .arg(name, opener.text)
+                                    .arg(opener.line)
+                                    .arg(opener.column));
                 open.pop_back();
                 if (open.empty())
                     inList = false;
@@ -457,14 +484,18 @@ std::variant<PageTemplate, TemplateError> PageTemplate::fromText(const QByteArra
             }
             if (isListName(name)) {
                 if (token.kind == Token::Variable || token.kind == Token::Unescaped)
-                    reader.fail(token, QStringLiteral("\"%1\" is a list: repeat a part of the page for each NV with "
-                                                      "{{#%1}}...{{/%1}}")
+                    reader.fail(token, QCoreApplication::translate(
+                                           "pagetemplate",
+                                           "\"%1\" is a list: repeat a part of the page for each NV with "
+                                           "{{#%1}}...{{/%1}}")
                                            .arg(name));
                 if (token.kind == Token::Section && !open.empty()) {
                     const Token& outer = tokens[open.front()];
-                    reader.fail(token, QStringLiteral("the list \"%1\" stands inside the section \"%2\" opened at "
-                                                      "line %3, column %4: a list section stands at the top of "
-                                                      "the template")
+                    reader.fail(token, QCoreApplication::translate(
+                                           "pagetemplate",
+                                           "the list \"%1\" stands inside the section \"%2\" opened at "
+                                           "line %3, column %4: a list section stands at the top of "
+                                           "the template")
                                            .arg(name, outer.text)
                                            .arg(outer.line)
                                            .arg(outer.column));
@@ -473,21 +504,28 @@ std::variant<PageTemplate, TemplateError> PageTemplate::fromText(const QByteArra
                     inList = true;
             } else if (templateNvNames().contains(name)) {
                 if (!inList)
-                    reader.fail(token, QStringLiteral("\"%1\" is a name of an NV, known only inside {{#inputs}}, "
-                                                      "{{#outputs}} or {{#nvs}}")
+                    reader.fail(token, QCoreApplication::translate(
+                                           "pagetemplate",
+                                           "\"%1\" is a name of an NV, known only inside {{#inputs}}, "
+                                           "{{#outputs}} or {{#nvs}}")
                                            .arg(name));
             } else if (!templatePageNames().contains(name)) {
                 const QString nearest = nearestName(name);
-                reader.fail(token, QStringLiteral("unknown name \"%1\"").arg(name) +
-                                       (nearest.isEmpty() ? QString()
-                                                          : QStringLiteral(" (did you mean \"%1\"?)").arg(nearest)));
+                reader.fail(token,
+                            nearest.isEmpty()
+                                ? QCoreApplication::translate("pagetemplate", "unknown name \"%1\"").arg(name)
+                                : QCoreApplication::translate("pagetemplate",
+                                                              "unknown name \"%1\" (did you mean \"%2\"?)")
+                                      .arg(name, nearest));
             }
             if (token.kind == Token::Section || token.kind == Token::Inverted)
                 open.push_back(i);
         }
         if (!open.empty()) {
             const Token& opener = tokens[open.back()];
-            reader.fail(opener, QStringLiteral("the section \"%1\" is not closed: no {{/%1}} after it").arg(opener.text));
+            reader.fail(opener, QCoreApplication::translate(
+                                    "pagetemplate", "the section \"%1\" is not closed: no {{/%1}} after it")
+                                    .arg(opener.text));
         }
 
         // The list sections' tags take their lines with them when they stand alone.

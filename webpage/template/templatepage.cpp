@@ -1,5 +1,6 @@
 #include "templatepage.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 
 #include <algorithm>
@@ -422,9 +423,11 @@ void renderPart(PageTemplate::Segment& segment, const std::vector<NameId>& names
 
 TemplateError overLimit(const PageTemplate::Segment& segment, qint64 limit) {
     return TemplateError{segment.file, segment.line, segment.column,
-                         QStringLiteral("the page grows past %1 here, the most written for a page")
-                             .arg(limit % (1 << 20) == 0 ? QString(QString::number(limit >> 20) + u" MiB")
-                                                         : QString(QString::number(limit) + u" bytes"))};
+                         QCoreApplication::translate("pagetemplate",
+                                                     "the page grows past %1 here, the most written for a page")
+                             .arg(limit % (1 << 20) == 0
+                                      ? QCoreApplication::translate("pagetemplate", "%1 MiB").arg(limit >> 20)
+                                      : QCoreApplication::translate("pagetemplate", "%1 bytes").arg(limit))};
 }
 
 // Renders every part in page order into write; before(position, segment, nv) hears where each
