@@ -15,6 +15,8 @@ void loadAppResources() {
 QFont compactFont() {
     QFont font;
     font.setFamilies({QStringLiteral("DejaVu Sans")});
-    font.setPixelSize(10);
+    // Ten pixels at the usual 96 dots per inch, in points so that it grows with the desktop's
+    // font resolution (its large-text setting) as the windows' twips do.
+    font.setPointSizeF(7.5);
     return font;
 }

@@ -24,6 +24,7 @@
 #include <QToolTip>
 
 #include <algorithm>
+#include <cstdlib>
 #include <utility>
 
 #include "appresources.h"
@@ -48,6 +49,8 @@
 #include "twips.h"
 #include "verifiednvlist.h"
 #include "webtag.h"
+
+#include "textfit.h" // captions that outgrow the design
 
 namespace {
 
@@ -199,6 +202,7 @@ fMain::fMain(ProgramState& state, const QString& databasePath, QWidget* parent)
     connect(m_tmrGeneral, &QTimer::timeout, m_tmrGeneral, &QTimer::stop);
 
     buildControls();
+    growForCaptions();
 
     m_opener = std::make_unique<NetworkOpener>(
         *m_ombrixOS, *this, [this] { return m_state.startedByDirector(); },
@@ -256,6 +260,8 @@ void fMain::buildControls() {
     // cmdPlugin is the window's cancel button.
     connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, m_cmdPlugin,
             &QPushButton::click);
+    // The side picture opens About on a click; F1 is the same for a user without a pointer.
+    connect(new QShortcut(QKeySequence(Qt::Key_F1), this), &QShortcut::activated, this, &fMain::showAbout);
 
     // Below the visible part of the window, under the status bar.
     m_cmdDummyFocus = placed(new FocusDecoy(tr("Dummy Focus"), this), "cmdDummyFocus", 1560, 3840, 1215, 255);
@@ -297,6 +303,19 @@ void fMain::buildControls() {
         }
     }
     stretch(m_cmdFloat, MoveX);
+}
+
+void fMain::growForCaptions() {
+    m_growth = textfit::growth(*this);
+    if (m_growth == 1.0)
+        return;
+    for (Stretched& s : m_stretched)
+        s.design = textfit::grown(s.design, m_growth);
+    m_picture4->setGeometry(textfit::grown(m_picture4->geometry(), m_growth));
+    m_lblAreWeInEngineeredMode->setGeometry(textfit::grown(m_lblAreWeInEngineeredMode->geometry(), m_growth));
+    setMinimumSize(textfit::grown(minimumSize(), m_growth));
+    resize(minimumSize());
+    placeStretched();
 }
 
 void fMain::stretch(QWidget* widget, int how) {
@@ -462,7 +481,9 @@ void fMain::applyActivationSize() {
     // The outer size is the least one; the client area is what the frame leaves of it. A window the
     // user made larger keeps its size.
     const QSize frame = frameGeometry().size() - geometry().size();
-    const QSize least = QSize(twips::toPixelsX(windowWidth), twips::toPixelsY(windowHeight)) - frame;
+    const QSize least =
+        textfit::grown(QSize(twips::toPixelsX(windowWidth), twips::toPixelsY(windowHeight)), m_growth) -
+        frame;
     setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     setMinimumSize(least);
     if (width() < least.width() || height() < least.height())
@@ -479,7 +500,7 @@ bool fMain::event(QEvent* event) {
 void fMain::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     placeStretched();
-    const int barHeight = twips::toPixelsY(statusBarHeight);
+    const int barHeight = textfit::grown(twips::toPixelsY(statusBarHeight), m_growth);
     m_barStatusMsg->setGeometry(0, height() - barHeight, width(), barHeight);
 }
 
@@ -657,6 +678,22 @@ QList<QWidget*> fMain::tabChain() const {
             option && option->group() && option->group()->exclusive() && !option->isChecked())
             continue;
         chain.append(w);
+    }
+    // In the order the eye reads the step, whatever order the controls were made in (Float over
+    // the tree's corner, a find bar made on the first Ctrl+F): row by row, each row from the left.
+    // Two controls share a row when their middles lie within half the lower one's height.
+    const auto place = [this](const QWidget* w) { return QRect(w->mapTo(this, QPoint(0, 0)), w->size()); };
+    const auto readsBefore = [](const QRect& a, const QRect& b) {
+        const int rowTolerance = std::min(a.height(), b.height()) / 2;
+        if (std::abs(a.center().y() - b.center().y()) <= rowTolerance)
+            return a.left() < b.left();
+        return a.center().y() < b.center().y();
+    };
+    // An insertion sort: it keeps the chain's order wherever two controls read alike, and it asks
+    // nothing of the comparison beyond what it says of each pair.
+    for (qsizetype i = 1; i < chain.size(); ++i) {
+        for (qsizetype j = i; j > 0 && readsBefore(place(chain[j]), place(chain[j - 1])); --j)
+            chain.swapItemsAt(j, j - 1);
     }
     return chain;
 }

@@ -56,7 +56,7 @@ public:
     // list loaded (which ends the process when the database holds no network).
     void load();
     // The activation behaviour: the outer size of 6930 x 4005 twips is the window's least size (and
-    // its size when it is smaller); the user may make it larger.
+    // its size when it is smaller), grown where the captions need it; the user may make it larger.
     void applyActivationSize();
 
     // The step machine's buttons; WizardSteps does the work.
@@ -187,13 +187,17 @@ private:
         int how;
     };
     void stretch(QWidget* widget, int how);
+    // Where a caption does not fit its control (a longer language, a larger face), the whole
+    // design grows by one factor: the least size, every control's place and the status bar.
+    void growForCaptions();
+    double m_growth = 1.0;
     void placeStretched();
     std::vector<Stretched> m_stretched;
     // "Tick all matches" under way, in either tree.
     void showTickProgress(int percent);
     void endTickProgress();
     bool m_tickProgressShown = false;
-    // The controls Tab visits, in order: those of the page shown, then the buttons.
+    // The controls Tab visits, in reading order: those of the page shown, then the buttons.
     QList<QWidget*> tabChain() const;
     // Opening and generation let events run; an unload that arrives meanwhile hides the other
     // windows at once and deletes them only when the work is over, since the work still writes

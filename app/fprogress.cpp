@@ -7,6 +7,7 @@
 
 #include "appresources.h"
 #include "services.h"
+#include "textfit.h"
 #include "twips.h"
 
 fProgress::fProgress(QWidget* parent)
@@ -31,9 +32,10 @@ fProgress::fProgress(QWidget* parent)
     picture->setPixmap(QPixmap(QStringLiteral(":/sketra/icon.png")));
     picture->setAlignment(Qt::AlignCenter);
 
+    textfit::growPlaced(*this); // a status longer than the design grows the window
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->geometry();
-        move(area.x() + (area.width() - size.width()) / 2, area.y() + (area.height() - size.height()) / 2);
+        move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
     }
 
     // Load: the program's full name, whatever the design caption, and the hourglass.

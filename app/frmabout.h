@@ -1,6 +1,6 @@
 #pragma once
 // The About box: the program's name and version over a small see-saw whose two ends carry the
-// logo. Any click inside it closes it.
+// logo. Any click inside it closes it, and so does Esc.
 
 #include <QWidget>
 
@@ -23,7 +23,9 @@ public:
     bool leftEndMovingDown() const { return m_leftDown; }
 
 protected:
+    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
 
 private:

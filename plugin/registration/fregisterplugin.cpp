@@ -6,6 +6,7 @@
 #include <QScreen>
 
 #include "registration.h"
+#include "textfit.h"
 #include "twips.h"
 
 fRegisterPlugIn::fRegisterPlugIn(QWidget* wizard)
@@ -45,6 +46,14 @@ fRegisterPlugIn::fRegisterPlugIn(QWidget* wizard)
 // would be taken for the same keys of this window, and Qt then runs neither or moves the focus to
 // the wizard's button. While this window is active, Esc and every Alt key are its own.
 bool fRegisterPlugIn::event(QEvent* event) {
+    // The wizard gives the window its font after making it: the captions are measured before it
+    // first shows, and a caption longer than the design grows the window, centred again.
+    if (event->type() == QEvent::Polish && textfit::growPlaced(*this) > 1.0) {
+        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+            const QRect area = screen->geometry();
+            move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
+        }
+    }
     if (event->type() == QEvent::ShortcutOverride) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if ((key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) ||

@@ -2,6 +2,7 @@
 
 #include "checktreeview.h"
 #include "focusdecoy.h"
+#include "textfit.h"
 #include "twips.h"
 
 #include <QCloseEvent>
@@ -45,6 +46,12 @@ FrmTreeFloat::FrmTreeFloat(QWidget* parent)
     setTabOrder(m_unFloat, m_tree);
 
     m_unFloat->installEventFilter(this);
+    // A screen reader's Press clicks the button without moving the focus onto it; a click by the
+    // pointer or by Tab has docked the tree on the focus already, and the window is hidden.
+    connect(m_unFloat, &QPushButton::clicked, this, [this] {
+        if (isVisible())
+            emit unFloatRequested();
+    });
     resize(twips::toPixelsX(OuterWidth), twips::toPixelsY(OuterHeight));
 }
 
@@ -89,7 +96,13 @@ void FrmTreeFloat::layoutControls() {
     const int h = twips::fromPixelsY(outer.height());
     m_tree->resize(twips::toPixelsX(std::max(0, w - TreeWidthMargin)),
                    twips::toPixelsY(std::max(0, h - TreeHeightMargin)));
-    m_unFloat->move(twips::toPixelsX(w - UnFloatWidth - UnFloatRightMargin), twips::toPixelsY(UnFloatTop));
+    // A caption longer than the design widens the button to its left; its right edge stays.
+    const QSize design(twips::toPixelsX(UnFloatWidth), twips::toPixelsY(UnFloatHeight));
+    m_unFloat->resize(design);
+    m_unFloat->resize(design.expandedTo(textfit::captionNeeds(*m_unFloat)));
+    m_unFloat->move(twips::toPixelsX(w - UnFloatWidth - UnFloatRightMargin) -
+                        (m_unFloat->width() - design.width()),
+                    twips::toPixelsY(UnFloatTop));
 }
 
 void FrmTreeFloat::resizeEvent(QResizeEvent* event) {

@@ -23,7 +23,8 @@ public:
     QPushButton* unFloatButton() const { return m_unFloat; }
 
 signals:
-    // "Un-float" received the focus; the focus has already moved on to "df".
+    // "Un-float" received the focus (the focus has already moved on to "df"), or was pressed
+    // without taking it, as an assistive technology presses it.
     void unFloatRequested();
 
 protected:

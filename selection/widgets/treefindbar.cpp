@@ -70,6 +70,9 @@ TreeFindBar::TreeFindBar(QWidget* parent)
     bottom->addWidget(m_cmdTickAllMatches);
     rows->addLayout(top);
     rows->addLayout(bottom);
+    // Tab reads the bar as it is laid out: the top row to its closing glyph, then the bottom row.
+    setTabOrder(m_cmdFindNext, m_cmdCloseFind);
+    setTabOrder(m_cmdCloseFind, m_cmdTickAllMatches);
 
     connect(m_txtFind, &QLineEdit::textChanged, this, &TreeFindBar::textChanged);
     connect(m_cmdFindPrevious, &QPushButton::clicked, this, &TreeFindBar::previousRequested);

@@ -97,9 +97,10 @@ void TestWizardControls::tabCyclesThroughTheStep_data() {
                                   << QStringList{"lstNetworks", "cmdPlugin", "cmdCancel", "cmdBack",
                                                  "cmdNext"};
     // The step machine parks the focus on the hidden focus target; Tab comes back from there too.
+    // Float, over the tree's top right corner, comes before the tree.
     QTest::newRow("tree, from the hidden focus target")
-        << 3 << "cmdDummyFocus" << QStringList{"tvwZervoNetwork", "cmdFloat", "cmdPlugin",      "cmdCancel",
-                                               "cmdBack",         "cmdNext",  "tvwZervoNetwork"};
+        << 3 << "cmdDummyFocus" << QStringList{"cmdFloat", "tvwZervoNetwork", "cmdPlugin", "cmdCancel",
+                                               "cmdBack",  "cmdNext",         "cmdFloat"};
 }
 
 void TestWizardControls::tabCyclesThroughTheStep() {

@@ -30,6 +30,7 @@
 #include "sendtodevice.h"
 #include "templatecatalog.h"
 #include "templatepage.h"
+#include "textfit.h"
 
 namespace {
 
@@ -242,6 +243,9 @@ fHTMLOutput::fHTMLOutput(OutputWindowHost& host, QWidget* parent)
         button("cmdCopyToClipboard", tr("&Copy to Clipboard"), 3540, &fHTMLOutput::cmdCopyToClipboard_Click);
     m_cmdSaveAs = button("cmdSaveAs", tr("&Save As..."), 4980, &fHTMLOutput::cmdSaveAs_Click);
     m_cmdExit = button("cmdExit", tr("&Exit"), 6420, &fHTMLOutput::cmdExit_Click);
+    // The preview's bar lies below the buttons: Tab reaches it after them.
+    setTabOrder(m_cmdExit, m_lblPreview);
+    setTabOrder(m_lblPreview, copyAddress);
 
     hiddenList(this, "lstHTMLHeader1", webpage::htmlHeader1());
     hiddenList(this, "lstHTMLHeader2", webpage::htmlHeader2());
@@ -469,6 +473,20 @@ void fHTMLOutput::clearProgress() {
     }
 }
 
+// The captions are measured once the window has its font (the wizard sets it after making the
+// window), before it first shows: a button's caption longer than the design grows the window and
+// its buttons by one factor.
+bool fHTMLOutput::event(QEvent* event) {
+    if (event->type() == QEvent::Polish) {
+        m_growth = textfit::growth(*this);
+        if (m_growth > 1.0)
+            resize(textfit::grown(QSize(twips::toPixelsX(designedWidth), twips::toPixelsY(designedHeight)),
+                                  m_growth));
+        layoutControls();
+    }
+    return QWidget::event(event);
+}
+
 void fHTMLOutput::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     layoutControls();
@@ -483,19 +501,22 @@ void fHTMLOutput::closeEvent(QCloseEvent* event) {
 void fHTMLOutput::layoutControls() {
     const int w = twips::fromPixelsX(width());
     const int h = twips::fromPixelsY(height());
-    if (h > 1000)
-        m_listHeight = h - 1000;
+    const auto g = [this](int measure) { return textfit::grown(measure, m_growth); };
+    if (h > g(1000))
+        m_listHeight = h - g(1000);
     m_txtHTMLOutput->setGeometry(twips::toPixels(listLeft, listTop, w - 250, m_listHeight));
 
-    const int top = h - 780;
-    const int backLeft = (w - 5950) / 2;
-    const int copyLeft = backLeft + buttonWidth - 10;
-    const int saveLeft = copyLeft + buttonWidth - 20;
-    const int exitLeft = saveLeft + buttonWidth - 20;
-    m_cmdBack->setGeometry(twips::toPixels(backLeft, top, buttonWidth, buttonHeight));
-    m_cmdCopyToClipboard->setGeometry(twips::toPixels(copyLeft, top, buttonWidth, buttonHeight));
-    m_cmdSaveAs->setGeometry(twips::toPixels(saveLeft, top, buttonWidth, buttonHeight));
-    m_cmdExit->setGeometry(twips::toPixels(exitLeft, top, buttonWidth, buttonHeight));
+    const int top = h - g(780);
+    const int bw = g(buttonWidth);
+    const int bh = g(buttonHeight);
+    const int backLeft = (w - g(5950)) / 2;
+    const int copyLeft = backLeft + bw - g(10);
+    const int saveLeft = copyLeft + bw - g(20);
+    const int exitLeft = saveLeft + bw - g(20);
+    m_cmdBack->setGeometry(twips::toPixels(backLeft, top, bw, bh));
+    m_cmdCopyToClipboard->setGeometry(twips::toPixels(copyLeft, top, bw, bh));
+    m_cmdSaveAs->setGeometry(twips::toPixels(saveLeft, top, bw, bh));
+    m_cmdExit->setGeometry(twips::toPixels(exitLeft, top, bw, bh));
     // Along the bottom edge, below the buttons.
     if (!m_barPreview->isHidden()) {
         const int barHeight = std::min(m_barPreview->sizeHint().height(), twips::toPixelsY(previewBarHeight));

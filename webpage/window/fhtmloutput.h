@@ -54,6 +54,7 @@ public:
     webpage::BrowserPreview& browserPreview() const { return *m_preview; }
 
 protected:
+    bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
@@ -71,6 +72,7 @@ private:
     std::shared_ptr<const webpage::TemplatePage> m_templatePage;
     bool generateFromTemplate(const QString& fileOrName);
     QString m_dialogFileName;
+    double m_growth = 1.0; // the design's growth for captions longer than it foresaw
     int m_listHeight = 0; // twips; kept when the window is too low to give the list a height
     QListView* m_txtHTMLOutput = nullptr;
     class PageLinesModel;

@@ -5,7 +5,12 @@ Run on a private session bus, on a display with a window manager (see tests/app/
 Starts the accessibility bus, then the wizard on the sample network, and goes from the options to a
 saved page: the radio buttons, the network list, the NV tree (its cells' Toggle and Expand
 actions), Next, the output window and its Save As dialog. On every page it sweeps the windows for a
-showing, focusable object without a name or with a role that is no control's.
+showing, focusable object without a name or with a role that is no control's: the floating tree,
+About, the registration window and the message boxes (deregistration, a failed save, a database
+without networks) included. Keys the user presses (F1, Esc) go through xdotool, as a keyboard's
+would; the find bars and the preview's bar are swept by tst_wizardreach (Ctrl+F and the menu key
+sent here did not reach the item views while the bridge was on). With
+SKETRA_ATSPI_SHOTS set to a folder, the screen is saved there at every sweep.
 
 Usage: tst_wizard_atspi.py SKETRA_PROGRAM
 """
@@ -80,6 +85,7 @@ def main():
     drive = Drive(wizard, work)
     try:
         drive.run()
+        empty_database(program, env, work)
     except (TimeoutError, AssertionError):
         if getattr(drive, "app", None):
             drive.dump()
@@ -99,6 +105,35 @@ def main():
         print("%d failure(s)" % len(failures))
         sys.exit(1)
     print("PASS")
+
+
+def empty_database(program, env, work):
+    """A database without networks: the box that says so, before the wizard ends."""
+    folder = tempfile.mkdtemp(prefix="empty-", dir=work)
+    env = dict(env)
+    env["ZERVO_DATABASE"] = os.path.join(folder, "empty.db")
+    wizard = subprocess.Popen([program], env=env)
+    drive = Drive(wizard, folder)
+    try:
+        drive.app = wait_for("the second wizard on the accessibility bus", drive.application)
+        box = drive.new_window(set())
+        sweep(drive.app, "empty-database box")
+        drive.press(box, "OK")
+        wait_for("the wizard ended after the box", lambda: wizard.poll() is not None)
+    except (TimeoutError, AssertionError) as error:
+        if getattr(drive, "app", None):
+            drive.dump()
+        fail("empty database: %s" % error)
+    finally:
+        if wizard.poll() is None:
+            wizard.kill()
+            wizard.wait()
+        shutil.rmtree(folder, ignore_errors=True)
+
+
+def keys(*combination):
+    """Keys as the user presses them, to whichever window has the keyboard."""
+    subprocess.run(["xdotool", "key", "--clearmodifiers"] + list(combination), check=True)
 
 
 # ---- reading the accessible tree --------------------------------------------------------------
@@ -247,6 +282,21 @@ def sweep(app, where, allow_empty_cells=False):
     for problem in problems:
         fail("%s: %s" % (where, problem))
     print("swept %s: %d problem(s)" % (where, len(problems)), flush=True)
+    shoot(where)
+
+
+SHOTS = os.environ.get("SKETRA_ATSPI_SHOTS")  # a folder: the screen at every sweep, for a look
+shots_taken = 0
+
+
+def shoot(where):
+    global shots_taken
+    if not SHOTS:
+        return
+    shots_taken += 1
+    time.sleep(0.5)  # the last paint of what the sweep looked at
+    name = "%02d-%s.png" % (shots_taken, "".join(c if c.isalnum() else "-" for c in where))
+    subprocess.run(["import", "-window", "root", os.path.join(SHOTS, name)], check=False)
 
 
 # ---- the run ----------------------------------------------------------------------------------
@@ -299,6 +349,18 @@ class Drive:
                                                                     fresh(node).getState().get_states()]))
             raise
 
+    def new_window(self, known):
+        """A showing window of the wizard whose name is none of known (a message box)."""
+        def probe():
+            for top in children(self.app):
+                if showing(top) and top.name not in known:
+                    return top
+            return None
+        return wait_for("a window other than %r" % sorted(known), probe)
+
+    def shown_windows(self):
+        return {top.name for top in children(self.app) if showing(top)}
+
     def button(self, root, name):
         return self.find(root, pyatspi.ROLE_PUSH_BUTTON, name)
 
@@ -328,6 +390,24 @@ class Drive:
         elsewhere = self.find(main, p.ROLE_RADIO_BUTTON, "Elsewhere on the network")
         sweep(self.app, "options page")
         self.no_decoys()
+
+        # About by its key, closed by Esc.
+        keys("F1")
+        about = self.window("About Sketra")
+        sweep(self.app, "About")
+        keys("Escape")
+        wait_for("About closed", lambda: not showing(about))
+        # The registration window, and the box its deregistration shows.
+        self.press(main, "Plugin...")
+        registration = self.window("Windows Registry Keys")
+        sweep(self.app, "registration window")
+        known = self.shown_windows()
+        self.press(registration, "Deregister Plug-in")
+        box = self.new_window(known)
+        sweep(self.app, "deregistration box")
+        self.press(box, "OK")
+        self.press(registration, "Back to Wizard Interface")
+        wait_for("the registration window hidden", lambda: not showing(registration))
         act(raw, "Toggle", "Press")
         wait_for("the raw page chosen", lambda: has(raw, p.STATE_CHECKED))
         if not has(elsewhere, p.STATE_CHECKED):
@@ -349,6 +429,15 @@ class Drive:
         wait_for("the tree page", lambda: showing(tree))
         building = self.find(tree, CELLS, "Building")
         sweep(self.app, "tree page")
+        # Floated by its button, docked by Un-float's own action, which clicks without moving the
+        # focus.
+        self.press(main, "Float")
+        floating = self.window("Network variables to include in HTML webpage creation")
+        floating_tree = self.find(floating, (p.ROLE_TREE, p.ROLE_TREE_TABLE), "Network variables")
+        wait_for("the floating tree focused", lambda: has(floating_tree, p.STATE_FOCUSED))
+        sweep(self.app, "floating tree")
+        self.press(floating, "Un-float")
+        wait_for("the tree docked", lambda: not showing(floating) and showing(tree))
         self.report_tree(tree)
         # A check box says it may be ticked even where the bridge drops the checkable state.
         if building.getRole() != p.ROLE_CHECK_BOX and not has(building, p.STATE_CHECKABLE):
@@ -380,6 +469,7 @@ class Drive:
 
         # The generation, and Finish shows the page.
         self.find(main, p.ROLE_PANEL, "Webpage Creation")
+        sweep(self.app, "creation page")
         self.press(main, "Finish")
 
         # The page, in the output window.
@@ -399,6 +489,16 @@ class Drive:
             text = page.read()
         if b"<OrvaneWeb" not in text and b"OrvaneWeb" not in text:
             fail("the saved page holds no OrvaneWeb tag")
+        # A save that cannot be written tells why.
+        self.press(output, "Save As...")
+        dialog = self.window("Save As...")
+        name_field = self.file_name_field(dialog)
+        name_field.queryEditableText().setTextContents("/proc/lobby.html")
+        known = self.shown_windows()
+        self.press(dialog, "Save")
+        box = self.new_window(known)
+        sweep(self.app, "save error box")
+        self.press(box, "OK")
         self.press(output, "Exit")
         wait_for("the wizard ended", lambda: self.wizard.poll() is not None)
         if self.wizard.returncode != 0:

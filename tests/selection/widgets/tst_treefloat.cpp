@@ -6,6 +6,8 @@
 #include "twips.h"
 #include "verifiednvlist.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -50,6 +52,12 @@ struct Wizard {
 class TestTreeFloat : public QObject {
     Q_OBJECT
 private slots:
+    // The window is designed for the small face the wizard gives it; a larger one grows it.
+    void initTestCase() {
+        QFont compact(QStringLiteral("DejaVu Sans"));
+        compact.setPointSizeF(7.5);
+        QApplication::setFont(compact);
+    }
     void windowKindAndControls();
     void floatTickUnfloat();
     void floatAgainTakesMainTicks();
@@ -228,6 +236,21 @@ void TestTreeFloat::clickOnUnFloat() {
     QVERIFY(wz.floater.isFloating());
     QTest::mouseClick(wz.floatWindow.unFloatButton(), Qt::LeftButton);
     QVERIFY(!wz.floater.isFloating());
+
+    // A screen reader's Press clicks without the focus ever reaching the button; it docks too,
+    // once, and the ticks come back.
+    wz.window.activateWindow();
+    QTRY_COMPARE(QApplication::activeWindow(), &wz.window);
+    wz.floater.floatTree();
+    QTRY_COMPARE(QApplication::activeWindow(), &wz.floatWindow);
+    fixture::pressSpace(ft, ft.nodeByKey(" 3y"));
+    QSignalSpy requests(&wz.floatWindow, &FrmTreeFloat::unFloatRequested);
+    QAccessibleInterface* button = QAccessible::queryAccessibleInterface(wz.floatWindow.unFloatButton());
+    QVERIFY(button && button->actionInterface());
+    button->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QTRY_VERIFY(!wz.floater.isFloating());
+    QCOMPARE(requests.count(), 1);
+    QVERIFY(wz.mainTree->isChecked(wz.mainTree->nodeByKey(" 3y")));
 }
 
 void TestTreeFloat::closeRequestUnfloats_data() {

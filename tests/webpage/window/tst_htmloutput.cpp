@@ -86,6 +86,12 @@ QByteArray readFile(const QString& path) {
 class TestHtmlOutput : public QObject {
     Q_OBJECT
 private slots:
+    // The window is designed for the small face the wizard gives it; a larger one grows it.
+    void initTestCase() {
+        QFont compact(QStringLiteral("DejaVu Sans"));
+        compact.setPointSizeF(7.5);
+        QApplication::setFont(compact);
+    }
     void init();
     void cleanup();
     void generatesAndSavesPages_data();
