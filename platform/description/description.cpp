@@ -1,24 +1,24 @@
 #include "description.h"
 
-#include "pgconnection.h"
-
-#include "objectserver.h"
-#include "rowcheck.h"
-#include "schema.h"
-#include "session.h"
 #include "strictjson.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSet>
-#include <QSqlError>
-#include <QSqlQuery>
 
 #include <cmath>
 #include <limits>
 
 namespace objectserver::detail {
+
+qsizetype firstControlCharacter(QStringView text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (isControlCharacter(text[i].unicode()))
+            return i;
+    }
+    return -1;
+}
 
 namespace {
 
@@ -208,99 +208,6 @@ QString flagToColumn(const QJsonValue& value) {
     return QString::fromUtf8(text.mid(1, text.size() - 2));
 }
 
-namespace {
-
-template <class T> QVariant bindable(const std::optional<T>& value) {
-    return value ? QVariant(*value) : QVariant();
-}
-
-QVariant bindableFlag(const QJsonValue& value) {
-    return value.isUndefined() ? QVariant() : QVariant(flagToColumn(value));
-}
-
-QSqlQuery prepare(QSqlDatabase& db, const char* statement) {
-    QSqlQuery query(db);
-    if (!query.prepare(QLatin1String(statement)))
-        failQuery(query);
-    return query;
-}
-
-struct Writer {
-    QSqlDatabase& db;
-    qint64 networkId = 0;
-    QSqlQuery subsystem = prepare(db, "INSERT INTO subsystem (network_id, parent_id, name) VALUES (?, ?, ?)");
-    QSqlQuery device =
-        prepare(db, "INSERT INTO device (network_id, subsystem_id, name, program_id, subnet_id,"
-                    " node_id) VALUES (?, ?, ?, ?, ?, ?)");
-    QSqlQuery nv =
-        prepare(db, "INSERT INTO nv (network_id, device_id, name, direction, selector, format_type,"
-                    " service_type, priority, authentication, sync, nv_index, snvt_id, length)"
-                    " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-    QSqlQuery object =
-        prepare(db, "INSERT INTO corlex_object (network_id, device_id, name) VALUES (?, ?, ?)");
-    QSqlQuery objectNv = prepare(db, "INSERT INTO object_nv (object_id, position, nv_id) VALUES (?, ?, ?)");
-
-    void write(const SubsystemDescription& s, const QVariant& parentId) {
-        subsystem.bindValue(0, networkId);
-        subsystem.bindValue(1, parentId);
-        subsystem.bindValue(2, s.name);
-        exec(subsystem);
-        const qint64 subsystemId = subsystem.lastInsertId().toLongLong();
-        for (const DeviceDescription& d : s.devices)
-            write(d, subsystemId);
-        for (const SubsystemDescription& nested : s.subsystems)
-            write(nested, subsystemId);
-    }
-
-    void write(const DeviceDescription& d, qint64 subsystemId) {
-        device.bindValue(0, networkId);
-        device.bindValue(1, subsystemId);
-        device.bindValue(2, d.name);
-        // A left-out program ID reads as empty text; a null QString would bind as SQL NULL.
-        device.bindValue(3, d.programId.isNull() ? QStringLiteral("") : d.programId);
-        device.bindValue(4, bindable(d.subnetId));
-        device.bindValue(5, bindable(d.nodeId));
-        exec(device);
-        const qint64 deviceId = device.lastInsertId().toLongLong();
-        std::vector<qint64> nvIds;
-        nvIds.reserve(d.nvs.size());
-        for (const NvDescription& n : d.nvs) {
-            const QVariant values[] = {networkId,
-                                       deviceId,
-                                       n.name,
-                                       bindable(n.direction),
-                                       bindable(n.selector),
-                                       bindable(n.formatType),
-                                       bindable(n.serviceType),
-                                       bindableFlag(n.priority),
-                                       bindableFlag(n.authentication),
-                                       bindableFlag(n.sync),
-                                       bindable(n.index),
-                                       bindable(n.snvtId),
-                                       bindable(n.length)};
-            for (int i = 0; i < int(std::size(values)); ++i)
-                nv.bindValue(i, values[i]);
-            exec(nv);
-            nvIds.push_back(nv.lastInsertId().toLongLong());
-        }
-        for (const ObjectDescription& o : d.objects) {
-            object.bindValue(0, networkId);
-            object.bindValue(1, deviceId);
-            object.bindValue(2, o.name);
-            exec(object);
-            const qint64 objectId = object.lastInsertId().toLongLong();
-            for (int position = 0; position < int(o.nvs.size()); ++position) {
-                objectNv.bindValue(0, objectId);
-                objectNv.bindValue(1, position);
-                objectNv.bindValue(2, nvIds[size_t(o.nvs[size_t(position)])]);
-                exec(objectNv);
-            }
-        }
-    }
-};
-
-} // namespace
-
 Description parseDescription(const QByteArray& json) {
     if (json.size() > MaxDescriptionBytes)
         throw DescriptionError{
@@ -427,222 +334,6 @@ QByteArray descriptionToJson(const Description& description) {
     const QJsonObject root{{"networkInterfaces", QJsonArray::fromStringList(description.networkInterfaces)},
                            {"networks", networks}};
     return QJsonDocument(root).toJson(QJsonDocument::Indented);
-}
-
-void writeDescription(QSqlDatabase& db, const Description& description) {
-    QSqlQuery existing = prepare(db, "SELECT 1 FROM network WHERE name = ?");
-    for (size_t i = 0; i < description.networks.size(); ++i) {
-        existing.bindValue(0, description.networks[i].name);
-        exec(existing);
-        if (existing.next())
-            throw DescriptionError{QStringLiteral("networks[%1].name").arg(i),
-                                   QStringLiteral("the database already holds a network named \"%1\"")
-                                       .arg(description.networks[i].name)};
-    }
-    existing.finish();
-
-    QSqlQuery interface = prepare(db, "INSERT OR IGNORE INTO network_interface (name) VALUES (?)");
-    for (const QString& name : description.networkInterfaces) {
-        interface.bindValue(0, name);
-        exec(interface);
-    }
-    QSqlQuery network = prepare(db, "INSERT INTO network (name, attached_other_mode) VALUES (?, ?)");
-    QSqlQuery app =
-        prepare(db, "INSERT INTO component_app (network_id, name, prog_id, number, command, text1,"
-                    " text2) VALUES (?, ?, ?, ?, ?, ?, ?)");
-    Writer writer{db};
-    for (const NetworkDescription& n : description.networks) {
-        network.bindValue(0, n.name);
-        network.bindValue(1, n.attachedInOtherMode);
-        exec(network);
-        writer.networkId = network.lastInsertId().toLongLong();
-        for (const SubsystemDescription& s : n.subsystems)
-            writer.write(s, QVariant());
-        for (const ComponentAppDescription& a : n.componentApps) {
-            const QVariant values[] = {writer.networkId, a.name,  a.progId, a.number,
-                                       a.command,        a.text1, a.text2};
-            for (int i = 0; i < int(std::size(values)); ++i)
-                app.bindValue(i, values[i]);
-            exec(app);
-        }
-    }
-}
-
-namespace {
-
-// A file written by another tool may break what an import guarantees: the rows are held to what
-// the tree's reader holds them to (RowCheck), so that what exports is what opens.
-template <class Query>
-Description readDescriptionWith(Query& q, const RowCheck& check, const QString& networkName) {
-    const auto inconsistent = [&](const char* table, qint64 id) { check.inconsistent(table, id); };
-    Description description;
-    q.prepare(QStringLiteral("SELECT id, name FROM network_interface ORDER BY id"));
-    exec(q);
-    while (next(q))
-        description.networkInterfaces.append(
-            check.name(q.value(1), "network_interface", q.value(0).toLongLong()));
-
-    q.prepare(QStringLiteral("SELECT id, attached_other_mode FROM network WHERE name = ?"));
-    q.bindValue(0, networkName);
-    exec(q);
-    if (!next(q))
-        throw Error(errors::UnknownName,
-                    QStringLiteral("The database holds no network named '%1'.").arg(networkName));
-    const qint64 networkId = q.value(0).toLongLong();
-    NetworkDescription network;
-    network.name = networkName;
-    network.attachedInOtherMode = q.value(1).toBool();
-
-    // Rows come in id order, which is description order; children are attached to parents by id.
-    QHash<qint64, SubsystemDescription*> subsystems;
-    QHash<qint64, std::optional<qint64>> parents; // none for a top-level one
-    QHash<qint64, int> depths;
-    std::deque<SubsystemDescription> subsystemRows;
-    std::vector<qint64> subsystemOrder;
-    const auto subsystemOf = [&](qint64 id, const char* table, qint64 row) {
-        SubsystemDescription* s = subsystems.value(id);
-        if (!s)
-            inconsistent(table, row);
-        return s;
-    };
-    q.prepare(QStringLiteral("SELECT id, parent_id, name FROM subsystem WHERE network_id = ? ORDER BY id"));
-    q.bindValue(0, networkId);
-    exec(q);
-    while (next(q)) {
-        const qint64 id = q.value(0).toLongLong();
-        const QString name = check.name(q.value(2), "subsystem", id);
-        // A row can only refer to a subsystem read before it, never to itself.
-        std::optional<qint64> parent;
-        if (!q.value(1).isNull()) {
-            parent = check.reference(q.value(1), "subsystem", id);
-            subsystemOf(*parent, "subsystem", id);
-        }
-        const int depth = check.depth(parent ? depths.value(*parent) : 0);
-        subsystemRows.push_back(SubsystemDescription{name, {}, {}});
-        subsystems.insert(id, &subsystemRows.back());
-        parents.insert(id, parent);
-        depths.insert(id, depth);
-        subsystemOrder.push_back(id);
-    }
-
-    QHash<qint64, std::pair<qint64, size_t>> deviceSlots; // device id -> subsystem id, position
-    q.prepare(QStringLiteral("SELECT id, subsystem_id, name, program_id, subnet_id, node_id FROM device"
-                             " WHERE network_id = ? ORDER BY id"));
-    q.bindValue(0, networkId);
-    exec(q);
-    while (next(q)) {
-        const qint64 id = q.value(0).toLongLong();
-        SubsystemDescription* s = subsystemOf(check.reference(q.value(1), "device", id), "device", id);
-        DeviceDescription d;
-        d.name = check.name(q.value(2), "device", id);
-        d.programId = check.label(q.value(3), "device", id);
-        d.subnetId = check.optionalInt(q.value(4), "device", id);
-        d.nodeId = check.optionalInt(q.value(5), "device", id);
-        deviceSlots.insert(q.value(0).toLongLong(), {q.value(1).toLongLong(), s->devices.size()});
-        s->devices.push_back(std::move(d));
-    }
-    const auto deviceOf = [&](qint64 deviceId, const char* table, qint64 row) -> DeviceDescription& {
-        const auto slot = deviceSlots.constFind(deviceId);
-        if (slot == deviceSlots.constEnd())
-            inconsistent(table, row);
-        return subsystems.value(slot->first)->devices[slot->second];
-    };
-
-    QHash<qint64, std::pair<qint64, int>> nvPositions; // NV id -> device id, position
-    q.prepare(
-        QStringLiteral("SELECT id, device_id, name, direction, selector, format_type, service_type, priority,"
-                       " authentication, sync, nv_index, snvt_id, length FROM nv WHERE network_id = ?"
-                       " ORDER BY id"));
-    q.bindValue(0, networkId);
-    exec(q);
-    while (next(q)) {
-        const qint64 id = q.value(0).toLongLong();
-        DeviceDescription& d = deviceOf(check.reference(q.value(1), "nv", id), "nv", id);
-        NvDescription nv;
-        nv.name = check.name(q.value(2), "nv", id);
-        nv.direction = check.optionalInt(q.value(3), "nv", id);
-        nv.selector = check.optionalInt(q.value(4), "nv", id);
-        if (!q.value(5).isNull())
-            nv.formatType = check.label(q.value(5), "nv", id);
-        nv.serviceType = check.optionalInt(q.value(6), "nv", id);
-        QJsonValue* flags[] = {&nv.priority, &nv.authentication, &nv.sync};
-        for (int i = 0; i < 3; ++i) {
-            const QVariant flag = q.value(7 + i);
-            if (!flag.isNull())
-                *flags[i] = check.flag(RowCheck::isText(flag), flag.toString(), "nv", id);
-        }
-        nv.index = check.optionalInt(q.value(10), "nv", id);
-        nv.snvtId = check.optionalInt(q.value(11), "nv", id);
-        nv.length = check.optionalInt(q.value(12), "nv", id);
-        nvPositions.insert(q.value(0).toLongLong(), {q.value(1).toLongLong(), int(d.nvs.size())});
-        d.nvs.push_back(std::move(nv));
-    }
-
-    QHash<qint64, std::pair<qint64, size_t>> objectSlots;
-    q.prepare(
-        QStringLiteral("SELECT id, device_id, name FROM corlex_object WHERE network_id = ? ORDER BY id"));
-    q.bindValue(0, networkId);
-    exec(q);
-    while (next(q)) {
-        const qint64 id = q.value(0).toLongLong();
-        const qint64 deviceId = check.reference(q.value(1), "corlex_object", id);
-        DeviceDescription& d = deviceOf(deviceId, "corlex_object", id);
-        objectSlots.insert(id, {deviceId, d.objects.size()});
-        d.objects.push_back(ObjectDescription{check.name(q.value(2), "corlex_object", id), {}});
-    }
-    q.prepare(QStringLiteral("SELECT l.object_id, l.nv_id FROM corlex_object o JOIN object_nv l"
-                             " ON l.object_id = o.id WHERE o.network_id = ? ORDER BY o.id, l.position"));
-    q.bindValue(0, networkId);
-    exec(q);
-    while (next(q)) {
-        const qint64 objectId = q.value(0).toLongLong();
-        const auto slot = objectSlots.value(objectId);
-        const auto nv = nvPositions.constFind(check.reference(q.value(1), "object_nv", objectId));
-        // An object lists NVs of its own device only, as the description can express it.
-        if (nv == nvPositions.constEnd() || nv->first != slot.first)
-            inconsistent("object_nv", objectId);
-        deviceOf(slot.first, "object_nv", objectId).objects[slot.second].nvs.push_back(nv->second);
-    }
-
-    q.prepare(QStringLiteral("SELECT id, name, prog_id, number, command, text1, text2 FROM component_app"
-                             " WHERE network_id = ? ORDER BY id"));
-    q.bindValue(0, networkId);
-    exec(q);
-    while (next(q)) {
-        const qint64 id = q.value(0).toLongLong();
-        network.componentApps.push_back(ComponentAppDescription{
-            check.label(q.value(1), "component_app", id), check.label(q.value(2), "component_app", id),
-            check.requiredInt(q.value(3), "component_app", id), check.requiredInt(q.value(4), "component_app", id),
-            check.text(q.value(5), "component_app", id), check.text(q.value(6), "component_app", id)});
-    }
-    q.finish();
-
-    // Nest the subsystems, deepest ids first so that each is complete when it moves into its parent.
-    for (auto it = subsystemOrder.rbegin(); it != subsystemOrder.rend(); ++it) {
-        const std::optional<qint64> parent = parents.value(*it);
-        if (parent) {
-            auto& children = subsystems.value(*parent)->subsystems;
-            children.insert(children.begin(), std::move(*subsystems.value(*it)));
-        }
-    }
-    for (const qint64 id : subsystemOrder) {
-        if (!parents.value(id))
-            network.subsystems.push_back(std::move(*subsystems.value(id)));
-    }
-    description.networks.push_back(std::move(network));
-    return description;
-}
-
-} // namespace
-
-Description readNetworkDescription(QSqlDatabase& db, const QString& networkName) {
-    QSqlQuery q(db);
-    return readDescriptionWith(q, RowCheck::forFile(db.databaseName()), networkName);
-}
-
-Description readNetworkDescription(PgConnection& connection, const QString& networkName) {
-    PgQuery q(connection);
-    return readDescriptionWith(q, RowCheck::forServer(connection.shownName()), networkName);
 }
 
 } // namespace objectserver::detail
