@@ -11,11 +11,7 @@
 
 #include <sqlite3.h>
 
-#include <algorithm>
-#include <charconv>
-#include <string>
 #include <string_view>
-#include <unordered_map>
 
 namespace objectserver::detail {
 

@@ -23,8 +23,8 @@ public:
         : m_query(connection) {}
     bool prepare(const QString& statement) override { return m_query.prepare(statement); }
     void bindValue(int position, const QVariant& value) override { m_query.bindValue(position, value); }
-    void run() override { exec(m_query); }
-    bool nextRow() override { return next(m_query); }
+    void exec() override { detail::exec(m_query); }
+    bool next() override { return detail::next(m_query); }
     QVariant value(int column) const override { return m_query.value(column); }
     qint64 numRowsAffected() const override { return m_query.numRowsAffected(); }
     void finish() override { m_query.finish(); }
