@@ -276,7 +276,8 @@ std::shared_ptr<Snapshot> Session::snapshot(qint64 networkId) {
         if (readingSnapshot) {
             if (cached)
                 return cached;
-            const RowCheck store = onServer() ? RowCheck::forServer(site->shownName()) : RowCheck::forFile(databasePath);
+            const RowCheck store =
+                onServer() ? RowCheck::forServer(site->shownName()) : RowCheck::forFile(databasePath);
             throw Error(errors::DatabaseFailure, QStringLiteral("%1 is still being read.").arg(store.subject()));
         }
         if (onServer()) {

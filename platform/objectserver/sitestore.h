@@ -55,8 +55,8 @@ public:
                                                const std::function<void()>& whileReading) = 0;
     // Adds an entry that several workstations may add at the same moment: one row goes in, and
     // the others get none (the entry is there already).
-    virtual std::optional<qint64> addComponentApp(qint64 networkId, const QString& name, const QString& progId,
-                                                  qint32 number) = 0;
+    virtual std::optional<qint64> addComponentApp(qint64 networkId, const QString& name,
+                                                  const QString& progId, qint32 number) = 0;
 };
 
 } // namespace objectserver::detail

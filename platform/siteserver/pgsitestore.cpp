@@ -140,7 +140,9 @@ qint64 PgSiteStore::generation() {
 }
 
 qint64 PgSiteStore::countWrite() {
-    return connection().value("UPDATE zervo_schema SET generation = generation + 1 RETURNING generation").toLongLong();
+    return connection()
+        .value("UPDATE zervo_schema SET generation = generation + 1 RETURNING generation")
+        .toLongLong();
 }
 
 std::shared_ptr<Snapshot> PgSiteStore::readTree(qint64 networkId, qint64 stateVersion,
@@ -159,8 +161,8 @@ std::shared_ptr<Snapshot> PgSiteStore::readTree(qint64 networkId, qint64 stateVe
     return tree;
 }
 
-std::optional<qint64> PgSiteStore::addComponentApp(qint64 networkId, const QString& name, const QString& progId,
-                                                   qint32 number) {
+std::optional<qint64> PgSiteStore::addComponentApp(qint64 networkId, const QString& name,
+                                                   const QString& progId, qint32 number) {
     // The table's constraint lets one row in; the others return none.
     PgQuery query(connection());
     query.prepare(QStringLiteral(
