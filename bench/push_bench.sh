@@ -17,6 +17,8 @@
 # Each push's wall time and peak memory come from /usr/bin/time; the machine's load is printed
 # before and after, since the machine may be shared.
 set -euo pipefail
+# On a loaded machine one COPY's end may keep the server busy past the programs' 60 s bound.
+export ZERVO_SERVER_TIMEOUT=${ZERVO_SERVER_TIMEOUT:-600}
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 netdb=${SKETRA_BENCH_NETDB:-$ROOT/build/bin/zervo-netdb}
 runs=${SKETRA_BENCH_RUNS:-3}
@@ -90,6 +92,7 @@ ALTER TABLE component_app ADD FOREIGN KEY (network_id) REFERENCES network(id);
 SQL
 
 seconds() { awk -F': ' '/Elapsed \(wall clock\)/ { n = split($2, t, ":"); s = 0; for (i = 1; i <= n; i++) s = s * 60 + t[i]; print s }' "$1"; }
+cpu() { awk -F': ' '/User time|System time/ { s += $2 } END { printf "%.1f", s }' "$1"; }
 peak() { awk -F': ' '/Maximum resident set size/ { printf "%d", $2 / 1024 }' "$1"; }
 
 echo "load before: $(uptime)"
@@ -122,7 +125,7 @@ for run in $(seq 1 "$runs"); do
   copy=$(cat "$folder/copy.time")
   ratio=$(awk -v p="$push" -v c="$copy" 'BEGIN { printf "%.2f", p / c }')
   ratios+=("$ratio")
-  echo "run $run: push ${push} s wall, $(peak "$folder/push.time") MiB peak; \\copy with the keys ${copy} s wall; ratio ${ratio}"
+  echo "run $run: push ${push} s wall, $(cpu "$folder/push.time") s CPU, $(peak "$folder/push.time") MiB peak; \\copy with the keys ${copy} s wall; ratio ${ratio}"
   sql postgres -c "DROP DATABASE copy$run"
   [[ $run == 1 ]] || sql postgres -c "DROP DATABASE push$run"
 done
