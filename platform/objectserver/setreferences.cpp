@@ -33,6 +33,10 @@ constexpr Reference references[] = {
 // that a refusal reads as it did. The functions run as the tables' owner, as the server runs a
 // foreign key's checks: a role that may add rows need not be able to read the parents.
 //
+// Each check is one join over all the statement's rows: an aggregate rather than a LIMIT, so that
+// the planner hashes the parents' ids instead of probing their index once per row, with the memory
+// for a hash of a whole domain's NVs.
+//
 // Concurrency, which a foreign key gets from row locks: a statement that removes parents (or
 // renumbers them) first locks the tables that refer to them against writers, so it waits for an
 // import still adding rows under those parents, and then sees them; an import that starts after
@@ -42,14 +46,14 @@ constexpr Reference references[] = {
 // fails it as a foreign key would.
 const char* const functionStatements[] = {
     R"sql(CREATE OR REPLACE FUNCTION zervo_check_references() RETURNS trigger LANGUAGE plpgsql
-SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $body$
+SECURITY DEFINER SET search_path = pg_catalog, pg_temp SET work_mem = '64MB' AS $body$
 DECLARE
     missing text;
 BEGIN
     -- TG_ARGV: column, parent table, column, parent table...
     FOR i IN 0 .. TG_NARGS - 1 BY 2 LOOP
-        EXECUTE format('SELECT n.%1$I::text FROM new_rows n WHERE n.%1$I IS NOT NULL AND NOT EXISTS'
-                       ' (SELECT FROM %2$I.%3$I p WHERE p.id = n.%1$I) LIMIT 1',
+        EXECUTE format('SELECT min(n.%1$I)::text FROM new_rows n WHERE n.%1$I IS NOT NULL AND NOT EXISTS'
+                       ' (SELECT FROM %2$I.%3$I p WHERE p.id = n.%1$I)',
                        TG_ARGV[i], TG_TABLE_SCHEMA, TG_ARGV[i + 1]) INTO missing;
         IF missing IS NOT NULL THEN
             RAISE foreign_key_violation USING
@@ -93,14 +97,14 @@ BEGIN
 END
 $body$)sql",
     R"sql(CREATE OR REPLACE FUNCTION zervo_check_referrers() RETURNS trigger LANGUAGE plpgsql
-SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $body$
+SECURITY DEFINER SET search_path = pg_catalog, pg_temp SET work_mem = '64MB' AS $body$
 DECLARE
     still text;
 BEGIN
     -- TG_ARGV: referring table, its column...; the ids that are gone must be named by none.
     FOR i IN 0 .. TG_NARGS - 1 BY 2 LOOP
-        EXECUTE format('SELECT o.id::text FROM old_rows o WHERE NOT EXISTS (SELECT FROM %1$I.%2$I p WHERE p.id = o.id)'
-                       ' AND EXISTS (SELECT FROM %1$I.%3$I c WHERE c.%4$I = o.id) LIMIT 1',
+        EXECUTE format('SELECT min(o.id)::text FROM old_rows o WHERE NOT EXISTS (SELECT FROM %1$I.%2$I p WHERE p.id = o.id)'
+                       ' AND EXISTS (SELECT FROM %1$I.%3$I c WHERE c.%4$I = o.id)',
                        TG_TABLE_SCHEMA, TG_TABLE_NAME, TG_ARGV[i], TG_ARGV[i + 1]) INTO still;
         IF still IS NOT NULL THEN
             RAISE foreign_key_violation USING
