@@ -21,11 +21,16 @@ struct Reference {
 
 // Every reference of the server's tables, as the file's schema declares them.
 constexpr Reference references[] = {
-    {"subsystem", "network_id", "network"},          {"subsystem", "parent_id", "subsystem"},
-    {"device", "network_id", "network"},             {"device", "subsystem_id", "subsystem"},
-    {"nv", "network_id", "network"},                 {"nv", "device_id", "device"},
-    {"corlex_object", "network_id", "network"},      {"corlex_object", "device_id", "device"},
-    {"object_nv", "object_id", "corlex_object"},     {"object_nv", "nv_id", "nv"},
+    {"subsystem", "network_id", "network"},
+    {"subsystem", "parent_id", "subsystem"},
+    {"device", "network_id", "network"},
+    {"device", "subsystem_id", "subsystem"},
+    {"nv", "network_id", "network"},
+    {"nv", "device_id", "device"},
+    {"corlex_object", "network_id", "network"},
+    {"corlex_object", "device_id", "device"},
+    {"object_nv", "object_id", "corlex_object"},
+    {"object_nv", "nv_id", "nv"},
     {"component_app", "network_id", "network"},
 };
 
@@ -173,8 +178,9 @@ std::vector<QByteArray> triggerStatements() {
                 arguments << quoted(r.table) << quoted(r.column);
         }
         const QByteArray list = arguments.join(", ");
-        statements.push_back("CREATE TRIGGER " + parent + "_referrers_lock BEFORE DELETE OR TRUNCATE OR UPDATE OF id ON " +
-                             parent + " FOR EACH STATEMENT EXECUTE FUNCTION zervo_lock_referrers(" + list + ")");
+        statements.push_back("CREATE TRIGGER " + parent +
+                             "_referrers_lock BEFORE DELETE OR TRUNCATE OR UPDATE OF id ON " + parent +
+                             " FOR EACH STATEMENT EXECUTE FUNCTION zervo_lock_referrers(" + list + ")");
         for (const char* event : {"DELETE", "UPDATE"}) {
             statements.push_back("CREATE TRIGGER " + parent + "_referrers_" + QByteArray(event).toLower() +
                                  " AFTER " + event + " ON " + parent +
@@ -215,8 +221,8 @@ std::vector<ForeignKey> foreignKeys(PgConnection& connection) {
 
 void checkReferencesBySet(PgConnection& connection) {
     for (const ForeignKey& key : foreignKeys(connection))
-        runPlain(connection, "ALTER TABLE " + identifier(connection, key.table) + " DROP CONSTRAINT IF EXISTS " +
-                                 identifier(connection, key.name));
+        runPlain(connection, "ALTER TABLE " + identifier(connection, key.table) +
+                                 " DROP CONSTRAINT IF EXISTS " + identifier(connection, key.name));
     for (const char* statement : functionStatements)
         runPlain(connection, statement);
     for (const QByteArray& statement : triggerStatements())

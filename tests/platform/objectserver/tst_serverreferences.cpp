@@ -108,7 +108,8 @@ private slots:
              "present in table \"device\"."},
             {"INSERT INTO nv (network_id, device_id, name) SELECT -7, id, 'x' FROM device LIMIT 1",
              "Key (network_id)=(-7) is not present in table \"network\"."},
-            {"INSERT INTO object_nv (object_id, position, nv_id) SELECT id, 999, -1 FROM corlex_object LIMIT 1",
+            {"INSERT INTO object_nv (object_id, position, nv_id) SELECT id, 999, -1 FROM corlex_object LIMIT "
+             "1",
              "violates foreign key constraint \"object_nv_nv_id_fkey\""},
             {"INSERT INTO subsystem (network_id, parent_id, name) SELECT network_id, -1, 'x' FROM subsystem "
              "LIMIT 1",
@@ -135,10 +136,11 @@ private slots:
         // Statements that keep every reference whole go through: a rename, and a whole network
         // removed from its leaves up.
         QCOMPARE(db.sql(QStringLiteral("UPDATE subsystem SET name = name || ' (old)'")), QString());
-        QCOMPARE(db.sql(QStringLiteral("BEGIN; DELETE FROM object_nv; DELETE FROM corlex_object; DELETE FROM nv;"
-                                       " DELETE FROM device; DELETE FROM subsystem; DELETE FROM component_app;"
-                                       " DELETE FROM network; COMMIT")),
-                 QString());
+        QCOMPARE(
+            db.sql(QStringLiteral("BEGIN; DELETE FROM object_nv; DELETE FROM corlex_object; DELETE FROM nv;"
+                                  " DELETE FROM device; DELETE FROM subsystem; DELETE FROM component_app;"
+                                  " DELETE FROM network; COMMIT")),
+            QString());
         QCOMPARE(rowCounts(db), QStringLiteral("0 0 0 0 0 0 0"));
     }
 
@@ -146,10 +148,11 @@ private slots:
     // its rows pointing at nothing; the other way round the import's check must see the removal.
     void aRemovalAndAnImportUnderTheSameParentWaitForEachOther() {
         testserver::Database db;
-        const QString addApp = QStringLiteral(
-            "INSERT INTO component_app (network_id, name, prog_id, number) VALUES (%1, 'App', 'Zervo.App', 1)");
+        const QString addApp = QStringLiteral("INSERT INTO component_app (network_id, name, prog_id, number) "
+                                              "VALUES (%1, 'App', 'Zervo.App', 1)");
 
-        const QString first = db.sql(QStringLiteral("INSERT INTO network (name) VALUES ('First') RETURNING id"));
+        const QString first =
+            db.sql(QStringLiteral("INSERT INTO network (name) VALUES ('First') RETURNING id"));
         Connection importer(db.conninfo), remover(db.conninfo);
         importer.exec(QStringLiteral("BEGIN; ") + addApp.arg(first));
         remover.send(QStringLiteral("DELETE FROM network WHERE id = %1").arg(first));
@@ -159,35 +162,38 @@ private slots:
         QVERIFY2(remover.outcome().contains(QLatin1String("\"component_app_network_id_fkey\"")),
                  "the network went with an application still naming it");
 
-        const QString second = db.sql(QStringLiteral("INSERT INTO network (name) VALUES ('Second') RETURNING id"));
+        const QString second =
+            db.sql(QStringLiteral("INSERT INTO network (name) VALUES ('Second') RETURNING id"));
         remover.exec(QStringLiteral("BEGIN; DELETE FROM network WHERE id = %1").arg(second));
         importer.send(addApp.arg(second));
         if (!waitsForALock(db, importer))
             QFAIL(qPrintable(QStringLiteral("the import did not wait: ") + importer.outcome()));
         remover.exec(QStringLiteral("COMMIT"));
-        QVERIFY(importer.outcome().contains(QLatin1String("Key (network_id)=(%1) is not present").arg(second)));
+        QVERIFY(
+            importer.outcome().contains(QLatin1String("Key (network_id)=(%1) is not present").arg(second)));
         QCOMPARE(db.sql(QStringLiteral("SELECT count(*) FROM component_app")), QStringLiteral("1"));
     }
 
     void aPushMovesAnOlderServerOffItsForeignKeysWhenItsTablesLetIt() {
         testserver::Database db;
         // The tables as an earlier init made them: foreign keys, no set checks.
-        QCOMPARE(db.sql(QStringLiteral(
-                     "DO $$ DECLARE t record; BEGIN FOR t IN SELECT tgname, tgrelid::regclass AS rel FROM"
-                     " pg_trigger WHERE NOT tgisinternal LOOP EXECUTE format('DROP TRIGGER %I ON %s', t.tgname,"
-                     " t.rel); END LOOP; END $$;"
-                     " ALTER TABLE subsystem ADD FOREIGN KEY (network_id) REFERENCES network(id),"
-                     "   ADD FOREIGN KEY (parent_id) REFERENCES subsystem(id);"
-                     " ALTER TABLE device ADD FOREIGN KEY (network_id) REFERENCES network(id),"
-                     "   ADD FOREIGN KEY (subsystem_id) REFERENCES subsystem(id);"
-                     " ALTER TABLE nv ADD FOREIGN KEY (network_id) REFERENCES network(id),"
-                     "   ADD FOREIGN KEY (device_id) REFERENCES device(id);"
-                     " ALTER TABLE corlex_object ADD FOREIGN KEY (network_id) REFERENCES network(id),"
-                     "   ADD FOREIGN KEY (device_id) REFERENCES device(id);"
-                     " ALTER TABLE object_nv ADD FOREIGN KEY (object_id) REFERENCES corlex_object(id),"
-                     "   ADD FOREIGN KEY (nv_id) REFERENCES nv(id);"
-                     " ALTER TABLE component_app ADD FOREIGN KEY (network_id) REFERENCES network(id)")),
-                 QString());
+        QCOMPARE(
+            db.sql(QStringLiteral(
+                "DO $$ DECLARE t record; BEGIN FOR t IN SELECT tgname, tgrelid::regclass AS rel FROM"
+                " pg_trigger WHERE NOT tgisinternal LOOP EXECUTE format('DROP TRIGGER %I ON %s', t.tgname,"
+                " t.rel); END LOOP; END $$;"
+                " ALTER TABLE subsystem ADD FOREIGN KEY (network_id) REFERENCES network(id),"
+                "   ADD FOREIGN KEY (parent_id) REFERENCES subsystem(id);"
+                " ALTER TABLE device ADD FOREIGN KEY (network_id) REFERENCES network(id),"
+                "   ADD FOREIGN KEY (subsystem_id) REFERENCES subsystem(id);"
+                " ALTER TABLE nv ADD FOREIGN KEY (network_id) REFERENCES network(id),"
+                "   ADD FOREIGN KEY (device_id) REFERENCES device(id);"
+                " ALTER TABLE corlex_object ADD FOREIGN KEY (network_id) REFERENCES network(id),"
+                "   ADD FOREIGN KEY (device_id) REFERENCES device(id);"
+                " ALTER TABLE object_nv ADD FOREIGN KEY (object_id) REFERENCES corlex_object(id),"
+                "   ADD FOREIGN KEY (nv_id) REFERENCES nv(id);"
+                " ALTER TABLE component_app ADD FOREIGN KEY (network_id) REFERENCES network(id)")),
+            QString());
         QCOMPARE(db.sql(QStringLiteral("SELECT count(*) FROM pg_trigger WHERE NOT tgisinternal")),
                  QStringLiteral("0"));
 
@@ -213,12 +219,15 @@ private slots:
         for (const QString& name : listNetworks(file.path))
             QCOMPARE(exportNetwork(db.server(), name), exportNetwork(file.path, name));
         // The server lists every interface it holds; the second file holds none.
-        auto networks = [](const QByteArray& json) { return QJsonDocument::fromJson(json)[QLatin1String("networks")]; };
+        auto networks = [](const QByteArray& json) {
+            return QJsonDocument::fromJson(json)[QLatin1String("networks")];
+        };
         QCOMPARE(networks(exportNetwork(db.server(), QStringLiteral("Extra"))),
                  networks(exportNetwork(second.path, QStringLiteral("Extra"))));
-        QVERIFY(db.sql(QStringLiteral("INSERT INTO corlex_object (network_id, device_id, name) SELECT network_id,"
-                                      " -1, 'x' FROM device LIMIT 1"))
-                    .contains(QLatin1String("\"corlex_object_device_id_fkey\"")));
+        QVERIFY(
+            db.sql(QStringLiteral("INSERT INTO corlex_object (network_id, device_id, name) SELECT network_id,"
+                                  " -1, 'x' FROM device LIMIT 1"))
+                .contains(QLatin1String("\"corlex_object_device_id_fkey\"")));
     }
 };
 
