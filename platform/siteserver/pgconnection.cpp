@@ -1,5 +1,6 @@
 #include "pgconnection.h"
 #include "schema.h"
+#include "setreferences.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -596,6 +597,7 @@ void PgConnection::init() {
             run(statement);
         for (const char* statement : detail::indexStatements)
             run(statement);
+        checkReferencesBySet(*this);
         run("INSERT INTO zervo_schema (version, generation) VALUES (1, 0)");
         writing.committing();
         run("COMMIT");

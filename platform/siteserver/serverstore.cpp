@@ -10,6 +10,7 @@
 #include "rowcheck.h"
 #include "schema.h"
 #include "session.h"
+#include "setreferences.h"
 #include "siteserver.h"
 
 #include <QCoreApplication>
@@ -709,6 +710,8 @@ ImportResult pushNetworks(const QString& databasePath, const ServerAddress& serv
             throw sqlFailure(databasePath, file.lastError());
         const auto endRead = qScopeGuard([&] { file.rollback(); });
         const std::unique_ptr<PgConnection> connection = PgConnection::open(server.conninfo);
+        // A server from before the set checks would look up the parent of every row of the copy.
+        moveToSetReferences(*connection);
         inTransaction(*connection, [&](std::vector<Reserved>& reserved) {
             pushFromFile(*connection, file, databasePath, reserved);
         });
