@@ -12,7 +12,7 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 SOURCES = ["platform", "state", "desktop", "network", "selection", "webpage", "app", "plugin", "programs"]
 # Lowest first. Folders that are not listed count as the highest floor (programs).
 FLOORS = [
-    "platform/toolio", "platform/registry", "platform/objectserver", "state", "network", "selection/model",
+    "platform/toolio", "platform/registry", "platform/description", "platform/objectserver", "platform/siteserver", "state", "network", "selection/model",
     "webpage/page", "webpage/template", "webpage/server", "deploy", "desktop", "selection", "selection/widgets", "webpage", "webpage/window",
     "plugin/registration", "plugin/automation", "app", "programs",
 ]

@@ -1,5 +1,6 @@
 #include "importer.h"
 
+#include "filedescription.h"
 #include "schema.h"
 #include "session.h"
 

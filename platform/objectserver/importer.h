@@ -7,7 +7,5 @@ namespace objectserver::detail {
 
 // Writes a checked description into the database (created when missing), all or nothing.
 ImportResult importParsed(const QString& databasePath, const Description& description);
-// The same on a site server, in one transaction.
-ImportResult importParsed(const ServerAddress& server, const Description& description);
 
 } // namespace objectserver::detail

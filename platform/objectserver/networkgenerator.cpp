@@ -1,15 +1,12 @@
 #include "networkgenerator.h"
 
-#include <variant>
-
-#include "description.h"
 #include "importer.h"
 
 namespace objectserver {
 
-namespace {
-
 using namespace detail;
+
+namespace {
 
 const char* const formatTypes[] = {"temp_p", "percent", "switch", "count", "lux", "flow"};
 const int snvtIds[] = {105, 81, 95, 8, 79, 15};
@@ -52,9 +49,8 @@ DeviceDescription generateDevice(const GenerateOptions& o, int number) {
 
 } // namespace
 
-namespace {
+namespace detail {
 
-// The description of the network, or the reason none is made.
 std::variant<Description, ImportResult> generatedDescription(const GenerateOptions& o) {
     if (o.name.isEmpty() || o.subsystems < 0 || o.depth < 0 || o.devices < 0 || o.objects < 0 || o.nvs < 0 ||
         o.tavikEvery < 0)
@@ -101,21 +97,13 @@ std::variant<Description, ImportResult> generatedDescription(const GenerateOptio
     return description;
 }
 
-template <class Target> ImportResult generateInto(const Target& target, const GenerateOptions& options) {
+} // namespace detail
+
+ImportResult generateNetwork(const QString& databasePath, const GenerateOptions& options) {
     auto made = generatedDescription(options);
     if (auto* refused = std::get_if<ImportResult>(&made))
         return *refused;
-    return importParsed(target, std::get<Description>(made));
-}
-
-} // namespace
-
-ImportResult generateNetwork(const QString& databasePath, const GenerateOptions& options) {
-    return generateInto(databasePath, options);
-}
-
-ImportResult generateNetwork(const ServerAddress& server, const GenerateOptions& options) {
-    return generateInto(server, options);
+    return importParsed(databasePath, std::get<Description>(made));
 }
 
 } // namespace objectserver

@@ -1,7 +1,10 @@
 #pragma once
 // Synthetic networks for benchmarks and large-network tests.
 
+#include "description.h"
 #include "objectserver.h"
+
+#include <variant>
 
 namespace objectserver {
 
@@ -21,6 +24,10 @@ inline constexpr qint64 MaxGeneratedRows = 2'000'000;
 
 // Adds the network to the database (created when missing); the same checks as an import.
 ImportResult generateNetwork(const QString& databasePath, const GenerateOptions& options);
-ImportResult generateNetwork(const ServerAddress& server, const GenerateOptions& options);
+
+namespace detail {
+// The description of the network, or the reason none is made.
+std::variant<Description, ImportResult> generatedDescription(const GenerateOptions& options);
+} // namespace detail
 
 } // namespace objectserver

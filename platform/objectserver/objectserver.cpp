@@ -1,7 +1,7 @@
 #include "objectserver.h"
 
-#include "pgconnection.h"
 #include "session.h"
+#include "sitestore.h"
 
 #include <QTimer>
 
@@ -13,6 +13,10 @@ Error::Error(qint32 number, QString description)
     : m_number(number)
     , m_description(std::move(description))
     , m_what(m_description.toUtf8()) {}
+
+QString configuredServer() {
+    return qEnvironmentVariable("ZERVO_SERVER");
+}
 
 QString modeConflictDescription() {
     return QStringLiteral(
@@ -282,8 +286,8 @@ namespace {
 template <class Work> auto onStore(Session& session, Work&& work) {
     session.requireOpen();
     if (session.onServer()) {
-        PgQuery query(session.serverConnection());
-        return work(query);
+        const std::unique_ptr<StoreQuery> query = session.siteStore().query();
+        return work(*query);
     }
     QSqlQuery query(session.db());
     return work(query);
@@ -379,25 +383,16 @@ ComponentApp ComponentApps::item(int index) const {
 ComponentApp ComponentApps::add(const QString& name, const QString& progId, qint16 number) {
     session->requireSystemOpen(systemId);
     if (session->onServer()) {
-        // Several workstations may add the same entry at the same moment: the table's constraint
-        // lets one row in, and the others are told it is there.
-        PgQuery query(session->serverConnection());
-        query.prepare(QStringLiteral(
-            "INSERT INTO component_app (network_id, name, prog_id, number, added) VALUES (?, ?, ?, ?, true)"
-            " ON CONFLICT (network_id, name) WHERE added DO NOTHING RETURNING id"));
-        query.bindValue(0, systemId);
-        query.bindValue(1, name);
-        query.bindValue(2, progId);
-        query.bindValue(3, qint32(number));
-        exec(query);
-        if (!next(query))
+        // Several workstations may add the same entry at the same moment: one row goes in, and
+        // the others are told it is there.
+        const std::optional<qint64> id =
+            session->siteStore().addComponentApp(systemId, name, progId, qint32(number));
+        if (!id)
             fail(errors::EntryExists,
                  QStringLiteral("The network '%1' holds the component application '%2' already.")
                      .arg(session->network(systemId).name, name));
-        const qint64 id = query.value(0).toLongLong();
-        query.finish();
         session->noteServerWrite();
-        return ComponentApp{id, session};
+        return ComponentApp{*id, session};
     }
     QSqlQuery query(session->db());
     query.prepare(
@@ -528,11 +523,16 @@ ObjectServer::ObjectServer(QString databasePath, QObject* parent)
     });
 }
 
-ObjectServer::ObjectServer(ServerAddress server, QObject* parent)
+ObjectServer::ObjectServer(ServerAddress server, const SiteStores& stores, QObject* parent)
     : ObjectServer(QStringLiteral("-"), parent) {
     m_session->databasePath.clear();
     m_session->server = server.conninfo;
+    m_session->siteStores = &stores;
     m_fixedServer = true;
+}
+
+void ObjectServer::setSiteStores(const SiteStores* stores) {
+    m_session->siteStores = stores;
 }
 
 ObjectServer::~ObjectServer() {
@@ -546,9 +546,9 @@ QString ObjectServer::databasePath() const {
 
 QString ObjectServer::shownName() const {
     if (m_session->onServer())
-        return m_session->pg->shownName();
+        return m_session->site->shownName();
     if (m_fixedServer)
-        return describeServer(m_session->server);
+        return m_session->siteStores->describe(m_session->server);
     return m_session->databasePath;
 }
 

@@ -261,21 +261,17 @@ struct ServerAddress {
 // The server ZERVO_SERVER names; empty when it names none.
 QString configuredServer();
 
-// Overwrites with '*', in place, every password that a connection string among the program's
-// arguments holds, so that the process list shows none. Call it once the arguments are read.
-void hidePasswords(int argc, char** argv);
-// The same for one argument that is, or ends in "--option=", a connection string.
-void hidePassword(char* argument);
+class SiteStores;
 
-// One instance of the object server, bound to one database file. Several may exist in one
+// One instance of the object server, bound to one database file or site server. Several may exist in one
 // process; each keeps its own open states and connection settings.
 class ObjectServer : public QObject {
     Q_OBJECT
 public:
     // An empty path means the global database (see globalDatabasePath()).
     explicit ObjectServer(QString databasePath = {}, QObject* parent = nullptr);
-    // On a site server, whatever the remote-access flag says.
-    explicit ObjectServer(ServerAddress server, QObject* parent = nullptr);
+    // On a site server, whatever the remote-access flag says, reached through stores.
+    ObjectServer(ServerAddress server, const SiteStores& stores, QObject* parent = nullptr);
     ~ObjectServer() override;
 
     QString databasePath() const; // empty on a server
@@ -287,8 +283,11 @@ public:
     bool isOpen() const;
 
     // With remote access on, a server made for a file opens the site server ZERVO_SERVER names
-    // instead (errors::NoServer when it names none); the file again once it is off.
+    // instead (errors::NoServer when it names none, or when no stores were given); the file again
+    // once it is off.
     bool remoteAccess() const;
+    // How remote access reaches a site server; they must outlive this server.
+    void setSiteStores(const SiteStores* stores);
     void setRemoteAccess(bool remote);
     bool autoReconnect() const; // the boolean a client clears before each opening
     void setAutoReconnect(bool on);
@@ -333,16 +332,5 @@ struct ImportResult {
 ImportResult importDescription(const QString& databasePath, const QByteArray& json);
 QByteArray exportNetwork(const QString& databasePath, const QString& networkName); // throws Error
 QStringList listNetworks(const QString& databasePath);                             // throws Error
-
-// The same on a site server. Each import is one transaction: a reader sees all of it or none.
-ImportResult importDescription(const ServerAddress& server, const QByteArray& json);
-QByteArray exportNetwork(const ServerAddress& server, const QString& networkName); // throws Error
-QStringList listNetworks(const ServerAddress& server);                             // throws Error
-// Creates the tables on an empty database; refuses, changing nothing, one holding other tables.
-void initServer(const ServerAddress& server); // throws Error
-// Copies every network of the file up to the server (push) or down into the file (pull), all or
-// nothing; a name the target holds already refuses the whole copy.
-ImportResult pushNetworks(const QString& databasePath, const ServerAddress& server);
-ImportResult pullNetworks(const ServerAddress& server, const QString& databasePath);
 
 } // namespace objectserver

@@ -10,14 +10,6 @@
 
 namespace objectserver::detail {
 
-qsizetype firstControlCharacter(QStringView text) {
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (isControlCharacter(text[i].unicode()))
-            return i;
-    }
-    return -1;
-}
-
 RowCheck RowCheck::forFile(const QString& path) {
     return RowCheck(QStringLiteral("The network database '%1'").arg(path));
 }

@@ -9,6 +9,8 @@
 // Each check works on a value the reader holds anyway, and the tree's order is checked by ids:
 // rows come in id order and a parent must come before its child, which also rules out every cycle.
 
+#include "description.h"
+
 #include <QJsonValue>
 #include <QString>
 #include <QStringView>
@@ -17,13 +19,6 @@
 #include <optional>
 
 namespace objectserver::detail {
-
-// A character that would end or split a tree line, a path or a page line (U+0000 included).
-constexpr bool isControlCharacter(char16_t c) {
-    return c < 0x20 || (c >= 0x7F && c <= 0x9F);
-}
-// The position of the first such character, -1 for none.
-qsizetype firstControlCharacter(QStringView text);
 
 class RowCheck {
 public:

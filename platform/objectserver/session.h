@@ -16,6 +16,10 @@
 
 class QTimer;
 
+namespace objectserver {
+class SiteStores;
+}
+
 namespace objectserver::detail {
 
 struct Snapshot;
@@ -111,7 +115,7 @@ struct SystemSettings {
     qint32 pluginSetting = 0;
 };
 
-class PgConnection;
+class SiteStore;
 
 struct Session {
     ~Session();
@@ -119,10 +123,12 @@ struct Session {
     QString databasePath;
     // The site server a remote session works on (a libpq connection string); empty: the file.
     QString server;
-    std::unique_ptr<PgConnection> pg;
-    bool onServer() const { return pg != nullptr; }
-    // The connection of an open remote session, connected again when the server dropped it.
-    PgConnection& serverConnection();
+    // How a remote session reaches its server; none: this server works on files only.
+    const SiteStores* siteStores = nullptr;
+    std::unique_ptr<SiteStore> site;
+    bool onServer() const { return site != nullptr; }
+    // The store of an open remote session.
+    SiteStore& siteStore();
     QString connectionName;
     bool open = false;
     QTimer* pollTimer = nullptr; // owned by the ObjectServer

@@ -19,6 +19,7 @@
 #include "pagegenerator.h"
 #include "plainopeningview.h"
 #include "requestedpaths.h"
+#include "siteserver.h"
 
 namespace {
 

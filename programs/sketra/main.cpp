@@ -11,6 +11,7 @@
 #include "fmain.h"
 #include "objectserver.h"
 #include "programstate.h"
+#include "siteserver.h"
 #include "startup.h"
 #include "toolio.h"
 #include "wizardhost.h"

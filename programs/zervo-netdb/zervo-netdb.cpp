@@ -4,6 +4,7 @@
 #include "description.h"
 #include "networkgenerator.h"
 #include "objectserver.h"
+#include "siteserver.h"
 #include "toolio.h"
 
 #include <QCommandLineParser>

@@ -11,6 +11,7 @@
 #include <libpq-fe.h>
 
 #include <objectserver.h>
+#include <siteserver.h>
 
 namespace testserver {
 

@@ -8,6 +8,7 @@
 #include <networkopener.h>
 #include <objectserver.h>
 #include <plainopeningview.h>
+#include <siteserver.h>
 #include <services.h>
 
 #include <cstdio>
@@ -231,7 +232,8 @@ private slots:
         // Nothing listens on port 1 of the loopback address.
         const QString port = QStringLiteral("1");
         objectserver::ObjectServer server(
-            objectserver::ServerAddress{QStringLiteral("host=127.0.0.1 port=%1 dbname=plant").arg(port)});
+            objectserver::ServerAddress{QStringLiteral("host=127.0.0.1 port=%1 dbname=plant").arg(port)},
+            objectserver::siteServers());
         BoxedOpeningView view;
         NetworkOpener opener(
             server, view, [] { return false; }, [] { return QString(); });

@@ -239,7 +239,7 @@ private slots:
         QVERIFY2(imported.ok, qPrintable(imported.error));
         const QString serverRow = row.isEmpty() ? QString() : db.sql(row);
         QCOMPARE(db.sql(serverDamage), QString());
-        ObjectServer server(db.server());
+        ObjectServer server(db.server(), siteServers());
         server.open();
         QString shown = server.shownName();
         QVERIFY2(shown.contains(db.name), qPrintable(shown));

@@ -8,6 +8,7 @@
 #include "networkgenerator.h"
 #include "objectserver.h"
 #include "testdatabase.h"
+#include "siteserver.h"
 #include "testserver.h"
 
 #include <QFile>
@@ -76,7 +77,7 @@ public:
 
     bool onServer() const { return m_server != nullptr; }
     std::unique_ptr<ObjectServer> makeServer() const {
-        return m_server ? std::make_unique<ObjectServer>(m_server->server())
+        return m_server ? std::make_unique<ObjectServer>(m_server->server(), siteServers())
                         : std::make_unique<ObjectServer>(m_file->path);
     }
     void import(const QByteArray& json) const {

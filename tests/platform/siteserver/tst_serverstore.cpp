@@ -5,6 +5,7 @@
 #include "networkgenerator.h"
 #include "objectserver.h"
 #include "testdatabase.h"
+#include "siteserver.h"
 #include "testserver.h"
 
 #include <QElapsedTimer>
@@ -187,7 +188,7 @@ private slots:
         for (const QString& name : listNetworks(file.path)) {
             QCOMPARE(exportNetwork(db.server(), name), exportNetwork(file.path, name));
             ObjectServer local(file.path);
-            ObjectServer remote(db.server());
+            ObjectServer remote(db.server(), siteServers());
             const QString fromFile = dump(local, name);
             QVERIFY(fromFile.count(QLatin1Char('\n')) > 3);
             QCOMPARE(dump(remote, name), fromFile);
@@ -235,7 +236,7 @@ private slots:
         testserver::Database db;
         QVERIFY(generateNetwork(db.server(), options).ok);
         ObjectServer local(file.path);
-        ObjectServer remote(db.server());
+        ObjectServer remote(db.server(), siteServers());
         const QString fromFile = dump(local, options.name);
         QVERIFY(fromFile.count(QLatin1Char('\n')) > nvs);
         QVERIFY(dump(remote, options.name) == fromFile);
@@ -245,7 +246,7 @@ private slots:
     // already sees what another process pushed.
     void pushesAndImportsFollowEachOtherAndOpenServersSeeThem() {
         testserver::Database db;
-        ObjectServer watcher(db.server());
+        ObjectServer watcher(db.server(), siteServers());
         watcher.open();
         QCOMPARE(watcher.networks().count(), 0);
         TestDatabase first(sampleJson());
@@ -391,7 +392,7 @@ private slots:
         QVERIFY2(run.err.contains(QStringLiteral("\"the service 'plant' (127.0.0.1:%1/%2)\"")
                                       .arg(testserver::port(), db.name)),
                  qPrintable(run.err));
-        ObjectServer unopened(ServerAddress{QStringLiteral("host=127.0.0.1 port=%1 dbname=plant").arg(testserver::port())});
+        ObjectServer unopened(ServerAddress{QStringLiteral("host=127.0.0.1 port=%1 dbname=plant").arg(testserver::port())}, siteServers());
         QCOMPARE(unopened.shownName(), QStringLiteral("the server 127.0.0.1:%1/plant").arg(testserver::port()));
     }
 
@@ -552,7 +553,7 @@ private slots:
                 QString::fromUtf8(QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact)).mid(2).chopped(2)));
         QCOMPARE(exportNetwork(db.server(), name), fromFile);
         ObjectServer local(file.path);
-        ObjectServer remote(db.server());
+        ObjectServer remote(db.server(), siteServers());
         QCOMPARE(dump(remote, name), dump(local, name));
     }
 
@@ -596,7 +597,7 @@ private slots:
                                   {"--server", db.conninfo, "generate", QStringLiteral("Net %1").arg(i),
                                    "--subsystems", "4", "--devices", "25", "--objects", "4", "--nvs", "40"});
         }
-        ObjectServer reader(db.server());
+        ObjectServer reader(db.server(), siteServers());
         reader.open();
         int seen = 0;
         auto finished = [&] {
@@ -637,8 +638,8 @@ private slots:
     void componentAppAddedOnceByEveryWorkstation() {
         testserver::Database db;
         QVERIFY(importDescription(db.server(), sampleJson()).ok);
-        ObjectServer first(db.server());
-        ObjectServer second(db.server());
+        ObjectServer first(db.server(), siteServers());
+        ObjectServer second(db.server(), siteServers());
         auto appsOf = [](ObjectServer& server) {
             server.open();
             Network network = server.networks().item(QStringLiteral("Harbour Office"));
@@ -695,7 +696,7 @@ private slots:
         // Nobody listening: refused at once, with the reason.
         const quint16 port = silent.serverPort();
         silent.close();
-        ObjectServer server(ServerAddress{QStringLiteral("host=127.0.0.1 port=%1 dbname=plant").arg(port)});
+        ObjectServer server(ServerAddress{QStringLiteral("host=127.0.0.1 port=%1 dbname=plant").arg(port)}, siteServers());
         const QString error = errorOf([&] { server.open(); }, errors::DatabaseInvalid);
         QVERIFY2(error.contains(QLatin1String("refused")) && error.contains(QLatin1String("plant")),
                  qPrintable(error));
@@ -738,7 +739,7 @@ private slots:
         QVERIFY(importDescription(db.server(), sampleJson()).ok);
         qputenv("ZERVO_SERVER_TIMEOUT", "2");
         const auto restore = qScopeGuard([] { qunsetenv("ZERVO_SERVER_TIMEOUT"); });
-        ObjectServer server(db.server());
+        ObjectServer server(db.server(), siteServers());
         server.open();
         Network network = server.networks().item(QStringLiteral("Harbour Office"));
         network.open();
@@ -822,7 +823,7 @@ private slots:
                              !run.err.contains(QLatin1String("3rS")) && !run.err.contains(QLatin1String("Sup")),
                          qPrintable(run.err));
             }
-            ObjectServer server(ServerAddress{conninfo});
+            ObjectServer server(ServerAddress{conninfo}, siteServers());
             QVERIFY(!server.shownName().contains(QLatin1String("Secret")));
             const QString error = errorOf([&] { server.open(); }, errors::DatabaseInvalid);
             QVERIFY2(!error.contains(QLatin1String("Secret")), qPrintable(error));
@@ -848,7 +849,7 @@ private slots:
     void userWithoutRightsGetsTheServersReason() {
         testserver::Database db;
         QVERIFY(importDescription(db.server(), sampleJson()).ok);
-        ObjectServer server(ServerAddress{db.asRole(QStringLiteral("outsider"))});
+        ObjectServer server(ServerAddress{db.asRole(QStringLiteral("outsider"))}, siteServers());
         const QString error = errorOf([&] { server.open(); }, errors::DatabaseFailure);
         QVERIFY2(error.contains(QLatin1String("permission denied for table zervo_schema")),
                  qPrintable(error));
@@ -864,7 +865,7 @@ private slots:
         options.name = QStringLiteral("Big");
         options.subsystems = 4, options.devices = 50, options.nvs = 60;
         QVERIFY(generateNetwork(db.server(), options).ok);
-        ObjectServer server(db.server());
+        ObjectServer server(db.server(), siteServers());
         server.open();
         Network network = server.networks().item(QStringLiteral("Big"));
         network.open();
@@ -966,6 +967,7 @@ private slots:
         options.name = QStringLiteral("Remote only");
         QVERIFY(generateNetwork(db.server(), options).ok);
         ObjectServer server(file.path);
+        server.setSiteStores(&siteServers());
         server.setRemoteAccess(true);
         EnvironmentGuard configured("ZERVO_SERVER");
         configured.unset();

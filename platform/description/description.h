@@ -3,8 +3,8 @@
 // written, written in one transaction, read back for export.
 
 #include <QJsonValue>
-#include <QSqlDatabase>
 #include <QStringList>
+#include <QStringView>
 
 #include <optional>
 #include <vector>
@@ -14,6 +14,14 @@ namespace objectserver::detail {
 // Far beyond any real site, and what keeps every walk of a tree (import, export, scan) bounded.
 inline constexpr int MaxSubsystemDepth = 100; // a top-level subsystem is at depth 1
 inline constexpr qsizetype MaxDescriptionBytes = qsizetype(256) * 1024 * 1024;
+
+// A character that would end or split a tree line, a path or a page line (U+0000 included): no
+// name or label holds one, whichever way it came in.
+constexpr bool isControlCharacter(char16_t c) {
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F);
+}
+// The position of the first such character, -1 for none.
+qsizetype firstControlCharacter(QStringView text);
 
 struct NvDescription {
     QString name;
@@ -81,17 +89,6 @@ struct DescriptionError {
 // Throws DescriptionError.
 Description parseDescription(const QByteArray& json);
 QByteArray descriptionToJson(const Description& description);
-
-// Adds the interfaces not yet listed and the networks; throws DescriptionError for a network
-// name already in the database, objectserver::Error for a database failure. The caller holds
-// the transaction.
-void writeDescription(QSqlDatabase& db, const Description& description);
-// Throws objectserver::Error (errors::UnknownName for a network not in the database).
-Description readNetworkDescription(QSqlDatabase& db, const QString& networkName);
-
-class PgConnection;
-// The same from the server, in the transaction the caller holds.
-Description readNetworkDescription(PgConnection& connection, const QString& networkName);
 
 // The JSON text a flag column holds for a description's value.
 QString flagToColumn(const QJsonValue& value);

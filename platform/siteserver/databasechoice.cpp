@@ -1,5 +1,7 @@
 #include "databasechoice.h"
 
+#include "siteserver.h"
+
 namespace objectserver {
 
 DatabaseChoice chooseDatabase(const std::optional<QString>& server, const std::optional<QString>& database) {
@@ -15,8 +17,11 @@ DatabaseChoice chooseDatabase(const std::optional<QString>& server, const std::o
 
 std::unique_ptr<ObjectServer> objectServerFor(const DatabaseChoice& choice, QObject* parent) {
     if (choice.server)
-        return std::make_unique<ObjectServer>(*choice.server, parent);
-    return std::make_unique<ObjectServer>(choice.filePath(), parent);
+        return std::make_unique<ObjectServer>(*choice.server, siteServers(), parent);
+    auto server = std::make_unique<ObjectServer>(choice.filePath(), parent);
+    // A file's server may still turn to ZERVO_SERVER's when a director asks for remote access.
+    server->setSiteStores(&siteServers());
+    return server;
 }
 
 } // namespace objectserver

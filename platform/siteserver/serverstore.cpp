@@ -2,12 +2,15 @@
 // list, the schema, and copying networks between a file and the server.
 
 #include "description.h"
+#include "filedescription.h"
 #include "importer.h"
 #include "objectserver.h"
 #include "pgconnection.h"
+#include "pgsitestore.h"
 #include "rowcheck.h"
 #include "schema.h"
 #include "session.h"
+#include "siteserver.h"
 
 #include <QHash>
 #include <QScopeGuard>
@@ -655,10 +658,6 @@ ImportResult importParsed(const ServerAddress& server, const Description& descri
 } // namespace detail
 
 using namespace detail;
-
-QString configuredServer() {
-    return qEnvironmentVariable("ZERVO_SERVER");
-}
 
 ImportResult importDescription(const ServerAddress& server, const QByteArray& json) {
     Description description;
