@@ -141,7 +141,20 @@ int shownTexts(const NvTagInfo& info, const PageOptions& options, std::array<QSt
 }
 
 bool fitsLatin1(QStringView text) {
-    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() <= 0xFF; });
+    // Every unit is looked at, without stopping at the first wide one: nearly every text fits, and
+    // a loop without an exit is one the compiler runs many units at a time.
+    const char16_t* units = text.utf16();
+    const qsizetype size = text.size();
+    char16_t high = 0;
+    constexpr qsizetype piece = 8;
+    qsizetype i = 0;
+    for (; i + piece <= size; i += piece) {
+        for (qsizetype k = 0; k < piece; ++k)
+            high |= units[i + k];
+    }
+    for (; i < size; ++i)
+        high |= units[i];
+    return high <= 0xFF;
 }
 
 // ---- the arena: each text as its length and its code units ----
@@ -178,8 +191,20 @@ Unit* putText(Unit* out, QStringView text) {
         }
     }
     const char16_t* from = text.utf16();
-    for (qsizetype i = 0; i < size; ++i)
-        out[i] = Unit(from[i]);
+    if constexpr (sizeof(Unit) == sizeof(char16_t)) {
+        std::memcpy(out, from, size_t(size) * sizeof(Unit));
+    } else {
+        // In pieces of a fixed length, which the compiler narrows many units at a time; two million
+        // rows of a dozen texts each make this loop a noticeable share of a page.
+        constexpr qsizetype piece = 8;
+        qsizetype i = 0;
+        for (; i + piece <= size; i += piece) {
+            for (qsizetype k = 0; k < piece; ++k)
+                out[i + k] = Unit(from[i + k]);
+        }
+        for (; i < size; ++i)
+            out[i] = Unit(from[i]);
+    }
     return out + size;
 }
 
