@@ -447,11 +447,12 @@ struct CompactPage::Records {
             if (inInput[size_t(nv)])
                 continue;
             texts<Unit>(nv, views.data());
-            size_t hash = 0;
-            for (int f = first; f < first + count; ++f)
-                hash = qHashBits(views[size_t(f)].data, size_t(views[size_t(f)].size) * sizeof(Unit),
-                                 hash ^ size_t(views[size_t(f)].size));
-            fields.emplace_back(hash, qint32(nv));
+            // The fields follow one another in the record, each after its length: equal fields are
+            // equal bytes from the first one's length to the last one's end, hashed in one go.
+            const Unit* const from = first == 0 ? recordStart<Unit>(nv)
+                                                : views[size_t(first - 1)].data + views[size_t(first - 1)].size;
+            const TextView<Unit>& last = views[size_t(first + count - 1)];
+            fields.emplace_back(qHashBits(from, size_t(last.data + last.size - from) * sizeof(Unit)), qint32(nv));
         }
         if (fields.size() < 2)
             return;
@@ -488,13 +489,16 @@ struct CompactPage::Records {
         }
     }
 
+    template <typename Unit> const Unit* recordStart(qsizetype nv) const {
+        if constexpr (sizeof(Unit) == 1)
+            return latin1.at(starts[size_t(nv)]);
+        else
+            return wide.at(starts[size_t(nv)]);
+    }
+
     template <typename Unit>
     void texts(qsizetype nv, TextView<Unit>* out) const {
-        const Unit* at;
-        if constexpr (sizeof(Unit) == 1)
-            at = latin1.at(starts[size_t(nv)]);
-        else
-            at = wide.at(starts[size_t(nv)]);
+        const Unit* at = recordStart<Unit>(nv);
         for (int i = 0; i < int(fieldsPerRecord); ++i)
             at = takeText(at, out[i]);
     }
@@ -854,7 +858,9 @@ bool CompactPage::writeBytes(const PageWrite& write, const QString* fileTitle,
         if (!write(buffer))
             return false;
         written += buffer.size();
-        buffer.clear();
+        // Emptied but not given back: clear() would drop its room, and every piece after would
+        // grow it again from nothing, copying what it held at each step.
+        buffer.resize(0);
         return true;
     };
     bool first = true;
