@@ -648,8 +648,10 @@ CompactPage CompactPage::generate(std::shared_ptr<const NvPaths> paths, const Pa
         std::array<QStringView, 16> texts{};
         const int count = shownTexts(info, options, texts);
         records->add(texts, count);
+        // Most texts are numbers shorter than the target: their length alone answers.
         for (int t = 0; t < count && !records->textsHoldFormTarget; ++t)
-            records->textsHoldFormTarget = texts[size_t(t)].contains(target);
+            records->textsHoldFormTarget =
+                texts[size_t(t)].size() >= target.size() && texts[size_t(t)].contains(target);
         records->inInput.push_back(!usesTextField(options.elsewhere, info.isOutput));
         setBar(Bar::GetNvInfo, n == 1 ? 100 : roundedHalfEven(share(i, 100)));
     }
