@@ -158,8 +158,9 @@ Description readDescriptionWith(Query& q, const RowCheck& check, const QString& 
         const qint64 id = q.value(0).toLongLong();
         network.componentApps.push_back(ComponentAppDescription{
             check.label(q.value(1), "component_app", id), check.label(q.value(2), "component_app", id),
-            check.requiredInt(q.value(3), "component_app", id), check.requiredInt(q.value(4), "component_app", id),
-            check.text(q.value(5), "component_app", id), check.text(q.value(6), "component_app", id)});
+            check.requiredInt(q.value(3), "component_app", id),
+            check.requiredInt(q.value(4), "component_app", id), check.text(q.value(5), "component_app", id),
+            check.text(q.value(6), "component_app", id)});
     }
     q.finish();
 

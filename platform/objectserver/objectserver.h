@@ -1,6 +1,7 @@
 #pragma once
 // The network object server: the object model of a network database (networks, systems,
-// subsystems, devices, Corlex objects, NVs, component applications) over one SQLite file.
+// subsystems, devices, Corlex objects, NVs, component applications) over one SQLite file, or over
+// a site server through the SiteStores its maker hands it (sitestore.h).
 //
 // Every object below is a small value handle. Every operation that fails throws
 // objectserver::Error (a number and a description); nothing fails silently. Collections

@@ -11,12 +11,8 @@
 
 #include <sqlite3.h>
 
-#include <algorithm>
 #include <array>
-#include <charconv>
-#include <string>
 #include <string_view>
-#include <unordered_map>
 
 namespace objectserver::detail {
 
@@ -298,7 +294,8 @@ std::shared_ptr<Snapshot> Session::snapshot(qint64 networkId) {
         if (readingSnapshot) {
             if (cached)
                 return cached;
-            const RowCheck store = onServer() ? RowCheck::forServer(site->shownName()) : RowCheck::forFile(databasePath);
+            const RowCheck store =
+                onServer() ? RowCheck::forServer(site->shownName()) : RowCheck::forFile(databasePath);
             throw Error(errors::DatabaseFailure, QStringLiteral("%1 is still being read.").arg(store.subject()));
         }
         if (onServer()) {

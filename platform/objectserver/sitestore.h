@@ -23,18 +23,18 @@ public:
     virtual ~StoreQuery() = default;
     virtual bool prepare(const QString& statement) = 0;
     virtual void bindValue(int position, const QVariant& value) = 0;
-    virtual void run() = 0;      // throws when the statement fails
-    virtual bool nextRow() = 0;  // throws when the rows end in a failure
+    virtual void exec() = 0; // throws when the statement fails
+    virtual bool next() = 0; // throws when the rows end in a failure
     virtual QVariant value(int column) const = 0;
     virtual qint64 numRowsAffected() const = 0;
     virtual void finish() = 0;
 };
 
 inline void exec(StoreQuery& query) {
-    query.run();
+    query.exec();
 }
 inline bool next(StoreQuery& query) {
-    return query.nextRow();
+    return query.next();
 }
 
 // One open connection to a site server's network database. Each call that finds the connection
@@ -55,8 +55,8 @@ public:
                                                const std::function<void()>& whileReading) = 0;
     // Adds an entry that several workstations may add at the same moment: one row goes in, and
     // the others get none (the entry is there already).
-    virtual std::optional<qint64> addComponentApp(qint64 networkId, const QString& name, const QString& progId,
-                                                  qint32 number) = 0;
+    virtual std::optional<qint64> addComponentApp(qint64 networkId, const QString& name,
+                                                  const QString& progId, qint32 number) = 0;
 };
 
 } // namespace objectserver::detail

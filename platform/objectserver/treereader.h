@@ -130,7 +130,8 @@ public:
         if (rows.isNull(column))
             return nullptr;
         return m_flags(rows, column, [&] {
-            return &m_store.emplace_back(check.flag(rows.isText(column), rows.text(column), "nv", row).toVariant());
+            return &m_store.emplace_back(
+                check.flag(rows.isText(column), rows.text(column), "nv", row).toVariant());
         });
     }
 
@@ -139,17 +140,18 @@ private:
     ByText<const QVariant*> m_flags;
 };
 
-
 // What an integer column of a row holds, checked.
 template <class R>
-std::optional<qint32> optionalInt(const R& rows, int column, const RowCheck& check, const char* table, qint64 row) {
+std::optional<qint32> optionalInt(const R& rows, int column, const RowCheck& check, const char* table,
+                                  qint64 row) {
     qint64 value = 0;
     const RowCheck::Held held = rows.integer(column, value);
     return check.optionalInt(held, value, table, row);
 }
 
 // The id another row is referred to by; a reference that is no integer is refused.
-template <class R> qint64 reference(const R& rows, int column, const RowCheck& check, const char* table, qint64 row) {
+template <class R>
+qint64 reference(const R& rows, int column, const RowCheck& check, const char* table, qint64 row) {
     qint64 value = 0;
     const RowCheck::Held held = rows.integer(column, value);
     return check.reference(held, value, table, row);
@@ -194,7 +196,9 @@ std::shared_ptr<Snapshot> loadSnapshotWith(Source connection, const QString& pat
             check.name(q.isText(2), name, "subsystem", id);
             // The parent is looked up before the row itself is known: a subsystem is never its own.
             Node* parent =
-                q.isNull(1) ? nullptr : subsystems.at(reference(q, 1, check, "subsystem", id), check, "subsystem", id).node;
+                q.isNull(1)
+                    ? nullptr
+                    : subsystems.at(reference(q, 1, check, "subsystem", id), check, "subsystem", id).node;
             // The tree is walked recursively further on; a file made elsewhere must not nest it
             // deeper than an import can.
             const int depth = check.depth(parent ? depths.value(parent) : 0);
@@ -279,7 +283,8 @@ std::shared_ptr<Snapshot> loadSnapshotWith(Source connection, const QString& pat
         while (q.next()) {
             const qint64 id = q.id(0);
             Node* o = add(Node::Kind::CorlexObject, shared.name(q, 2, check, "corlex_object", id));
-            Node* device = devices.at(reference(q, 1, check, "corlex_object", id), check, "corlex_object", id).node;
+            Node* device =
+                devices.at(reference(q, 1, check, "corlex_object", id), check, "corlex_object", id).node;
             objects.add(id, o, device);
             device->branch->objects.push_back(o);
         }
@@ -299,7 +304,8 @@ std::shared_ptr<Snapshot> loadSnapshotWith(Source connection, const QString& pat
                 object->node->branch->nvs.reserve(previous);
             }
             // An object lists NVs of its own device only, as a description can express it.
-            const IdMap::Entry& nv = nvs.at(reference(q, 1, check, "object_nv", objectId), check, "object_nv", objectId);
+            const IdMap::Entry& nv =
+                nvs.at(reference(q, 1, check, "object_nv", objectId), check, "object_nv", objectId);
             if (nv.owner != object->owner)
                 check.inconsistent("object_nv", objectId);
             object->node->branch->nvs.push_back(nv.node);

@@ -23,8 +23,8 @@ public:
         : m_query(connection) {}
     bool prepare(const QString& statement) override { return m_query.prepare(statement); }
     void bindValue(int position, const QVariant& value) override { m_query.bindValue(position, value); }
-    void run() override { exec(m_query); }
-    bool nextRow() override { return next(m_query); }
+    void exec() override { detail::exec(m_query); }
+    bool next() override { return detail::next(m_query); }
     QVariant value(int column) const override { return m_query.value(column); }
     qint64 numRowsAffected() const override { return m_query.numRowsAffected(); }
     void finish() override { m_query.finish(); }
@@ -140,7 +140,9 @@ qint64 PgSiteStore::generation() {
 }
 
 qint64 PgSiteStore::countWrite() {
-    return connection().value("UPDATE zervo_schema SET generation = generation + 1 RETURNING generation").toLongLong();
+    return connection()
+        .value("UPDATE zervo_schema SET generation = generation + 1 RETURNING generation")
+        .toLongLong();
 }
 
 std::shared_ptr<Snapshot> PgSiteStore::readTree(qint64 networkId, qint64 stateVersion,
@@ -159,8 +161,8 @@ std::shared_ptr<Snapshot> PgSiteStore::readTree(qint64 networkId, qint64 stateVe
     return tree;
 }
 
-std::optional<qint64> PgSiteStore::addComponentApp(qint64 networkId, const QString& name, const QString& progId,
-                                                   qint32 number) {
+std::optional<qint64> PgSiteStore::addComponentApp(qint64 networkId, const QString& name,
+                                                   const QString& progId, qint32 number) {
     // The table's constraint lets one row in; the others return none.
     PgQuery query(connection());
     query.prepare(QStringLiteral(

@@ -8,8 +8,8 @@
 #include <networkopener.h>
 #include <objectserver.h>
 #include <plainopeningview.h>
-#include <siteserver.h>
 #include <services.h>
+#include <siteserver.h>
 
 #include <cstdio>
 #include <memory>

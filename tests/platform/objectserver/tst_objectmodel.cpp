@@ -7,8 +7,8 @@
 #include "environmentguard.h"
 #include "networkgenerator.h"
 #include "objectserver.h"
-#include "testdatabase.h"
 #include "siteserver.h"
+#include "testdatabase.h"
 #include "testserver.h"
 
 #include <QFile>

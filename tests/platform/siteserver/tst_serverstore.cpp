@@ -4,8 +4,8 @@
 #include "environmentguard.h"
 #include "networkgenerator.h"
 #include "objectserver.h"
-#include "testdatabase.h"
 #include "siteserver.h"
+#include "testdatabase.h"
 #include "testserver.h"
 
 #include <QElapsedTimer>
@@ -392,7 +392,9 @@ private slots:
         QVERIFY2(run.err.contains(QStringLiteral("\"the service 'plant' (127.0.0.1:%1/%2)\"")
                                       .arg(testserver::port(), db.name)),
                  qPrintable(run.err));
-        ObjectServer unopened(ServerAddress{QStringLiteral("host=127.0.0.1 port=%1 dbname=plant").arg(testserver::port())}, siteServers());
+        ObjectServer unopened(
+            ServerAddress{QStringLiteral("host=127.0.0.1 port=%1 dbname=plant").arg(testserver::port())},
+            siteServers());
         QCOMPARE(unopened.shownName(), QStringLiteral("the server 127.0.0.1:%1/plant").arg(testserver::port()));
     }
 
@@ -696,7 +698,8 @@ private slots:
         // Nobody listening: refused at once, with the reason.
         const quint16 port = silent.serverPort();
         silent.close();
-        ObjectServer server(ServerAddress{QStringLiteral("host=127.0.0.1 port=%1 dbname=plant").arg(port)}, siteServers());
+        ObjectServer server(ServerAddress{QStringLiteral("host=127.0.0.1 port=%1 dbname=plant").arg(port)},
+                            siteServers());
         const QString error = errorOf([&] { server.open(); }, errors::DatabaseInvalid);
         QVERIFY2(error.contains(QLatin1String("refused")) && error.contains(QLatin1String("plant")),
                  qPrintable(error));
