@@ -12,6 +12,7 @@
 
 #include <sqlite3.h>
 
+#include <array>
 #include <string_view>
 
 namespace objectserver::detail {
@@ -161,7 +162,7 @@ namespace {
 
 // The tree is read through SQLite's own interface on the connection's handle: the Qt driver makes a
 // variant of every column of every row, which for a million NVs costs more than all the rest of
-
+// the reading. Columns are turned into values exactly as the driver would turn them.
 class Rows {
 public:
     Rows(sqlite3* db, const QString& path, const char* statement, qint64 networkId,
@@ -180,6 +181,7 @@ public:
         if (m_whileReading && ++m_rows % RowsBetweenCalls == 0)
             m_whileReading();
         const int code = sqlite3_step(m_statement);
+        m_typesKnown = 0;
         if (code == SQLITE_ROW)
             return true;
         if (code != SQLITE_DONE)
@@ -187,12 +189,12 @@ public:
         return false;
     }
 
-    bool isNull(int column) const { return sqlite3_column_type(m_statement, column) == SQLITE_NULL; }
+    bool isNull(int column) const { return type(column) == SQLITE_NULL; }
     qint64 id(int column) const { return sqlite3_column_int64(m_statement, column); }
 
     // The column as the Qt driver hands it over.
     QVariant variant(int column) const {
-        switch (sqlite3_column_type(m_statement, column)) {
+        switch (type(column)) {
         case SQLITE_INTEGER:
             return QVariant(qlonglong(sqlite3_column_int64(m_statement, column)));
         case SQLITE_FLOAT:
@@ -208,7 +210,7 @@ public:
     }
 
     QString text(int column) const {
-        if (sqlite3_column_type(m_statement, column) != SQLITE_TEXT)
+        if (type(column) != SQLITE_TEXT)
             return variant(column).toString();
         const auto* units = static_cast<const QChar*>(sqlite3_column_text16(m_statement, column));
         return QString(units, sqlite3_column_bytes16(m_statement, column) / qsizetype(sizeof(QChar)));
@@ -216,16 +218,16 @@ public:
 
     // The UTF-8 bytes of a text column; empty for any other.
     std::string_view utf8(int column) const {
-        if (sqlite3_column_type(m_statement, column) != SQLITE_TEXT)
+        if (type(column) != SQLITE_TEXT)
             return {};
         const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column));
         return {bytes, size_t(sqlite3_column_bytes(m_statement, column))};
     }
 
-    bool isText(int column) const { return sqlite3_column_type(m_statement, column) == SQLITE_TEXT; }
+    bool isText(int column) const { return type(column) == SQLITE_TEXT; }
     // What an integer column holds; value is set for an integer.
     RowCheck::Held integer(int column, qint64& value) const {
-        switch (sqlite3_column_type(m_statement, column)) {
+        switch (type(column)) {
         case SQLITE_NULL:
             return RowCheck::Held::Null;
         case SQLITE_INTEGER:
@@ -237,6 +239,20 @@ public:
     }
 
 private:
+    // A row's columns are asked for their type several times over (null? text? integer?), each
+    // asking a call into the library: a row's types are kept as they are first asked for, before
+    // any reading of a column in another encoding may change what the library would answer.
+    int type(int column) const {
+        if (size_t(column) >= m_types.size())
+            return sqlite3_column_type(m_statement, column);
+        const quint32 bit = 1u << column;
+        if (!(m_typesKnown & bit)) {
+            m_types[size_t(column)] = sqlite3_column_type(m_statement, column);
+            m_typesKnown |= bit;
+        }
+        return m_types[size_t(column)];
+    }
+
     void check(int code) const {
         if (code == SQLITE_OK)
             return;
@@ -251,6 +267,8 @@ private:
     sqlite3_stmt* m_statement = nullptr;
     const std::function<void()>& m_whileReading;
     qint64 m_rows = 0;
+    mutable std::array<int, 16> m_types{};
+    mutable quint32 m_typesKnown = 0;
 };
 
 sqlite3* handleOf(const QSqlDatabase& db) {

@@ -8,6 +8,7 @@
 #include "session.h"
 
 #include <algorithm>
+#include <array>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -69,13 +70,21 @@ public:
         const std::string_view bytes = rows.utf8(column);
         if (bytes.data() == nullptr)
             return make();
-        const auto known = m_values.find(bytes);
-        if (known != m_values.end())
-            return known->second;
-        std::string key(bytes); // before make() reads the column again in another encoding
-        Value value = make();
-        m_values.emplace(std::move(key), value);
-        return value;
+        // A column mostly holds what it held in the row before (an NV's flags and format type): a
+        // comparison with that text is cheaper than hashing it.
+        const Entry** last = size_t(column) < m_last.size() ? &m_last[size_t(column)] : nullptr;
+        if (last && *last && bytes == (*last)->first)
+            return (*last)->second;
+        auto known = m_values.find(bytes);
+        if (known == m_values.end()) {
+            std::string key(bytes); // before make() reads the column again in another encoding
+            Value value = make();
+            known = m_values.emplace(std::move(key), value).first;
+        }
+        // Nodes of an unordered_map stay where they are while others are added.
+        if (last)
+            *last = &*known;
+        return known->second;
     }
 
 private:
@@ -83,7 +92,9 @@ private:
         using is_transparent = void;
         size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
     };
+    using Entry = std::pair<const std::string, Value>;
     std::unordered_map<std::string, Value, Hash, std::equal_to<>> m_values;
+    std::array<const Entry*, 16> m_last{}; // per column
 };
 
 class SharedTexts {

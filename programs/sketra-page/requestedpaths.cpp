@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <string>
 
@@ -19,6 +20,28 @@
 #include "verifiedpaths.h"
 
 namespace {
+
+// Where two runs of n bytes first differ (n where they do not): eight bytes at a time, since sorted
+// paths share most of their length with their neighbours and are compared over it again and again.
+qsizetype firstDifference(const char* a, const char* b, qsizetype n) {
+    qsizetype i = 0;
+    for (; i + 8 <= n; i += 8) {
+        quint64 x = 0;
+        quint64 y = 0;
+        std::memcpy(&x, a + i, 8);
+        std::memcpy(&y, b + i, 8);
+        if (x != y) {
+            const quint64 differ = x ^ y;
+            if constexpr (std::endian::native == std::endian::little)
+                return i + std::countr_zero(differ) / 8;
+            else
+                return i + std::countl_zero(differ) / 8;
+        }
+    }
+    while (i < n && a[i] == b[i])
+        ++i;
+    return i;
+}
 
 // Sorted paths in blocks of UTF-8, each made a string only when the page asks for it. Neighbours
 // in a sorted list share most of their path (the subsystem, device and object names), so each is
@@ -39,9 +62,7 @@ public:
             const QByteArrayView path = paths(i);
             qsizetype shared = 0;
             if (i % restartEvery != 0) {
-                const qsizetype most = std::min(path.size(), previous.size());
-                shared =
-                    std::mismatch(path.begin(), path.begin() + most, previous.begin()).first - path.begin();
+                shared = firstDifference(path.data(), previous.data(), std::min(path.size(), previous.size()));
             }
             const QByteArrayView rest = path.sliced(shared);
             std::array<char, 20> head{};
@@ -125,16 +146,16 @@ public:
         const qsizetype common = std::min(a.size(), b.size());
         int exact = 0; // the first difference of the characters themselves
         for (qsizetype i = 0; i < common;) {
-            const auto [pa, pb] = std::mismatch(a.begin() + i, a.begin() + common, b.begin() + i);
-            if (pa == a.begin() + common)
+            i += firstDifference(a.data() + i, b.data() + i, common - i);
+            if (i == common)
                 break;
-            const quint8 ra = m_rank[quint8(*pa)];
-            const quint8 rb = m_rank[quint8(*pb)];
+            const quint8 ra = m_rank[quint8(a[i])];
+            const quint8 rb = m_rank[quint8(b[i])];
             if (ra != rb)
                 return ra < rb;
             if (exact == 0)
-                exact = quint8(*pa) < quint8(*pb) ? -1 : 1;
-            i = (pa - a.begin()) + 1;
+                exact = quint8(a[i]) < quint8(b[i]) ? -1 : 1;
+            ++i;
         }
         if (a.size() != b.size())
             return a.size() < b.size();

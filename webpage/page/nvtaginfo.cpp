@@ -61,6 +61,20 @@ QString numberText(qint64 value) {
     return value >= 0 && value < qint64(small.size()) ? small[size_t(value)] : QString::number(value);
 }
 
+// A selector as the page shows it, in upper-case hexadecimal. The selectors networks use lie below
+// 0x4000: each of those is made once, on first use, and shared by every row; any other is made anew.
+QString selectorText(qint32 selector) {
+    static const std::vector<QString> texts = [] {
+        std::vector<QString> made;
+        made.reserve(0x4000);
+        for (quint32 value = 0; value < 0x4000; ++value)
+            made.push_back(QString::number(value, 16).toUpper());
+        return made;
+    }();
+    const quint32 value = quint32(selector);
+    return value < texts.size() ? texts[value] : QString::number(value, 16).toUpper();
+}
+
 // How a flag property reads as text: only "True" and "False" mean anything.
 QString flagBit(const std::optional<QVariant>& value) {
     if (!value)
@@ -137,7 +151,7 @@ void readFields(const DeviceFinder& device, const std::optional<NetworkVariable>
     } else if (*direction == 0) {
         info.isOutput = false;
         if (const auto selector = read(&NetworkVariable::selector))
-            info.nvSelector = QString::number(quint32(*selector), 16).toUpper();
+            info.nvSelector = selectorText(*selector);
     }
 
     if (!info.isElsewhere)

@@ -141,7 +141,20 @@ int shownTexts(const NvTagInfo& info, const PageOptions& options, std::array<QSt
 }
 
 bool fitsLatin1(QStringView text) {
-    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() <= 0xFF; });
+    // Every unit is looked at, without stopping at the first wide one: nearly every text fits, and
+    // a loop without an exit is one the compiler runs many units at a time.
+    const char16_t* units = text.utf16();
+    const qsizetype size = text.size();
+    char16_t high = 0;
+    constexpr qsizetype piece = 8;
+    qsizetype i = 0;
+    for (; i + piece <= size; i += piece) {
+        for (qsizetype k = 0; k < piece; ++k)
+            high |= units[i + k];
+    }
+    for (; i < size; ++i)
+        high |= units[i];
+    return high <= 0xFF;
 }
 
 // ---- the arena: each text as its length and its code units ----
@@ -178,8 +191,20 @@ Unit* putText(Unit* out, QStringView text) {
         }
     }
     const char16_t* from = text.utf16();
-    for (qsizetype i = 0; i < size; ++i)
-        out[i] = Unit(from[i]);
+    if constexpr (sizeof(Unit) == sizeof(char16_t)) {
+        std::memcpy(out, from, size_t(size) * sizeof(Unit));
+    } else {
+        // In pieces of a fixed length, which the compiler narrows many units at a time; two million
+        // rows of a dozen texts each make this loop a noticeable share of a page.
+        constexpr qsizetype piece = 8;
+        qsizetype i = 0;
+        for (; i + piece <= size; i += piece) {
+            for (qsizetype k = 0; k < piece; ++k)
+                out[i + k] = Unit(from[i + k]);
+        }
+        for (; i < size; ++i)
+            out[i] = Unit(from[i]);
+    }
     return out + size;
 }
 
@@ -422,11 +447,12 @@ struct CompactPage::Records {
             if (inInput[size_t(nv)])
                 continue;
             texts<Unit>(nv, views.data());
-            size_t hash = 0;
-            for (int f = first; f < first + count; ++f)
-                hash = qHashBits(views[size_t(f)].data, size_t(views[size_t(f)].size) * sizeof(Unit),
-                                 hash ^ size_t(views[size_t(f)].size));
-            fields.emplace_back(hash, qint32(nv));
+            // The fields follow one another in the record, each after its length: equal fields are
+            // equal bytes from the first one's length to the last one's end, hashed in one go.
+            const Unit* const from = first == 0 ? recordStart<Unit>(nv)
+                                                : views[size_t(first - 1)].data + views[size_t(first - 1)].size;
+            const TextView<Unit>& last = views[size_t(first + count - 1)];
+            fields.emplace_back(qHashBits(from, size_t(last.data + last.size - from) * sizeof(Unit)), qint32(nv));
         }
         if (fields.size() < 2)
             return;
@@ -463,13 +489,16 @@ struct CompactPage::Records {
         }
     }
 
+    template <typename Unit> const Unit* recordStart(qsizetype nv) const {
+        if constexpr (sizeof(Unit) == 1)
+            return latin1.at(starts[size_t(nv)]);
+        else
+            return wide.at(starts[size_t(nv)]);
+    }
+
     template <typename Unit>
     void texts(qsizetype nv, TextView<Unit>* out) const {
-        const Unit* at;
-        if constexpr (sizeof(Unit) == 1)
-            at = latin1.at(starts[size_t(nv)]);
-        else
-            at = wide.at(starts[size_t(nv)]);
+        const Unit* at = recordStart<Unit>(nv);
         for (int i = 0; i < int(fieldsPerRecord); ++i)
             at = takeText(at, out[i]);
     }
@@ -619,8 +648,10 @@ CompactPage CompactPage::generate(std::shared_ptr<const NvPaths> paths, const Pa
         std::array<QStringView, 16> texts{};
         const int count = shownTexts(info, options, texts);
         records->add(texts, count);
+        // Most texts are numbers shorter than the target: their length alone answers.
         for (int t = 0; t < count && !records->textsHoldFormTarget; ++t)
-            records->textsHoldFormTarget = texts[size_t(t)].contains(target);
+            records->textsHoldFormTarget =
+                texts[size_t(t)].size() >= target.size() && texts[size_t(t)].contains(target);
         records->inInput.push_back(!usesTextField(options.elsewhere, info.isOutput));
         setBar(Bar::GetNvInfo, n == 1 ? 100 : roundedHalfEven(share(i, 100)));
     }
@@ -829,7 +860,9 @@ bool CompactPage::writeBytes(const PageWrite& write, const QString* fileTitle,
         if (!write(buffer))
             return false;
         written += buffer.size();
-        buffer.clear();
+        // Emptied but not given back: clear() would drop its room, and every piece after would
+        // grow it again from nothing, copying what it held at each step.
+        buffer.resize(0);
         return true;
     };
     bool first = true;

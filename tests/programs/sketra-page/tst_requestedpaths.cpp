@@ -36,21 +36,25 @@ QStringList sortedPaths(RequestedPaths& requested) {
 void TestRequestedPaths::sortedAsTheVerifiedList_data() {
     QTest::addColumn<QString>("alphabet");
     QTest::addColumn<int>("count");
+    QTest::addColumn<int>("longest");
     // Case, punctuation against letters and digits, spaces, separators, prefixes of each other.
-    QTest::newRow("printable ASCII") << QStringLiteral("aAbBzZ09 _-.\\[]()!~`'\"@#$%^&*+=|{}:;<>,?/") << 3000;
-    QTest::newRow("few characters, many duplicates and prefixes") << QStringLiteral("aA\\ 1") << 3000;
-    QTest::newRow("beyond ASCII") << QStringLiteral("aAéÉ\\ 1č") << 500;
+    QTest::newRow("printable ASCII") << QStringLiteral("aAbBzZ09 _-.\\[]()!~`'\"@#$%^&*+=|{}:;<>,?/") << 3000 << 8;
+    QTest::newRow("few characters, many duplicates and prefixes") << QStringLiteral("aA\\ 1") << 3000 << 8;
+    // Paths are compared many bytes at a time: first differences on either side of such steps.
+    QTest::newRow("long paths, long shared starts") << QStringLiteral("aaaaaaaaaaaaaaaA\\") << 3000 << 40;
+    QTest::newRow("beyond ASCII") << QStringLiteral("aAéÉ\\ 1č") << 500 << 8;
 }
 
 void TestRequestedPaths::sortedAsTheVerifiedList() {
     QFETCH(QString, alphabet);
     QFETCH(int, count);
+    QFETCH(int, longest);
     QRandomGenerator random(7);
     QStringList paths;
     RequestedPaths requested;
     for (int i = 0; i < count; ++i) {
         QString path;
-        for (int length = int(random.bounded(1, 9)); length > 0; --length)
+        for (int length = int(random.bounded(1, longest + 1)); length > 0; --length)
             path += alphabet.at(random.bounded(alphabet.size()));
         paths << path;
         requested.add(path);

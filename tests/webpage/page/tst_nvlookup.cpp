@@ -52,6 +52,7 @@ private slots:
     void lookups_data();
     void lookups();
     void pageLookupKeepsOnlyWhatTheNamesBeforeTheNvGive();
+    void inputSelectorsInHexadecimal();
     void previewTagOfUnreachableNv();
 
 private:
@@ -229,6 +230,24 @@ void TestNvLookup::pageLookupKeepsOnlyWhatTheNamesBeforeTheNvGive() {
                  return inOrder(QStringLiteral("S\\D\\[All Network Variables]\\A"));
              })).nvIndex,
              QStringLiteral("1"));
+}
+
+void TestNvLookup::inputSelectorsInHexadecimal() {
+    // Both sides of the selectors whose texts are made once and shared, and the smallest.
+    const FixtureNetwork network(
+        R"({"networkInterfaces": ["FW1"], "networks": [{"name": "H", "subsystems": [
+        {"name": "S", "devices": [{"name": "D", "programId": "1111222233334444", "subnetId": 1, "nodeId": 2,
+         "nvs": [{"name": "Zero", "direction": 0, "selector": 0}, {"name": "Top", "direction": 0, "selector": 16383},
+                 {"name": "Past", "direction": 0, "selector": 16384},
+                 {"name": "Wide", "direction": 0, "selector": 11259375}]}]}]}]})",
+        QStringLiteral("H"));
+    const PageNvLookup page(true, network.allSubsystem());
+    for (const auto& [nv, shown] : {std::pair{"Zero", "0"}, std::pair{"Top", "3FFF"}, std::pair{"Past", "4000"},
+                                    std::pair{"Wide", "ABCDEF"}}) {
+        const QString path = QStringLiteral("S\\D\\") + QLatin1String(nv);
+        QCOMPARE(page(path).nvSelector, QLatin1String(shown));
+        QCOMPARE(getNvInfo(*network.server, network.network, false, path).nvSelector, QLatin1String(shown));
+    }
 }
 
 void TestNvLookup::previewTagOfUnreachableNv() {

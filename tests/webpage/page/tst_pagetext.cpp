@@ -67,6 +67,8 @@ private slots:
     void textLengthsAtTheUnitBoundaries();
     void oneInputFieldForEachNv_data();
     void oneInputFieldForEachNv();
+    void savedRowsNamingTheFormTarget_data();
+    void savedRowsNamingTheFormTarget();
 };
 
 void TestPageText::parseBackwardsCases_data() {
@@ -589,6 +591,32 @@ void TestPageText::oneInputFieldForEachNv() {
         return true;
     }));
     QCOMPARE(bytes, page.text().toLatin1());
+}
+
+// A saved page names its file wherever the page names the form target, in a row's texts too: a
+// name that is the target exactly, or holds it, and one a character short of it that does not.
+void TestPageText::savedRowsNamingTheFormTarget_data() {
+    QTest::addColumn<QString>("name");
+    const QString target = QLatin1String(formTarget);
+    QTest::newRow("the target exactly") << target;
+    QTest::newRow("holding the target") << QStringLiteral("x") + target;
+    QTest::newRow("a character short") << target.chopped(1);
+}
+
+void TestPageText::savedRowsNamingTheFormTarget() {
+    QFETCH(QString, name);
+    const QString path = QStringLiteral("S\\D\\") + name;
+    const CompactPage page =
+        CompactPage::generate({path}, {false, false}, tableLookup({{path, tavikRecord(name, false)}}));
+    const QString lobby = QStringLiteral("lobby.html");
+    QByteArray bytes;
+    QVERIFY(page.writeBytes(
+        [&](QByteArrayView part) {
+            bytes += part;
+            return true;
+        },
+        &lobby));
+    QCOMPARE(bytes, savedPageText(page.text(), lobby).toLatin1());
 }
 
 QTEST_GUILESS_MAIN(TestPageText)
