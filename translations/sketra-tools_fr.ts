@@ -273,6 +273,14 @@
         <source>the server&apos;s folder listing is not readable: %1</source>
         <translation>la liste du dossier renvoyée par le serveur est illisible : %1</translation>
     </message>
+    <message>
+        <source>cancelled, the device&apos;s page is unchanged</source>
+        <translation>annulé, la page de l&apos;appareil est inchangée</translation>
+    </message>
+    <message>
+        <source>cancelled</source>
+        <translation>annulé</translation>
+    </message>
 </context>
 <context>
     <name>objectserver</name>
@@ -647,6 +655,10 @@
     <message>
         <source>Cannot lock the network &apos;%1&apos;: %2</source>
         <translation>Impossible de verrouiller le réseau &apos;%1&apos; : %2</translation>
+    </message>
+    <message>
+        <source>This program reaches no site database server.</source>
+        <translation>Ce programme n&apos;atteint aucun serveur de base de données de site.</translation>
     </message>
 </context>
 <context>
