@@ -660,6 +660,10 @@
         <source>This program reaches no site database server.</source>
         <translation>Dieses Programm erreicht keinen Standort-Datenbankserver.</translation>
     </message>
+    <message>
+        <source>%1 (process %2)</source>
+        <translation>%1 (Prozess %2)</translation>
+    </message>
 </context>
 <context>
     <name>pageserver</name>

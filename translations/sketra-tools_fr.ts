@@ -660,6 +660,10 @@
         <source>This program reaches no site database server.</source>
         <translation>Ce programme n&apos;atteint aucun serveur de base de données de site.</translation>
     </message>
+    <message>
+        <source>%1 (process %2)</source>
+        <translation>%1 (processus %2)</translation>
+    </message>
 </context>
 <context>
     <name>pageserver</name>
