@@ -768,7 +768,7 @@
     </message>
     <message>
         <source>%1 bytes</source>
-        <translation>%1 Bytes</translation>
+        <translation>%L1 Bytes</translation>
     </message>
 </context>
 <context>

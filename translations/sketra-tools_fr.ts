@@ -768,7 +768,7 @@
     </message>
     <message>
         <source>%1 bytes</source>
-        <translation>%1 octets</translation>
+        <translation>%L1 octets</translation>
     </message>
 </context>
 <context>
