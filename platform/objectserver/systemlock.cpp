@@ -58,7 +58,8 @@ QString holderOf(int fd) {
     static const QRegularExpression named(QStringLiteral("^(.+) \\(process (\\d+)\\)$"));
     static const QRegularExpression unnamed(QStringLiteral("^process (\\d+)$"));
     if (const QRegularExpressionMatch match = named.match(holder); match.hasMatch())
-        return QCoreApplication::translate("objectserver", "%1 (process %2)").arg(match.captured(1), match.captured(2));
+        return QCoreApplication::translate("objectserver", "%1 (process %2)")
+            .arg(match.captured(1), match.captured(2));
     if (const QRegularExpressionMatch match = unnamed.match(holder); match.hasMatch())
         return QCoreApplication::translate("objectserver", "process %1").arg(match.captured(1));
     return holder;

@@ -303,9 +303,10 @@ void build(Scene& s, const QString& name) {
 }
 
 const char* const scenes[] = {
-    "options",        "options, template",   "network list", "opening",       "tree",
-    "tree, find bar", "verification",        "creation",     "floating tree", "floating tree, find bar",
-    "output",         "output, preview bar", "send to device", "registration", "about", "progress"};
+    "options",        "options, template",   "network list",   "opening",       "tree",
+    "tree, find bar", "verification",        "creation",       "floating tree", "floating tree, find bar",
+    "output",         "output, preview bar", "send to device", "registration",  "about",
+    "progress"};
 
 } // namespace
 

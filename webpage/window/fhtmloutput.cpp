@@ -433,8 +433,8 @@ void fHTMLOutput::cmdSendToDevice_Click() {
         const QString network = m_host.currentNetworkName();
         const std::optional<QStringList> paths = m_host.elsewhereNvPaths();
         if (!paths) {
-            page.refusal = tr("The tags cannot be checked: the network \"%1\" could not be read.")
-                               .arg(network);
+            page.refusal =
+                tr("The tags cannot be checked: the network \"%1\" could not be read.").arg(network);
         } else {
             const webpage::CheckReport report =
                 webpage::checkPage(text, webpage::indexNetwork(m_host.objectServer(), network, *paths));

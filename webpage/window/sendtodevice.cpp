@@ -68,8 +68,9 @@ QString summaryText(const deploy::DeviceResult& result, bool dryRun) {
     int counts[5] = {};
     for (const deploy::FileResult& f : result.files)
         ++counts[int(f.state)];
-    return (dryRun ? QCoreApplication::translate("SendToDevice", "would send (%1 new, %2 changed, %3 unchanged)")
-                   : QCoreApplication::translate("SendToDevice", "sent (%1 new, %2 changed, %3 unchanged)"))
+    return (dryRun
+                ? QCoreApplication::translate("SendToDevice", "would send (%1 new, %2 changed, %3 unchanged)")
+                : QCoreApplication::translate("SendToDevice", "sent (%1 new, %2 changed, %3 unchanged)"))
         .arg(counts[int(deploy::FileState::New)])
         .arg(counts[int(deploy::FileState::Changed)])
         .arg(counts[int(deploy::FileState::Unchanged)]);
@@ -115,8 +116,7 @@ SendToDevice::SendToDevice(Page page, QWidget* parent)
     auto* lblResults = new QLabel(tr("Res&ults:"), this);
     m_lstResults = new QTreeWidget(this);
     m_lstResults->setObjectName(QStringLiteral("lstResults"));
-    m_lstResults->setHeaderLabels(
-        {tr("Device"), tr("File"), tr("Result")});
+    m_lstResults->setHeaderLabels({tr("Device"), tr("File"), tr("Result")});
     m_lstResults->header()->setStretchLastSection(true);
     m_lstResults->setRootIsDecorated(true);
     lblResults->setBuddy(m_lstResults);
@@ -148,8 +148,7 @@ SendToDevice::SendToDevice(Page page, QWidget* parent)
     buttons->addStretch(1);
     m_cmdDryRun = button("cmdDryRun", tr("&Dry Run"), &SendToDevice::cmdDryRun_Click);
     m_cmdSend = button("cmdSend", tr("&Send..."), &SendToDevice::cmdSend_Click);
-    m_cmdSendAnyway =
-        button("cmdSendAnyway", tr("Send &Anyway..."), &SendToDevice::cmdSendAnyway_Click);
+    m_cmdSendAnyway = button("cmdSendAnyway", tr("Send &Anyway..."), &SendToDevice::cmdSendAnyway_Click);
     m_cmdCancel = button("cmdCancel", tr("Cancel"), &SendToDevice::cmdCancel_Click);
     m_cmdClose = button("cmdClose", tr("&Close"), &SendToDevice::reject);
     m_cmdSendAnyway->hide();
@@ -219,8 +218,8 @@ void SendToDevice::cmdAddDevice_Click() {
     if (!parsed.error.isEmpty() || parsed.devices.size() != 1) {
         QString error = parsed.error;
         error.remove(QStringLiteral("line 1: "));
-        services::message(this, tr("This device cannot be added:\n%1").arg(error),
-                          services::Icon::Warning, QLatin1String(messageTitle));
+        services::message(this, tr("This device cannot be added:\n%1").arg(error), services::Icon::Warning,
+                          QLatin1String(messageTitle));
         m_txtDevice->setFocus();
         return;
     }
@@ -306,8 +305,8 @@ void SendToDevice::start(Work work) {
         return;
     const QStringList chosen = chosenLines();
     if (chosen.isEmpty()) {
-        services::message(this, tr("Tick the devices to send to, or add one."),
-                          services::Icon::Information, QLatin1String(messageTitle));
+        services::message(this, tr("Tick the devices to send to, or add one."), services::Icon::Information,
+                          QLatin1String(messageTitle));
         return;
     }
     // Each line was checked as it was added; a remembered one may have been edited since.
@@ -335,8 +334,7 @@ void SendToDevice::start(Work work) {
         auto* row = new QTreeWidgetItem(m_lstResults, {device.label(), QString(), waiting()});
         row->setData(DeviceColumn, lineRole, device.line);
     }
-    m_lblStatus->setText(work == Work::DryRun ? tr("Dry run: reading the devices...")
-                                              : tr("Sending..."));
+    m_lblStatus->setText(work == Work::DryRun ? tr("Dry run: reading the devices...") : tr("Sending..."));
 
     deploy::DeployOptions options;
     options.connection = m_connection;
@@ -374,8 +372,7 @@ QTreeWidgetItem* SendToDevice::rowOf(const QString& label) const {
 
 void SendToDevice::deviceStarted(const QString& label) {
     if (QTreeWidgetItem* row = rowOf(label))
-        row->setText(ResultColumn,
-                     m_work == Work::DryRun ? tr("reading...") : tr("sending..."));
+        row->setText(ResultColumn, m_work == Work::DryRun ? tr("reading...") : tr("sending..."));
 }
 
 void SendToDevice::deviceFinished(const deploy::DeviceResult& result) {
@@ -414,12 +411,11 @@ void SendToDevice::allFinished() {
     QString status;
     if (m_work == Work::DryRun) {
         m_dryRunDone = !cancelled;
-        status =
-            tr("Dry run: nothing was sent. %1 of %2 would get the page, %3 unchanged, %4 failed.")
-                .arg(changes)
-                .arg(devices(total))
-                .arg(total - changes - failed)
-                .arg(failed);
+        status = tr("Dry run: nothing was sent. %1 of %2 would get the page, %3 unchanged, %4 failed.")
+                     .arg(changes)
+                     .arg(devices(total))
+                     .arg(total - changes - failed)
+                     .arg(failed);
         // What holds the page back is shown before sending it anyway is offered.
         if (!m_page.refusal.isEmpty() && !cancelled) {
             m_checkShown = true;

@@ -131,7 +131,8 @@ private slots:
 
         QTranslator german;
         QVERIFY(german.load(QStringLiteral("sketra-tools_de"),
-                            QCoreApplication::applicationDirPath() + QStringLiteral("/" SKETRA_TRANSLATIONS_FROM_BIN)));
+                            QCoreApplication::applicationDirPath() +
+                                QStringLiteral("/" SKETRA_TRANSLATIONS_FROM_BIN)));
         QCoreApplication::installTranslator(&german);
         const QString refusal = errorOf([&] { plant.system.open(); }, errors::SystemLocked);
         QCoreApplication::removeTranslator(&german);
