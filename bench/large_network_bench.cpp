@@ -40,6 +40,7 @@
 #include <verifiedpaths.h>
 #include <networkgenerator.h>
 #include <objectserver.h>
+#include <siteserver.h>
 #include <programstate.h>
 #include <services.h>
 #include <verifiednvlist.h>

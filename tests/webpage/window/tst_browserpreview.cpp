@@ -103,7 +103,8 @@ void TestBrowserPreview::servesTheGeneratedPage() {
     QCOMPARE(list->contextMenuPolicy(), Qt::ActionsContextMenu);
     auto* action = list->findChild<QAction*>(QStringLiteral("mnuPreviewInBrowser"));
     QVERIFY(action);
-    QCOMPARE(list->actions(), QList<QAction*>{action});
+    // The list's menu holds Send to Device too.
+    QVERIFY(list->actions().contains(action));
     QCOMPARE(action->text(), QStringLiteral("Preview in browser"));
 
     services::TestHooks boxes;
