@@ -214,7 +214,7 @@ Outcome RemoteFolder::perform(Request& request) {
         return {};
 
     if (code == CURLE_ABORTED_BY_CALLBACK)
-        return {false, false, QStringLiteral("cancelled"), true};
+        return {false, false, QCoreApplication::translate("deploy", "cancelled"), true};
     Outcome o{false, code == CURLE_REMOTE_FILE_NOT_FOUND, {}};
     const QString detail = QString::fromUtf8(error[0] ? error : curl_easy_strerror(code));
     const QString reply = QString::fromUtf8(lastReply);

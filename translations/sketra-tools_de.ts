@@ -273,6 +273,14 @@
         <source>the server&apos;s folder listing is not readable: %1</source>
         <translation>die Ordnerliste des Servers ist nicht lesbar: %1</translation>
     </message>
+    <message>
+        <source>cancelled, the device&apos;s page is unchanged</source>
+        <translation>abgebrochen, die Seite auf dem Gerät ist unverändert</translation>
+    </message>
+    <message>
+        <source>cancelled</source>
+        <translation>abgebrochen</translation>
+    </message>
 </context>
 <context>
     <name>objectserver</name>
@@ -648,6 +656,14 @@
         <source>Cannot lock the network &apos;%1&apos;: %2</source>
         <translation>Das Netzwerk &apos;%1&apos; kann nicht gesperrt werden: %2</translation>
     </message>
+    <message>
+        <source>This program reaches no site database server.</source>
+        <translation>Dieses Programm erreicht keinen Standort-Datenbankserver.</translation>
+    </message>
+    <message>
+        <source>%1 (process %2)</source>
+        <translation>%1 (Prozess %2)</translation>
+    </message>
 </context>
 <context>
     <name>pageserver</name>
@@ -752,7 +768,7 @@
     </message>
     <message>
         <source>%1 bytes</source>
-        <translation>%1 Bytes</translation>
+        <translation>%L1 Bytes</translation>
     </message>
 </context>
 <context>

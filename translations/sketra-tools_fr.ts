@@ -273,6 +273,14 @@
         <source>the server&apos;s folder listing is not readable: %1</source>
         <translation>la liste du dossier renvoyée par le serveur est illisible : %1</translation>
     </message>
+    <message>
+        <source>cancelled, the device&apos;s page is unchanged</source>
+        <translation>annulé, la page de l&apos;appareil est inchangée</translation>
+    </message>
+    <message>
+        <source>cancelled</source>
+        <translation>annulé</translation>
+    </message>
 </context>
 <context>
     <name>objectserver</name>
@@ -648,6 +656,14 @@
         <source>Cannot lock the network &apos;%1&apos;: %2</source>
         <translation>Impossible de verrouiller le réseau &apos;%1&apos; : %2</translation>
     </message>
+    <message>
+        <source>This program reaches no site database server.</source>
+        <translation>Ce programme n&apos;atteint aucun serveur de base de données de site.</translation>
+    </message>
+    <message>
+        <source>%1 (process %2)</source>
+        <translation>%1 (processus %2)</translation>
+    </message>
 </context>
 <context>
     <name>pageserver</name>
@@ -752,7 +768,7 @@
     </message>
     <message>
         <source>%1 bytes</source>
-        <translation>%1 octets</translation>
+        <translation>%L1 octets</translation>
     </message>
 </context>
 <context>

@@ -32,6 +32,180 @@
     </message>
 </context>
 <context>
+    <name>SendToDevice</name>
+    <message>
+        <source>1 device</source>
+        <translation>1 Gerät</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n devices</source>
+        <translation>
+            <numerusform>%Ln Gerät</numerusform>
+            <numerusform>%Ln Geräte</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>new</source>
+        <translation>neu</translation>
+    </message>
+    <message>
+        <source>changed</source>
+        <translation>geändert</translation>
+    </message>
+    <message>
+        <source>unchanged</source>
+        <translation>unverändert</translation>
+    </message>
+    <message>
+        <source>too large</source>
+        <translation>zu groß</translation>
+    </message>
+    <message>
+        <source>failed</source>
+        <translation>fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>failed: %1</source>
+        <translation>fehlgeschlagen: %1</translation>
+    </message>
+    <message>
+        <source>would send (%1 new, %2 changed, %3 unchanged)</source>
+        <translation>würde senden (%L1 neu, %L2 geändert, %L3 unverändert)</translation>
+    </message>
+    <message>
+        <source>sent (%1 new, %2 changed, %3 unchanged)</source>
+        <translation>gesendet (%L1 neu, %L2 geändert, %L3 unverändert)</translation>
+    </message>
+    <message>
+        <source>waiting</source>
+        <translation>wartet</translation>
+    </message>
+    <message>
+        <source>Send to Device - %1</source>
+        <translation>An Gerät senden - %1</translation>
+    </message>
+    <message>
+        <source>De&amp;vices (tick those to send to):</source>
+        <translation>&amp;Geräte (die angekreuzten erhalten die Seite):</translation>
+    </message>
+    <message>
+        <source>&amp;New device:</source>
+        <translation>&amp;Neues Gerät:</translation>
+    </message>
+    <message>
+        <source>&amp;Add</source>
+        <translation>&amp;Hinzufügen</translation>
+    </message>
+    <message>
+        <source>&amp;Remove</source>
+        <translation>&amp;Entfernen</translation>
+    </message>
+    <message>
+        <source>Res&amp;ults:</source>
+        <translation>Erge&amp;bnisse:</translation>
+    </message>
+    <message>
+        <source>Device</source>
+        <translation>Gerät</translation>
+    </message>
+    <message>
+        <source>File</source>
+        <translation>Datei</translation>
+    </message>
+    <message>
+        <source>Result</source>
+        <translation>Ergebnis</translation>
+    </message>
+    <message>
+        <source>A dry run shows what a send would do; nothing is sent before it.</source>
+        <translation>Ein Probelauf zeigt, was ein Senden täte; vorher wird nichts gesendet.</translation>
+    </message>
+    <message>
+        <source>&amp;Dry Run</source>
+        <translation>&amp;Probelauf</translation>
+    </message>
+    <message>
+        <source>&amp;Send...</source>
+        <translation>&amp;Senden...</translation>
+    </message>
+    <message>
+        <source>Send &amp;Anyway...</source>
+        <translation>&amp;Trotzdem senden...</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>&amp;Close</source>
+        <translation>Schl&amp;ießen</translation>
+    </message>
+    <message>
+        <source>This device cannot be added:
+%1</source>
+        <translation>Dieses Gerät kann nicht hinzugefügt werden:
+%1</translation>
+    </message>
+    <message>
+        <source>Send &quot;%1&quot; to %2?
+
+The page each device has now is kept on it as %3.</source>
+        <translation>„%1“ an %2 senden?
+
+Die Seite, die jedes Gerät jetzt hat, bleibt darauf als %3 erhalten.</translation>
+    </message>
+    <message>
+        <source>%1
+
+Send &quot;%2&quot; to %3 anyway?</source>
+        <translation>%1
+
+„%2“ trotzdem an %3 senden?</translation>
+    </message>
+    <message>
+        <source>Cancelling: what was begun is put straight on the devices...</source>
+        <translation>Wird abgebrochen: Begonnenes wird auf den Geräten wieder in Ordnung gebracht...</translation>
+    </message>
+    <message>
+        <source>Tick the devices to send to, or add one.</source>
+        <translation>Kreuzen Sie die Geräte an, die die Seite erhalten sollen, oder fügen Sie eines hinzu.</translation>
+    </message>
+    <message>
+        <source>The device &quot;%1&quot; cannot be used:
+%2</source>
+        <translation>Das Gerät „%1“ kann nicht verwendet werden:
+%2</translation>
+    </message>
+    <message>
+        <source>Dry run: reading the devices...</source>
+        <translation>Probelauf: die Geräte werden gelesen...</translation>
+    </message>
+    <message>
+        <source>Sending...</source>
+        <translation>Wird gesendet...</translation>
+    </message>
+    <message>
+        <source>reading...</source>
+        <translation>wird gelesen...</translation>
+    </message>
+    <message>
+        <source>sending...</source>
+        <translation>wird gesendet...</translation>
+    </message>
+    <message>
+        <source>Dry run: nothing was sent. %1 of %2 would get the page, %3 unchanged, %4 failed.</source>
+        <translation>Probelauf: nichts wurde gesendet. %L1 von %2 würden die Seite erhalten, %L3 unverändert, %L4 fehlgeschlagen.</translation>
+    </message>
+    <message>
+        <source>%1 of %2 sent, %3 unchanged, %4 failed.</source>
+        <translation>%L1 von %2 gesendet, %L3 unverändert, %L4 fehlgeschlagen.</translation>
+    </message>
+    <message>
+        <source>Cancelled. %1</source>
+        <translation>Abgebrochen. %1</translation>
+    </message>
+</context>
+<context>
     <name>TreeFindBar</name>
     <message>
         <source>Previous match (Shift+Enter)</source>
@@ -271,6 +445,90 @@
         <source>Back to Wizard Interface</source>
         <translation>Zurück zum Assistenten</translation>
     </message>
+    <message>
+        <source>Devices</source>
+        <translation>Geräte</translation>
+    </message>
+    <message>
+        <source>The remembered devices; ticked ones get the page. Space ticks the current one</source>
+        <translation>Die gemerkten Geräte; angekreuzte erhalten die Seite. Leertaste kreuzt das aktuelle an</translation>
+    </message>
+    <message>
+        <source>New device</source>
+        <translation>Neues Gerät</translation>
+    </message>
+    <message>
+        <source>A device as a line of a devices file: URL, then name= and budget= if wanted; Enter adds it</source>
+        <translation>Ein Gerät als Zeile einer Gerätedatei: URL, dann nach Wunsch name= und budget=; Eingabe fügt es hinzu</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>Hinzufügen</translation>
+    </message>
+    <message>
+        <source>Adds the typed device to the list</source>
+        <translation>Fügt das eingegebene Gerät der Liste hinzu</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>Entfernen</translation>
+    </message>
+    <message>
+        <source>Takes the current device off the list</source>
+        <translation>Nimmt das aktuelle Gerät aus der Liste</translation>
+    </message>
+    <message>
+        <source>Results</source>
+        <translation>Ergebnisse</translation>
+    </message>
+    <message>
+        <source>Each device and what happens to each file: new, changed, unchanged, too large or failed</source>
+        <translation>Jedes Gerät und was mit jeder Datei geschieht: neu, geändert, unverändert, zu groß oder fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>Page check</source>
+        <translation>Seitenprüfung</translation>
+    </message>
+    <message>
+        <source>The tags that do not check against the network</source>
+        <translation>Die Tags, die gegen das Netzwerk nicht bestehen</translation>
+    </message>
+    <message>
+        <source>Dry Run</source>
+        <translation>Probelauf</translation>
+    </message>
+    <message>
+        <source>Reads the devices and shows what a send would do; sends nothing</source>
+        <translation>Liest die Geräte und zeigt, was ein Senden täte; sendet nichts</translation>
+    </message>
+    <message>
+        <source>Send</source>
+        <translation>Senden</translation>
+    </message>
+    <message>
+        <source>Sends the page to the ticked devices, after a question</source>
+        <translation>Sendet die Seite nach einer Rückfrage an die angekreuzten Geräte</translation>
+    </message>
+    <message>
+        <source>Send Anyway</source>
+        <translation>Trotzdem senden</translation>
+    </message>
+    <message>
+        <source>Sends the page although its tags do not check</source>
+        <translation>Sendet die Seite, obwohl ihre Tags die Prüfung nicht bestehen</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Stops the transfers; the devices keep their pages</source>
+        <translation>Hält die Übertragungen an; die Geräte behalten ihre Seiten</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Schließen</translation>
+    </message>
 </context>
 <context>
     <name>busactivation</name>
@@ -338,6 +596,26 @@ Die Seite wurde nicht erzeugt; die geprüfte Liste bleibt erhalten. Klicken Sie 
     <message>
         <source>%1: %2%</source>
         <translation>%1: %2 %</translation>
+    </message>
+    <message>
+        <source>Send to &amp;Device…</source>
+        <translation>An &amp;Gerät senden…</translation>
+    </message>
+    <message>
+        <source>Sends the webpage to the devices&apos; own web servers</source>
+        <translation>Sendet die Webseite an die Webserver der Geräte</translation>
+    </message>
+    <message>
+        <source>No temporary folder can be made for the page.</source>
+        <translation>Für die Seite kann kein temporärer Ordner angelegt werden.</translation>
+    </message>
+    <message>
+        <source>The tags cannot be checked: the network &quot;%1&quot; could not be read.</source>
+        <translation>Die Tags können nicht geprüft werden: das Netzwerk „%1“ konnte nicht gelesen werden.</translation>
+    </message>
+    <message>
+        <source>%1 of %2 tags do not check against the network &quot;%3&quot;.</source>
+        <translation>%1 von %2 Tags bestehen die Prüfung gegen das Netzwerk „%3“ nicht.</translation>
     </message>
 </context>
 <context>

@@ -32,6 +32,180 @@
     </message>
 </context>
 <context>
+    <name>SendToDevice</name>
+    <message>
+        <source>1 device</source>
+        <translation>1 appareil</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n devices</source>
+        <translation>
+            <numerusform>%Ln appareil</numerusform>
+            <numerusform>%Ln appareils</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>new</source>
+        <translation>nouveau</translation>
+    </message>
+    <message>
+        <source>changed</source>
+        <translation>modifié</translation>
+    </message>
+    <message>
+        <source>unchanged</source>
+        <translation>inchangé</translation>
+    </message>
+    <message>
+        <source>too large</source>
+        <translation>trop grand</translation>
+    </message>
+    <message>
+        <source>failed</source>
+        <translation>échec</translation>
+    </message>
+    <message>
+        <source>failed: %1</source>
+        <translation>échec : %1</translation>
+    </message>
+    <message>
+        <source>would send (%1 new, %2 changed, %3 unchanged)</source>
+        <translation>enverrait (%L1 nouveau(x), %L2 modifié(s), %L3 inchangé(s))</translation>
+    </message>
+    <message>
+        <source>sent (%1 new, %2 changed, %3 unchanged)</source>
+        <translation>envoyé (%L1 nouveau(x), %L2 modifié(s), %L3 inchangé(s))</translation>
+    </message>
+    <message>
+        <source>waiting</source>
+        <translation>en attente</translation>
+    </message>
+    <message>
+        <source>Send to Device - %1</source>
+        <translation>Envoyer à l&apos;appareil - %1</translation>
+    </message>
+    <message>
+        <source>De&amp;vices (tick those to send to):</source>
+        <translation>&amp;Appareils (cochez ceux qui recevront la page) :</translation>
+    </message>
+    <message>
+        <source>&amp;New device:</source>
+        <translation>&amp;Nouvel appareil :</translation>
+    </message>
+    <message>
+        <source>&amp;Add</source>
+        <translation>A&amp;jouter</translation>
+    </message>
+    <message>
+        <source>&amp;Remove</source>
+        <translation>&amp;Retirer</translation>
+    </message>
+    <message>
+        <source>Res&amp;ults:</source>
+        <translation>Résul&amp;tats :</translation>
+    </message>
+    <message>
+        <source>Device</source>
+        <translation>Appareil</translation>
+    </message>
+    <message>
+        <source>File</source>
+        <translation>Fichier</translation>
+    </message>
+    <message>
+        <source>Result</source>
+        <translation>Résultat</translation>
+    </message>
+    <message>
+        <source>A dry run shows what a send would do; nothing is sent before it.</source>
+        <translation>Un essai à blanc montre ce que ferait un envoi ; rien n&apos;est envoyé avant.</translation>
+    </message>
+    <message>
+        <source>&amp;Dry Run</source>
+        <translation>&amp;Essai à blanc</translation>
+    </message>
+    <message>
+        <source>&amp;Send...</source>
+        <translation>En&amp;voyer...</translation>
+    </message>
+    <message>
+        <source>Send &amp;Anyway...</source>
+        <translation>Envoyer &amp;quand même...</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuler</translation>
+    </message>
+    <message>
+        <source>&amp;Close</source>
+        <translation>&amp;Fermer</translation>
+    </message>
+    <message>
+        <source>This device cannot be added:
+%1</source>
+        <translation>Cet appareil ne peut pas être ajouté :
+%1</translation>
+    </message>
+    <message>
+        <source>Send &quot;%1&quot; to %2?
+
+The page each device has now is kept on it as %3.</source>
+        <translation>Envoyer « %1 » à %2 ?
+
+La page que chaque appareil a maintenant y est conservée sous %3.</translation>
+    </message>
+    <message>
+        <source>%1
+
+Send &quot;%2&quot; to %3 anyway?</source>
+        <translation>%1
+
+Envoyer quand même « %2 » à %3 ?</translation>
+    </message>
+    <message>
+        <source>Cancelling: what was begun is put straight on the devices...</source>
+        <translation>Annulation : ce qui a été commencé est remis en ordre sur les appareils...</translation>
+    </message>
+    <message>
+        <source>Tick the devices to send to, or add one.</source>
+        <translation>Cochez les appareils qui doivent recevoir la page, ou ajoutez-en un.</translation>
+    </message>
+    <message>
+        <source>The device &quot;%1&quot; cannot be used:
+%2</source>
+        <translation>L&apos;appareil « %1 » ne peut pas être utilisé :
+%2</translation>
+    </message>
+    <message>
+        <source>Dry run: reading the devices...</source>
+        <translation>Essai à blanc : lecture des appareils...</translation>
+    </message>
+    <message>
+        <source>Sending...</source>
+        <translation>Envoi...</translation>
+    </message>
+    <message>
+        <source>reading...</source>
+        <translation>lecture...</translation>
+    </message>
+    <message>
+        <source>sending...</source>
+        <translation>envoi...</translation>
+    </message>
+    <message>
+        <source>Dry run: nothing was sent. %1 of %2 would get the page, %3 unchanged, %4 failed.</source>
+        <translation>Essai à blanc : rien n&apos;a été envoyé. %L1 sur %2 recevraient la page, %L3 inchangé(s), %L4 en échec.</translation>
+    </message>
+    <message>
+        <source>%1 of %2 sent, %3 unchanged, %4 failed.</source>
+        <translation>%L1 sur %2 envoyé(s), %L3 inchangé(s), %L4 en échec.</translation>
+    </message>
+    <message>
+        <source>Cancelled. %1</source>
+        <translation>Annulé. %1</translation>
+    </message>
+</context>
+<context>
     <name>TreeFindBar</name>
     <message>
         <source>Previous match (Shift+Enter)</source>
@@ -271,6 +445,90 @@
         <source>Back to Wizard Interface</source>
         <translation>Retour à l&apos;assistant</translation>
     </message>
+    <message>
+        <source>Devices</source>
+        <translation>Appareils</translation>
+    </message>
+    <message>
+        <source>The remembered devices; ticked ones get the page. Space ticks the current one</source>
+        <translation>Les appareils mémorisés ; ceux qui sont cochés reçoivent la page. Espace coche l&apos;appareil courant</translation>
+    </message>
+    <message>
+        <source>New device</source>
+        <translation>Nouvel appareil</translation>
+    </message>
+    <message>
+        <source>A device as a line of a devices file: URL, then name= and budget= if wanted; Enter adds it</source>
+        <translation>Un appareil comme une ligne d&apos;un fichier d&apos;appareils : l&apos;URL, puis name= et budget= au besoin ; Entrée l&apos;ajoute</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>Ajouter</translation>
+    </message>
+    <message>
+        <source>Adds the typed device to the list</source>
+        <translation>Ajoute l&apos;appareil saisi à la liste</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>Retirer</translation>
+    </message>
+    <message>
+        <source>Takes the current device off the list</source>
+        <translation>Retire l&apos;appareil courant de la liste</translation>
+    </message>
+    <message>
+        <source>Results</source>
+        <translation>Résultats</translation>
+    </message>
+    <message>
+        <source>Each device and what happens to each file: new, changed, unchanged, too large or failed</source>
+        <translation>Chaque appareil et ce qu&apos;il advient de chaque fichier : nouveau, modifié, inchangé, trop grand ou échec</translation>
+    </message>
+    <message>
+        <source>Page check</source>
+        <translation>Vérification de la page</translation>
+    </message>
+    <message>
+        <source>The tags that do not check against the network</source>
+        <translation>Les balises qui ne se vérifient pas dans le réseau</translation>
+    </message>
+    <message>
+        <source>Dry Run</source>
+        <translation>Essai à blanc</translation>
+    </message>
+    <message>
+        <source>Reads the devices and shows what a send would do; sends nothing</source>
+        <translation>Lit les appareils et montre ce que ferait un envoi ; n&apos;envoie rien</translation>
+    </message>
+    <message>
+        <source>Send</source>
+        <translation>Envoyer</translation>
+    </message>
+    <message>
+        <source>Sends the page to the ticked devices, after a question</source>
+        <translation>Envoie la page aux appareils cochés, après une question</translation>
+    </message>
+    <message>
+        <source>Send Anyway</source>
+        <translation>Envoyer quand même</translation>
+    </message>
+    <message>
+        <source>Sends the page although its tags do not check</source>
+        <translation>Envoie la page bien que ses balises ne se vérifient pas</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuler</translation>
+    </message>
+    <message>
+        <source>Stops the transfers; the devices keep their pages</source>
+        <translation>Arrête les transferts ; les appareils gardent leurs pages</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Fermer</translation>
+    </message>
 </context>
 <context>
     <name>busactivation</name>
@@ -338,6 +596,26 @@ La page n&apos;a pas été générée ; la liste vérifiée est conservée. Cliq
     <message>
         <source>%1: %2%</source>
         <translation>%1 : %2 %</translation>
+    </message>
+    <message>
+        <source>Send to &amp;Device…</source>
+        <translation>Envoyer à l&apos;&amp;appareil…</translation>
+    </message>
+    <message>
+        <source>Sends the webpage to the devices&apos; own web servers</source>
+        <translation>Envoie la page web aux serveurs web des appareils</translation>
+    </message>
+    <message>
+        <source>No temporary folder can be made for the page.</source>
+        <translation>Aucun dossier temporaire ne peut être créé pour la page.</translation>
+    </message>
+    <message>
+        <source>The tags cannot be checked: the network &quot;%1&quot; could not be read.</source>
+        <translation>Les balises ne peuvent pas être vérifiées : le réseau « %1 » n&apos;a pas pu être lu.</translation>
+    </message>
+    <message>
+        <source>%1 of %2 tags do not check against the network &quot;%3&quot;.</source>
+        <translation>%1 balises sur %2 ne se vérifient pas dans le réseau « %3 ».</translation>
     </message>
 </context>
 <context>

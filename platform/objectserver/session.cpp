@@ -51,7 +51,8 @@ SiteStore& Session::siteStore() {
 void Session::openDatabase() {
     if (!server.isEmpty()) {
         if (!siteStores)
-            fail(errors::NoServer, QStringLiteral("This program reaches no site database server."));
+            fail(errors::NoServer, QCoreApplication::translate(
+                                       "objectserver", "This program reaches no site database server."));
         site = siteStores->open(server);
         open = true;
         polledVersion = dataVersion();

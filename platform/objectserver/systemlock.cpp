@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QMutex>
+#include <QRegularExpression>
 #include <QScopeGuard>
 
 #include <cerrno>
@@ -52,7 +53,16 @@ QString holderOf(int fd) {
         if (c.isNull() || c.category() == QChar::Other_Control)
             return {};
     }
-    return holder.left(120);
+    holder = holder.left(120);
+    // The holder writes the same words whatever its language; a reader shows them in its own.
+    static const QRegularExpression named(QStringLiteral("^(.+) \\(process (\\d+)\\)$"));
+    static const QRegularExpression unnamed(QStringLiteral("^process (\\d+)$"));
+    if (const QRegularExpressionMatch match = named.match(holder); match.hasMatch())
+        return QCoreApplication::translate("objectserver", "%1 (process %2)")
+            .arg(match.captured(1), match.captured(2));
+    if (const QRegularExpressionMatch match = unnamed.match(holder); match.hasMatch())
+        return QCoreApplication::translate("objectserver", "process %1").arg(match.captured(1));
+    return holder;
 }
 
 void recordHolder(int fd) {

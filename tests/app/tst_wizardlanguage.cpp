@@ -4,12 +4,18 @@
 // precedence is read from the real program's --help, one process for each environment.
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTcpServer>
+#include <QTreeWidget>
 #include <QtTest>
 
 #include "accessiblenames.h"
+#include "sendtodevice.h"
 #include "translations.h"
 #include "treefindbar.h"
 #include "wizardfixture.h"
@@ -23,6 +29,9 @@ struct Expected {
     QString networksName; // an accessible name
     QString count;        // the find bar's count of 1234 of 5000
     QString directors;    // the start of the exit question with two directors: a plural form
+    QString sendTitle;    // Send to Device's title for webpage.html
+    QString dryRun;       // the start of its status after a dry run to one unreachable device
+    QString failed;       // the start of that device's result
 };
 
 Expected expectedFor(const QString& language) {
@@ -32,7 +41,10 @@ Expected expectedFor(const QString& language) {
                 QStringLiteral("Abbrechen"),
                 QStringLiteral("Netzwerke"),
                 QStringLiteral("1.234 von 5.000"),
-                QStringLiteral("2 Directors verwenden dieses Plug-in.")};
+                QStringLiteral("2 Directors verwenden dieses Plug-in."),
+                QStringLiteral("An Gerät senden - webpage.html"),
+                QStringLiteral("Probelauf: nichts wurde gesendet. 0 von 1 Gerät würden"),
+                QStringLiteral("fehlgeschlagen: ")};
     if (language == QLatin1String("fr")) {
         const QLocale french(QLocale::French, QLocale::France);
         return {QStringLiteral("Où se trouvent les NV cibles ?"),
@@ -40,14 +52,20 @@ Expected expectedFor(const QString& language) {
                 QStringLiteral("Annuler"),
                 QStringLiteral("Réseaux"),
                 QStringLiteral("%1 sur %2").arg(french.toString(1234), french.toString(5000)),
-                QStringLiteral("2 directors utilisent ce plug-in.")};
+                QStringLiteral("2 directors utilisent ce plug-in."),
+                QStringLiteral("Envoyer à l'appareil - webpage.html"),
+                QStringLiteral("Essai à blanc : rien n'a été envoyé. 0 sur 1 appareil recevraient"),
+                QStringLiteral("échec : ")};
     }
     return {QStringLiteral("Where are the target NVs located?"),
             QStringLiteral("&Next >"),
             QStringLiteral("Cancel"),
             QStringLiteral("Networks"),
             QStringLiteral("1234 of 5000"),
-            QStringLiteral("There are 2 directors using this plug-in.  Exiting")};
+            QStringLiteral("There are 2 directors using this plug-in.  Exiting"),
+            QStringLiteral("Send to Device - webpage.html"),
+            QStringLiteral("Dry run: nothing was sent. 0 of 1 device would get the page"),
+            QStringLiteral("failed: ")};
 }
 
 const char* const localeVariables[] = {"LANG", "LANGUAGE", "LC_ALL", "LC_MESSAGES"};
@@ -85,6 +103,7 @@ void TestWizardLanguage::initTestCase() {
                  {QStringLiteral("sketra"), QStringLiteral("sketra-tools"), QStringLiteral("qtbase")}),
              language == QLatin1String("en") ? QString() : language);
     accessiblenames::install();
+    QStandardPaths::setTestModeEnabled(true); // Send to Device remembers its devices
 }
 
 void TestWizardLanguage::windowsInTheLocaleLanguage() {
@@ -108,6 +127,26 @@ void TestWizardLanguage::windowsInTheLocaleLanguage() {
     TreeFindBar bar;
     bar.showCount(1233, 5000, true);
     QCOMPARE(bar.findChild<QLabel*>(QStringLiteral("lblFindCount"))->text(), expected.count);
+
+    // The dialog's texts made as the work goes: a port nobody listens on fails at once.
+    QTcpServer closed;
+    QVERIFY(closed.listen(QHostAddress::LocalHost));
+    const quint16 port = closed.serverPort();
+    closed.close();
+    QSettings(QCoreApplication::applicationName(), QString()).clear(); // no device of an earlier run
+    SendToDevice send({QStringLiteral("webpage.html"), QByteArray("<HTML></HTML>"), {}, {}});
+    QCOMPARE(send.windowTitle(), expected.sendTitle);
+    send.findChild<QLineEdit*>(QStringLiteral("txtDevice"))
+        ->setText(QStringLiteral("ftp://127.0.0.1:%1/web/").arg(port));
+    send.cmdAddDevice_Click();
+    QSignalSpy done(&send, &SendToDevice::workDone);
+    send.cmdDryRun_Click();
+    QVERIFY(done.wait(30000));
+    const QString status = send.findChild<QLabel*>(QStringLiteral("lblStatus"))->text();
+    QVERIFY2(status.startsWith(expected.dryRun), qPrintable(status));
+    const QTreeWidgetItem* row = send.findChild<QTreeWidget*>(QStringLiteral("lstResults"))->topLevelItem(0);
+    QVERIFY(row);
+    QVERIFY2(row->text(2).startsWith(expected.failed), qPrintable(row->text(2)));
 }
 
 void TestWizardLanguage::helpFollowsTheLocale_data() {

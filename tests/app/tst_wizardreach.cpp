@@ -1,7 +1,8 @@
 // Every window of the program as a keyboard or screen-reader user meets it: each showing control
 // that takes the focus has a name and a control's role, Tab visits the controls in the order the
 // eye reads them, and no caption is cut. The suite runs again at twice the font resolution and at
-// twice the scale (tests/app/CMakeLists.txt), and reads the captions whatever their language.
+// twice the scale, and in German and French (tests/app/CMakeLists.txt): the captions are read in
+// whatever language the locale loads, as the program's main loads it.
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -28,6 +29,8 @@
 #include "fregisterplugin.h"
 #include "frmabout.h"
 #include "frmtreefloat.h"
+#include "sendtodevice.h"
+#include "translations.h"
 #include "wizardfixture.h"
 
 namespace {
@@ -105,12 +108,21 @@ QStringList unnamedOrUnroled(QWidget* window) {
 // The captions that do not fit their controls: a label, option or check box whose size hint
 // overflows it, a push button whose text does not fit inside its bevel, a frame whose title runs
 // past its edge. A hidden control (a page not shown, a decoy) counts too when its window shows it
-// on another step; only controls outside the window's visible part are left out.
+// on another step; only controls outside the window's visible part are left out, and those in a
+// hidden box whose layout has not sized them yet (it does when the box shows: a scene of its own).
+bool awaitsItsLayout(const QWidget* w, const QWidget* window) {
+    for (const QWidget* box = w->parentWidget(); box && box != window; box = box->parentWidget()) {
+        if (box->isHidden() && box->layout())
+            return true;
+    }
+    return false;
+}
+
 QStringList cutCaptions(QWidget* window) {
     QStringList problems;
     const QRect inside = window->rect();
     for (QWidget* w : window->findChildren<QWidget*>()) {
-        if (w->isWindow() || w->window() != window || w->isHidden())
+        if (w->isWindow() || w->window() != window || w->isHidden() || awaitsItsLayout(w, window))
             continue;
         if (!inside.intersects(QRect(w->mapTo(window, QPoint(0, 0)), w->size())))
             continue; // off the window's visible part on purpose
@@ -263,6 +275,12 @@ void build(Scene& s, const QString& name) {
             output->resize(output->size() + QSize(0, 1)); // lays the bar out along the bottom
         }
         s.firstControl = output->findChild<QWidget*>(QStringLiteral("txtHTMLOutput"));
+    } else if (name == QLatin1String("send to device")) {
+        build(s, QStringLiteral("output"));
+        fHTMLOutput* output = f.window->outputWindowIfLoaded();
+        output->cmdSendToDevice_Click();
+        s.window = output->sendDialog();
+        s.firstControl = s.window->findChild<QWidget*>(QStringLiteral("lstDevices"));
     } else if (name == QLatin1String("registration")) {
         s.step(0);
         f.window->cmdPlugin_Click();
@@ -285,16 +303,23 @@ void build(Scene& s, const QString& name) {
 }
 
 const char* const scenes[] = {
-    "options",        "options, template",   "network list", "opening",       "tree",
-    "tree, find bar", "verification",        "creation",     "floating tree", "floating tree, find bar",
-    "output",         "output, preview bar", "registration", "about",         "progress"};
+    "options",        "options, template",   "network list",   "opening",       "tree",
+    "tree, find bar", "verification",        "creation",       "floating tree", "floating tree, find bar",
+    "output",         "output, preview bar", "send to device", "registration",  "about",
+    "progress"};
 
 } // namespace
 
 class TestWizardReach : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { accessiblenames::install(); }
+    void initTestCase() {
+        // A catalog that fails to load would leave the English captions to be measured.
+        QCOMPARE(toolio::loadTranslations(
+                     {QStringLiteral("sketra"), QStringLiteral("sketra-tools"), QStringLiteral("qtbase")}),
+                 toolio::wantedLanguages().value(0));
+        accessiblenames::install();
+    }
     void everyWindow_data();
     void controlsNamed();
     void controlsNamed_data() { everyWindow_data(); }

@@ -223,11 +223,11 @@ fHTMLOutput::fHTMLOutput(OutputWindowHost& host, QWidget* parent)
 
     // In the list's menu beside the preview, and on a key from anywhere in the window; the
     // designed row of buttons stays as it is.
-    m_mnuSendToDevice = new QAction(QStringLiteral("Send to &Device\u2026"), m_txtHTMLOutput);
+    m_mnuSendToDevice = new QAction(tr("Send to &Device…"), m_txtHTMLOutput);
     m_mnuSendToDevice->setObjectName(QStringLiteral("mnuSendToDevice"));
     m_mnuSendToDevice->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_D));
     m_mnuSendToDevice->setShortcutContext(Qt::WindowShortcut);
-    m_mnuSendToDevice->setStatusTip(QStringLiteral("Sends the webpage to the devices' own web servers"));
+    m_mnuSendToDevice->setStatusTip(tr("Sends the webpage to the devices' own web servers"));
     m_txtHTMLOutput->addAction(m_mnuSendToDevice);
     connect(m_mnuSendToDevice, &QAction::triggered, this, &fHTMLOutput::cmdSendToDevice_Click);
 
@@ -414,7 +414,7 @@ void fHTMLOutput::cmdSendToDevice_Click() {
         const QString path = folder.filePath(page.fileName);
         const webpage::SaveOutcome outcome =
             !folder.isValid()
-                ? webpage::SaveOutcome{false, QStringLiteral("No temporary folder can be made for the page.")}
+                ? webpage::SaveOutcome{false, tr("No temporary folder can be made for the page.")}
             : m_templatePage
                 ? webpage::writePageFile(
                       [page = m_templatePage](const webpage::PageWrite& write) {
@@ -438,14 +438,14 @@ void fHTMLOutput::cmdSendToDevice_Click() {
         const QString network = m_host.currentNetworkName();
         const std::optional<QStringList> paths = m_host.elsewhereNvPaths();
         if (!paths) {
-            page.refusal = QStringLiteral("The tags cannot be checked: the network \"%1\" could not be read.")
-                               .arg(network);
+            page.refusal =
+                tr("The tags cannot be checked: the network \"%1\" could not be read.").arg(network);
         } else {
             const webpage::CheckReport report =
                 webpage::checkPage(text, webpage::indexNetwork(m_host.objectServer(), network, *paths));
             if (!report.allOk()) {
                 const int notOk = int(report.tags.size()) - report.count(webpage::TagStatus::Ok);
-                page.refusal = QStringLiteral("%1 of %2 tags do not check against the network \"%3\".")
+                page.refusal = tr("%1 of %2 tags do not check against the network \"%3\".")
                                    .arg(QString::number(notOk), QString::number(report.tags.size()), network);
                 page.checkReport = webpage::reportText(report, page.fileName);
             }

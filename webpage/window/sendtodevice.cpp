@@ -36,8 +36,49 @@ std::unique_ptr<QSettings> userSettings() {
                : std::make_unique<QSettings>(organisation, QCoreApplication::applicationName());
 }
 
+// English has a text of its own for one; the others take the language's plural forms.
 QString devices(qsizetype n) {
-    return n == 1 ? QStringLiteral("1 device") : QStringLiteral("%1 devices").arg(n);
+    return n == 1 ? QCoreApplication::translate("SendToDevice", "1 device")
+                  : QCoreApplication::translate("SendToDevice", "%n devices", nullptr, int(n));
+}
+
+// The deploy library's status words stay English for the scripts that read a deploy's output; a
+// person reads these.
+QString stateText(deploy::FileState state) {
+    switch (state) {
+    case deploy::FileState::New:
+        return QCoreApplication::translate("SendToDevice", "new");
+    case deploy::FileState::Changed:
+        return QCoreApplication::translate("SendToDevice", "changed");
+    case deploy::FileState::Unchanged:
+        return QCoreApplication::translate("SendToDevice", "unchanged");
+    case deploy::FileState::TooLarge:
+        return QCoreApplication::translate("SendToDevice", "too large");
+    case deploy::FileState::Failed:
+        break;
+    }
+    return QCoreApplication::translate("SendToDevice", "failed");
+}
+
+QString summaryText(const deploy::DeviceResult& result, bool dryRun) {
+    if (!result.ok)
+        return QCoreApplication::translate("SendToDevice", "failed: %1").arg(result.failure);
+    if (!result.changes)
+        return QCoreApplication::translate("SendToDevice", "unchanged");
+    int counts[5] = {};
+    for (const deploy::FileResult& f : result.files)
+        ++counts[int(f.state)];
+    return (dryRun
+                ? QCoreApplication::translate("SendToDevice", "would send (%1 new, %2 changed, %3 unchanged)")
+                : QCoreApplication::translate("SendToDevice", "sent (%1 new, %2 changed, %3 unchanged)"))
+        .arg(counts[int(deploy::FileState::New)])
+        .arg(counts[int(deploy::FileState::Changed)])
+        .arg(counts[int(deploy::FileState::Unchanged)]);
+}
+
+// The row's text until its device is taken up, which also marks it as not yet begun.
+QString waiting() {
+    return QCoreApplication::translate("SendToDevice", "waiting");
 }
 
 } // namespace
@@ -46,10 +87,10 @@ SendToDevice::SendToDevice(Page page, QWidget* parent)
     : QDialog(parent)
     , m_page(std::move(page)) {
     setObjectName(QStringLiteral("dlgSendToDevice"));
-    setWindowTitle(QStringLiteral("Send to Device - %1").arg(m_page.fileName));
+    setWindowTitle(tr("Send to Device - %1").arg(m_page.fileName));
 
     auto* layout = new QVBoxLayout(this);
-    auto* lblDevices = new QLabel(QStringLiteral("De&vices (tick those to send to):"), this);
+    auto* lblDevices = new QLabel(tr("De&vices (tick those to send to):"), this);
     m_lstDevices = new QListWidget(this);
     m_lstDevices->setObjectName(QStringLiteral("lstDevices"));
     lblDevices->setBuddy(m_lstDevices);
@@ -57,14 +98,14 @@ SendToDevice::SendToDevice(Page page, QWidget* parent)
     layout->addWidget(m_lstDevices);
 
     auto* adding = new QHBoxLayout;
-    auto* lblDevice = new QLabel(QStringLiteral("&New device:"), this);
+    auto* lblDevice = new QLabel(tr("&New device:"), this);
     m_txtDevice = new QLineEdit(this);
     m_txtDevice->setObjectName(QStringLiteral("txtDevice"));
     m_txtDevice->setPlaceholderText(QStringLiteral("ftp://user@10.0.0.5/web/ name=press-1 budget=262144"));
     lblDevice->setBuddy(m_txtDevice);
-    m_cmdAddDevice = new QPushButton(QStringLiteral("&Add"), this);
+    m_cmdAddDevice = new QPushButton(tr("&Add"), this);
     m_cmdAddDevice->setObjectName(QStringLiteral("cmdAddDevice"));
-    m_cmdRemoveDevice = new QPushButton(QStringLiteral("&Remove"), this);
+    m_cmdRemoveDevice = new QPushButton(tr("&Remove"), this);
     m_cmdRemoveDevice->setObjectName(QStringLiteral("cmdRemoveDevice"));
     adding->addWidget(lblDevice);
     adding->addWidget(m_txtDevice, 1);
@@ -72,11 +113,10 @@ SendToDevice::SendToDevice(Page page, QWidget* parent)
     adding->addWidget(m_cmdRemoveDevice);
     layout->addLayout(adding);
 
-    auto* lblResults = new QLabel(QStringLiteral("Res&ults:"), this);
+    auto* lblResults = new QLabel(tr("Res&ults:"), this);
     m_lstResults = new QTreeWidget(this);
     m_lstResults->setObjectName(QStringLiteral("lstResults"));
-    m_lstResults->setHeaderLabels(
-        {QStringLiteral("Device"), QStringLiteral("File"), QStringLiteral("Result")});
+    m_lstResults->setHeaderLabels({tr("Device"), tr("File"), tr("Result")});
     m_lstResults->header()->setStretchLastSection(true);
     m_lstResults->setRootIsDecorated(true);
     lblResults->setBuddy(m_lstResults);
@@ -93,7 +133,7 @@ SendToDevice::SendToDevice(Page page, QWidget* parent)
     m_lblStatus->setObjectName(QStringLiteral("lblStatus"));
     m_lblStatus->setTextFormat(Qt::PlainText);
     m_lblStatus->setWordWrap(true);
-    m_lblStatus->setText(QStringLiteral("A dry run shows what a send would do; nothing is sent before it."));
+    m_lblStatus->setText(tr("A dry run shows what a send would do; nothing is sent before it."));
     layout->addWidget(m_lblStatus);
 
     auto* buttons = new QHBoxLayout;
@@ -106,12 +146,11 @@ SendToDevice::SendToDevice(Page page, QWidget* parent)
         return b;
     };
     buttons->addStretch(1);
-    m_cmdDryRun = button("cmdDryRun", QStringLiteral("&Dry Run"), &SendToDevice::cmdDryRun_Click);
-    m_cmdSend = button("cmdSend", QStringLiteral("&Send..."), &SendToDevice::cmdSend_Click);
-    m_cmdSendAnyway =
-        button("cmdSendAnyway", QStringLiteral("Send &Anyway..."), &SendToDevice::cmdSendAnyway_Click);
-    m_cmdCancel = button("cmdCancel", QStringLiteral("Cancel"), &SendToDevice::cmdCancel_Click);
-    m_cmdClose = button("cmdClose", QStringLiteral("&Close"), &SendToDevice::reject);
+    m_cmdDryRun = button("cmdDryRun", tr("&Dry Run"), &SendToDevice::cmdDryRun_Click);
+    m_cmdSend = button("cmdSend", tr("&Send..."), &SendToDevice::cmdSend_Click);
+    m_cmdSendAnyway = button("cmdSendAnyway", tr("Send &Anyway..."), &SendToDevice::cmdSendAnyway_Click);
+    m_cmdCancel = button("cmdCancel", tr("Cancel"), &SendToDevice::cmdCancel_Click);
+    m_cmdClose = button("cmdClose", tr("&Close"), &SendToDevice::reject);
     m_cmdSendAnyway->hide();
     layout->addLayout(buttons);
     connect(m_cmdAddDevice, &QPushButton::clicked, this, &SendToDevice::cmdAddDevice_Click);
@@ -179,8 +218,8 @@ void SendToDevice::cmdAddDevice_Click() {
     if (!parsed.error.isEmpty() || parsed.devices.size() != 1) {
         QString error = parsed.error;
         error.remove(QStringLiteral("line 1: "));
-        services::message(this, QStringLiteral("This device cannot be added:\n%1").arg(error),
-                          services::Icon::Warning, QLatin1String(messageTitle));
+        services::message(this, tr("This device cannot be added:\n%1").arg(error), services::Icon::Warning,
+                          QLatin1String(messageTitle));
         m_txtDevice->setFocus();
         return;
     }
@@ -217,7 +256,7 @@ void SendToDevice::cmdSend_Click() {
     if (!m_dryRunDone || busy())
         return;
     const QString question =
-        QStringLiteral("Send \"%1\" to %2?\n\nThe page each device has now is kept on it as %3.")
+        tr("Send \"%1\" to %2?\n\nThe page each device has now is kept on it as %3.")
             .arg(m_page.fileName, devices(chosenLines().size()), deploy::backupName(m_page.fileName));
     if (services::message(this, question, services::Icon::Question, QLatin1String(messageTitle),
                           services::Buttons::YesNo, services::Answer::No) == services::Answer::Yes)
@@ -227,7 +266,7 @@ void SendToDevice::cmdSend_Click() {
 void SendToDevice::cmdSendAnyway_Click() {
     if (!m_dryRunDone || !m_checkShown || busy())
         return;
-    const QString question = QStringLiteral("%1\n\nSend \"%2\" to %3 anyway?")
+    const QString question = tr("%1\n\nSend \"%2\" to %3 anyway?")
                                  .arg(m_page.refusal, m_page.fileName, devices(chosenLines().size()));
     if (services::message(this, question, services::Icon::Warning, QLatin1String(messageTitle),
                           services::Buttons::YesNo, services::Answer::No) == services::Answer::Yes)
@@ -238,7 +277,7 @@ void SendToDevice::cmdCancel_Click() {
     if (!busy())
         return;
     m_cancel = true;
-    m_lblStatus->setText(QStringLiteral("Cancelling: what was begun is put straight on the devices..."));
+    m_lblStatus->setText(tr("Cancelling: what was begun is put straight on the devices..."));
     updateButtons();
 }
 
@@ -266,8 +305,8 @@ void SendToDevice::start(Work work) {
         return;
     const QStringList chosen = chosenLines();
     if (chosen.isEmpty()) {
-        services::message(this, QStringLiteral("Tick the devices to send to, or add one."),
-                          services::Icon::Information, QLatin1String(messageTitle));
+        services::message(this, tr("Tick the devices to send to, or add one."), services::Icon::Information,
+                          QLatin1String(messageTitle));
         return;
     }
     // Each line was checked as it was added; a remembered one may have been edited since.
@@ -277,7 +316,7 @@ void SendToDevice::start(Work work) {
         const QString line = number >= 1 && number <= chosen.size() ? chosen.at(number - 1) : QString();
         services::message(
             this,
-            QStringLiteral("The device \"%1\" cannot be used:\n%2")
+            tr("The device \"%1\" cannot be used:\n%2")
                 .arg(deploy::withoutPassword(line), parsed.error.section(QStringLiteral(": "), 1)),
             services::Icon::Warning, QLatin1String(messageTitle));
         return;
@@ -292,11 +331,10 @@ void SendToDevice::start(Work work) {
     }
     m_lstResults->clear();
     for (const deploy::Device& device : m_devices) {
-        auto* row = new QTreeWidgetItem(m_lstResults, {device.label(), QString(), QStringLiteral("waiting")});
+        auto* row = new QTreeWidgetItem(m_lstResults, {device.label(), QString(), waiting()});
         row->setData(DeviceColumn, lineRole, device.line);
     }
-    m_lblStatus->setText(work == Work::DryRun ? QStringLiteral("Dry run: reading the devices...")
-                                              : QStringLiteral("Sending..."));
+    m_lblStatus->setText(work == Work::DryRun ? tr("Dry run: reading the devices...") : tr("Sending..."));
 
     deploy::DeployOptions options;
     options.connection = m_connection;
@@ -326,7 +364,7 @@ void SendToDevice::start(Work work) {
 QTreeWidgetItem* SendToDevice::rowOf(const QString& label) const {
     for (int i = 0; i < m_lstResults->topLevelItemCount(); ++i) {
         QTreeWidgetItem* row = m_lstResults->topLevelItem(i);
-        if (row->text(DeviceColumn) == label && row->text(ResultColumn) == u"waiting")
+        if (row->text(DeviceColumn) == label && row->text(ResultColumn) == waiting())
             return row;
     }
     return nullptr;
@@ -334,8 +372,7 @@ QTreeWidgetItem* SendToDevice::rowOf(const QString& label) const {
 
 void SendToDevice::deviceStarted(const QString& label) {
     if (QTreeWidgetItem* row = rowOf(label))
-        row->setText(ResultColumn,
-                     m_work == Work::DryRun ? QStringLiteral("reading...") : QStringLiteral("sending..."));
+        row->setText(ResultColumn, m_work == Work::DryRun ? tr("reading...") : tr("sending..."));
 }
 
 void SendToDevice::deviceFinished(const deploy::DeviceResult& result) {
@@ -346,9 +383,9 @@ void SendToDevice::deviceFinished(const deploy::DeviceResult& result) {
             row->data(DeviceColumn, finishedRole).toBool())
             continue;
         row->setData(DeviceColumn, finishedRole, true);
-        row->setText(ResultColumn, deploy::deviceSummary(result, m_work == Work::DryRun));
+        row->setText(ResultColumn, summaryText(result, m_work == Work::DryRun));
         for (const deploy::FileResult& file : result.files) {
-            QString word = deploy::stateWord(file.state);
+            QString word = stateText(file.state);
             if (!file.reason.isEmpty())
                 word += QStringLiteral(": ") + file.reason;
             auto* child = new QTreeWidgetItem(row, {QString(), file.name, word});
@@ -374,10 +411,11 @@ void SendToDevice::allFinished() {
     QString status;
     if (m_work == Work::DryRun) {
         m_dryRunDone = !cancelled;
-        status =
-            QStringLiteral("Dry run: nothing was sent. %1 of %2 would get the page, %3 unchanged, %4 failed.")
-                .arg(QString::number(changes), devices(total), QString::number(total - changes - failed),
-                     QString::number(failed));
+        status = tr("Dry run: nothing was sent. %1 of %2 would get the page, %3 unchanged, %4 failed.")
+                     .arg(changes)
+                     .arg(devices(total))
+                     .arg(total - changes - failed)
+                     .arg(failed);
         // What holds the page back is shown before sending it anyway is offered.
         if (!m_page.refusal.isEmpty() && !cancelled) {
             m_checkShown = true;
@@ -386,12 +424,14 @@ void SendToDevice::allFinished() {
         }
     } else {
         m_dryRunDone = false;
-        status = QStringLiteral("%1 of %2 sent, %3 unchanged, %4 failed.")
-                     .arg(QString::number(changes), devices(total), QString::number(total - changes - failed),
-                          QString::number(failed));
+        status = tr("%1 of %2 sent, %3 unchanged, %4 failed.")
+                     .arg(changes)
+                     .arg(devices(total))
+                     .arg(total - changes - failed)
+                     .arg(failed);
     }
     if (cancelled)
-        status = QStringLiteral("Cancelled. ") + status;
+        status = tr("Cancelled. %1").arg(status);
     m_lblStatus->setText(status);
     updateButtons();
     emit workDone();

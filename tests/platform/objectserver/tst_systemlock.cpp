@@ -7,6 +7,7 @@
 #include "testdatabase.h"
 
 #include <QProcess>
+#include <QTranslator>
 #include <QtTest>
 
 using namespace objectserver;
@@ -117,6 +118,26 @@ private slots:
         QCOMPARE(holder.nextLine(), QStringLiteral("closed"));
         plant.system.open();
         QVERIFY(plant.system.isOpen());
+    }
+
+    // The holder's record is read in the reader's language, whatever the holder's was.
+    void holderNamedInTheReadersLanguage() {
+        TestDatabase db(twoNetworks);
+        ObjectServer server(db.path);
+        server.open();
+        OpenedNetwork plant(server, QStringLiteral("Plant"));
+        Holder holder(db.path, QStringLiteral("Plant"));
+        QCOMPARE(holder.nextLine(), QStringLiteral("opened"));
+
+        QTranslator german;
+        QVERIFY(german.load(QStringLiteral("sketra-tools_de"),
+                            QCoreApplication::applicationDirPath() +
+                                QStringLiteral("/" SKETRA_TRANSLATIONS_FROM_BIN)));
+        QCoreApplication::installTranslator(&german);
+        const QString refusal = errorOf([&] { plant.system.open(); }, errors::SystemLocked);
+        QCoreApplication::removeTranslator(&german);
+        QVERIFY2(refusal.contains(QStringLiteral("systemholder (Prozess %1)").arg(holder.pid())),
+                 qPrintable(refusal));
     }
 
     void processEndReleasesTheLock() {
