@@ -292,8 +292,8 @@ QString unescapedName(QStringView text) {
 // The comment a template page writes just before the tag. A name is only so long: the look back
 // stops within the tag's line and some thousands of characters, however long the line.
 std::optional<NameBeside> NamesBeside::commentName(const PageTag& tag) const {
-    static constexpr QLatin1StringView open(nameCommentOpen);
-    static constexpr QLatin1StringView close(nameCommentClose);
+    static constexpr QLatin1StringView open(nameCommentOpen, qsizetype(sizeof(nameCommentOpen) - 1));
+    static constexpr QLatin1StringView close(nameCommentClose, qsizetype(sizeof(nameCommentClose) - 1));
     if (tag.line < 1 || size_t(tag.line) > m_lineStarts.size() || tag.offset > m_page.size())
         return std::nullopt;
     const QStringView before = m_page.first(tag.offset);
