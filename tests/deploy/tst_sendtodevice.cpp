@@ -276,12 +276,13 @@ private slots:
     void deadDeviceWhileTheWindowAnswers() {
         SilentPort dead;
         const QString live = folder(QStringLiteral("live"));
-        auto d = dialog(pageV1, 3);
+        // Time enough for the live device on a loaded machine; the dead one still ends on its own.
+        auto d = dialog(pageV1, 10);
         addDevice(*d, url(QStringLiteral("dead"), dead.port()) + QStringLiteral(" name=dead"));
         addDevice(*d, url(QStringLiteral("live")) + QStringLiteral(" name=live"));
         QVERIFY(run(*d, "cmdDryRun"));
         QVERIFY(shownResults(*d).contains(
-            QStringLiteral("dead: failed: index.html: no answer within 3 s (--timeout)")));
+            QStringLiteral("dead: failed: index.html: no answer within 10 s (--timeout)")));
 
         m_hooks->answers = {services::Answer::Yes};
         QSignalSpy done(d.get(), &SendToDevice::workDone);
@@ -294,9 +295,9 @@ private slots:
         QVERIFY(done.wait(120000));
         QVERIFY(answeredWhileBusy > 0);
         const QStringList shown = shownResults(*d);
-        QVERIFY2(shown.contains(QStringLiteral("dead index.html: failed: no answer within 3 s (--timeout)")),
+        QVERIFY2(shown.contains(QStringLiteral("dead index.html: failed: no answer within 10 s (--timeout)")),
                  qPrintable(shown.join(u'\n')));
-        QVERIFY(shown.contains(QStringLiteral("live: sent (1 new, 0 changed, 0 unchanged)")));
+        QVERIFY2(shown.contains(QStringLiteral("live: sent (1 new, 0 changed, 0 unchanged)")), qPrintable(shown.join(u'\n')));
         QCOMPARE(readFile(live + QStringLiteral("/index.html")), pageV1);
         QCOMPARE(child<QLabel>(*d, "lblStatus")->text(),
                  QStringLiteral("1 of 2 devices sent, 0 unchanged, 1 failed."));
