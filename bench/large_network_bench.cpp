@@ -35,15 +35,14 @@
 
 #include <checktreeview.h>
 #include <fmain.h>
-#include <treefindbar.h>
-#include <treefindbar.h>
-#include <verifiedpaths.h>
 #include <networkgenerator.h>
 #include <objectserver.h>
-#include <siteserver.h>
 #include <programstate.h>
 #include <services.h>
+#include <siteserver.h>
+#include <treefindbar.h>
 #include <verifiednvlist.h>
+#include <verifiedpaths.h>
 
 #include <sys/resource.h>
 

@@ -75,17 +75,17 @@ QString send(RemoteFolder& folder, const QString& name, const QByteArray& bytes,
         return reason;
     };
     if (const Outcome up = folder.upload(temporary, bytes); !up.ok)
-        return dropTemporary(
-            up.cancelled ? cancelledReason()
-                         : QCoreApplication::translate("deploy", "upload failed, the device's page is unchanged: %1")
-                               .arg(up.reason));
+        return dropTemporary(up.cancelled ? cancelledReason()
+                                          : QCoreApplication::translate(
+                                                "deploy", "upload failed, the device's page is unchanged: %1")
+                                                .arg(up.reason));
     QByteArray back;
     if (const Outcome check = folder.read(temporary, back); !check.ok)
-        return dropTemporary(check.cancelled
-                                 ? cancelledReason()
-                                 : QCoreApplication::translate(
-                                       "deploy", "cannot read the upload back, the device's page is unchanged: %1")
-                                       .arg(check.reason));
+        return dropTemporary(
+            check.cancelled ? cancelledReason()
+                            : QCoreApplication::translate(
+                                  "deploy", "cannot read the upload back, the device's page is unchanged: %1")
+                                  .arg(check.reason));
     if (back != bytes)
         return dropTemporary(
             QCoreApplication::translate(
@@ -161,7 +161,8 @@ DeviceResult deployDevice(const Device& device, const std::vector<LocalFile>& fi
         std::map<QString, qint64> after;
         if (const Outcome listed = folder.list(after); !listed.ok) {
             const QString reason =
-                listed.missing ? QCoreApplication::translate("deploy", "the folder does not exist on the device")
+                listed.missing
+                    ? QCoreApplication::translate("deploy", "the folder does not exist on the device")
                 : listed.cancelled
                     ? cancelledReason()
                     : QCoreApplication::translate("deploy", "cannot list the folder: %1").arg(listed.reason);

@@ -36,9 +36,13 @@ std::optional<NameBeside> plainCommentName(const QString& page, const PageTag& t
     for (const QRegularExpressionMatch& m : reference.globalMatch(name)) {
         if (m.capturedStart() < at)
             continue;
-        char32_t code = !m.captured(1).isEmpty() ? U'&' : !m.captured(2).isEmpty() ? U'<' : !m.captured(3).isEmpty() ? U'>' : 0;
+        char32_t code = !m.captured(1).isEmpty()   ? U'&'
+                        : !m.captured(2).isEmpty() ? U'<'
+                        : !m.captured(3).isEmpty() ? U'>'
+                                                   : 0;
         if (!m.captured(4).isEmpty() || !m.captured(5).isEmpty()) {
-            const uint value = !m.captured(4).isEmpty() ? m.captured(4).toUInt() : m.captured(5).toUInt(nullptr, 16);
+            const uint value =
+                !m.captured(4).isEmpty() ? m.captured(4).toUInt() : m.captured(5).toUInt(nullptr, 16);
             if (value > 0 && value <= 0x10FFFF && (value < 0xD800 || value > 0xDFFF))
                 code = char32_t(value);
         }

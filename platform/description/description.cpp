@@ -62,7 +62,9 @@ public:
             fail(QCoreApplication::translate("objectserver", "must be a string"));
         const QString text = value.toString();
         if (const qsizetype at = text.indexOf(QChar(0)); at >= 0)
-            fail(QCoreApplication::translate("objectserver", "must not hold the character U+0000 (at character %1)").arg(at + 1));
+            fail(QCoreApplication::translate("objectserver",
+                                             "must not hold the character U+0000 (at character %1)")
+                     .arg(at + 1));
         return text;
     }
     // A text that reaches a tree node or a page line: a line end or another control character
@@ -70,7 +72,8 @@ public:
     QString label(const QJsonValue& value) {
         const QString text = string(value);
         if (const qsizetype i = firstControlCharacter(text); i >= 0)
-            fail(QCoreApplication::translate("objectserver", "must not hold a control character (U+%1 at character %2)")
+            fail(QCoreApplication::translate("objectserver",
+                                             "must not hold a control character (U+%1 at character %2)")
                      .arg(QString::number(text.at(i).unicode(), 16).toUpper().rightJustified(4, u'0'))
                      .arg(i + 1));
         return text;
@@ -87,7 +90,8 @@ public:
         const double number = value.toDouble();
         if (number != std::floor(number) || number < std::numeric_limits<qint32>::min() ||
             number > std::numeric_limits<qint32>::max())
-            fail(QCoreApplication::translate("objectserver", "must be an integer from -2147483648 to 2147483647"));
+            fail(QCoreApplication::translate("objectserver",
+                                             "must be an integer from -2147483648 to 2147483647"));
         return qint32(number);
     }
     QJsonValue flag(const QJsonValue& value) {
@@ -163,7 +167,8 @@ DeviceDescription readDevice(Reader& r, const QJsonValue& value) {
             const auto found = std::find_if(device.nvs.begin(), device.nvs.end(),
                                             [&](const NvDescription& nv) { return nv.name == name; });
             if (found == device.nvs.end())
-                r.fail(QCoreApplication::translate("objectserver", "the device has no NV named \"%1\"").arg(name));
+                r.fail(QCoreApplication::translate("objectserver", "the device has no NV named \"%1\"")
+                           .arg(name));
             corlex.nvs.push_back(int(found - device.nvs.begin()));
         });
         device.objects.push_back(std::move(corlex));
@@ -174,7 +179,8 @@ DeviceDescription readDevice(Reader& r, const QJsonValue& value) {
 // depth: 1 for a top-level subsystem.
 SubsystemDescription readSubsystem(Reader& r, const QJsonValue& value, int depth) {
     if (depth > MaxSubsystemDepth)
-        r.fail(QCoreApplication::translate("objectserver", "subsystems may be nested at most %1 deep").arg(MaxSubsystemDepth));
+        r.fail(QCoreApplication::translate("objectserver", "subsystems may be nested at most %1 deep")
+                   .arg(MaxSubsystemDepth));
     const QJsonObject o =
         r.object(value, {QStringLiteral("name"), QStringLiteral("devices"), QStringLiteral("subsystems")});
     SubsystemDescription subsystem;
@@ -213,14 +219,16 @@ Description parseDescription(const QByteArray& json) {
     if (json.size() > MaxDescriptionBytes)
         throw DescriptionError{
             {},
-            QCoreApplication::translate("objectserver", "the description is larger than %1 MiB, the most an import reads")
+            QCoreApplication::translate("objectserver",
+                                        "the description is larger than %1 MiB, the most an import reads")
                 .arg(MaxDescriptionBytes / (1024 * 1024))};
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(json, &error);
     if (error.error != QJsonParseError::NoError)
         throw DescriptionError{lineAndColumn(json, error.offset), error.errorString()};
     if (!document.isObject())
-        throw DescriptionError{{}, QCoreApplication::translate("objectserver", "the description must be a JSON object")};
+        throw DescriptionError{
+            {}, QCoreApplication::translate("objectserver", "the description must be a JSON object")};
     checkStrictJson(json);
 
     Reader r;
@@ -230,7 +238,8 @@ Description parseDescription(const QByteArray& json) {
     r.each(root, "networkInterfaces", [&](const QJsonValue& v) {
         const QString name = r.name(v);
         if (description.networkInterfaces.contains(name))
-            r.fail(QCoreApplication::translate("objectserver", "the network interface \"%1\" is listed twice").arg(name));
+            r.fail(QCoreApplication::translate("objectserver", "the network interface \"%1\" is listed twice")
+                       .arg(name));
         description.networkInterfaces.append(name);
     });
     r.required(root, "networks", [&](const QJsonValue& v) { r.array(v); });
@@ -242,7 +251,8 @@ Description parseDescription(const QByteArray& json) {
         r.required(o, "name", [&](const QJsonValue& name) {
             network.name = r.name(name);
             if (names.contains(network.name))
-                r.fail(QCoreApplication::translate("objectserver", "the network \"%1\" is described twice").arg(network.name));
+                r.fail(QCoreApplication::translate("objectserver", "the network \"%1\" is described twice")
+                           .arg(network.name));
             names.insert(network.name);
         });
         r.optional(o, "attachedInOtherMode", network.attachedInOtherMode, [&](const QJsonValue& flag) {

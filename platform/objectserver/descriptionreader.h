@@ -34,7 +34,8 @@ Description readDescriptionWith(Query& q, const RowCheck& check, const QString& 
     exec(q);
     if (!next(q))
         throw Error(errors::UnknownName,
-                    QCoreApplication::translate("objectserver", "The database holds no network named '%1'.").arg(networkName));
+                    QCoreApplication::translate("objectserver", "The database holds no network named '%1'.")
+                        .arg(networkName));
     const qint64 networkId = q.value(0).toLongLong();
     NetworkDescription network;
     network.name = networkName;

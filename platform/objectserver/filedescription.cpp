@@ -108,7 +108,8 @@ void writeDescription(QSqlDatabase& db, const Description& description) {
         exec(existing);
         if (existing.next())
             throw DescriptionError{QStringLiteral("networks[%1].name").arg(i),
-                                   QCoreApplication::translate("objectserver", "the database already holds a network named \"%1\"")
+                                   QCoreApplication::translate(
+                                       "objectserver", "the database already holds a network named \"%1\"")
                                        .arg(description.networks[i].name)};
     }
     existing.finish();

@@ -165,8 +165,9 @@ QStringList secretsOf(const QString& conninfo) {
         }
     } else {
         // As written: quoted values keep their backslashes.
-        static const QRegularExpression keyword(QStringLiteral(R"(password\s*=\s*('((?:[^'\\]|\\.)*)'?|(\S+)))"),
-                                                QRegularExpression::CaseInsensitiveOption);
+        static const QRegularExpression keyword(
+            QStringLiteral(R"(password\s*=\s*('((?:[^'\\]|\\.)*)'?|(\S+)))"),
+            QRegularExpression::CaseInsensitiveOption);
         for (auto it = keyword.globalMatch(given); it.hasNext();) {
             const QRegularExpressionMatch m = it.next();
             secrets << (m.captured(2).isNull() ? m.captured(3) : m.captured(2));
@@ -256,7 +257,7 @@ QString hostPortDatabase(const QString& host, const QString& port, const QString
 // A name that holds what a misread password would: never shown.
 QString safe(const QString& part) {
     return part.contains(QLatin1Char('@')) || part.contains(QLatin1String("://")) ? QStringLiteral("****")
-                                                                                 : part;
+                                                                                  : part;
 }
 
 // The server as libpq resolved it for conn: the service the user named, and where it led.
@@ -297,9 +298,10 @@ PGconn* connect(const QString& conninfo) {
         keywords.push_back("connect_timeout");
         values.push_back(timeout.constData());
     }
-    for (const auto& [key, value] : {std::pair{"keepalives", "1"}, std::pair{"keepalives_idle", "20"},
-                                     std::pair{"keepalives_interval", "5"}, std::pair{"keepalives_count", "4"},
-                                     std::pair{"tcp_user_timeout", userTimeout.constData()}}) {
+    for (const auto& [key, value] :
+         {std::pair{"keepalives", "1"}, std::pair{"keepalives_idle", "20"},
+          std::pair{"keepalives_interval", "5"}, std::pair{"keepalives_count", "4"},
+          std::pair{"tcp_user_timeout", userTimeout.constData()}}) {
         keywords.push_back(key);
         values.push_back(value);
     }

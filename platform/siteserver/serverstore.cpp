@@ -166,7 +166,8 @@ struct Reserved {
 
 // The first of count consecutive ids of the table's identity column; the caller holds
 // IdBlockLockKey. count is a number of rows, never a span of the ids a file happens to hold.
-qint64 reserveIds(PgConnection& connection, const char* table, qint64 count, std::vector<Reserved>& reserved) {
+qint64 reserveIds(PgConnection& connection, const char* table, qint64 count,
+                  std::vector<Reserved>& reserved) {
     if (count == 0)
         return 0;
     const QVariant last = connection.value(
@@ -243,8 +244,8 @@ void addComponentApp(PgConnection& connection, qint64 networkId, const QVariantL
                      std::vector<Reserved>& reserved) {
     connection.run("INSERT INTO component_app (id, network_id, name, prog_id, number, command, text1, text2)"
                    " VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
-                   {reserveId(connection, "component_app", reserved), networkId, values[0], values[1], values[2],
-                    values[3], values[4], values[5]});
+                   {reserveId(connection, "component_app", reserved), networkId, values[0], values[1],
+                    values[2], values[3], values[4], values[5]});
 }
 
 // Ids in the order an import into the file gives them: subsystems depth first (each before its
@@ -353,8 +354,10 @@ void inTransaction(PgConnection& connection, const std::function<void(std::vecto
     connection.run("BEGIN");
     PgConnection::Writing writing(connection);
     try {
-        connection.run(
-            QStringLiteral("SET LOCAL lock_timeout = '%1s'").arg(connection.lockTimeoutSeconds()).toUtf8().constData());
+        connection.run(QStringLiteral("SET LOCAL lock_timeout = '%1s'")
+                           .arg(connection.lockTimeoutSeconds())
+                           .toUtf8()
+                           .constData());
         work(reserved);
         writing.committing();
         connection.run("COMMIT");
@@ -378,7 +381,8 @@ ImportResult outcomeOf(const std::function<void()>& work) {
 }
 
 // Writes the description in the transaction the caller holds.
-void writeToServer(PgConnection& connection, const Description& description, std::vector<Reserved>& reserved) {
+void writeToServer(PgConnection& connection, const Description& description,
+                   std::vector<Reserved>& reserved) {
     for (const QString& name : description.networkInterfaces)
         addInterface(connection, name, reserved);
 
@@ -441,8 +445,8 @@ void writeToServer(PgConnection& connection, const Description& description, std
     }
     for (size_t i = 0; i < description.networks.size(); ++i) {
         for (const ComponentAppDescription& a : description.networks[i].componentApps)
-            addComponentApp(connection, networkIds[i], {a.name, a.progId, a.number, a.command, a.text1, a.text2},
-                            reserved);
+            addComponentApp(connection, networkIds[i],
+                            {a.name, a.progId, a.number, a.command, a.text1, a.text2}, reserved);
     }
     // Open servers on other workstations read their trees again.
     connection.run("UPDATE zervo_schema SET generation = generation + 1");
@@ -511,7 +515,8 @@ void pushFromFile(PgConnection& connection, QSqlDatabase& file, const QString& p
     {
         QSqlQuery names = query("SELECT id, name FROM network_interface ORDER BY id");
         while (next(names))
-            addInterface(connection, check.name(names.value(1), "network_interface", names.value(0).toLongLong()),
+            addInterface(connection,
+                         check.name(names.value(1), "network_interface", names.value(0).toLongLong()),
                          reserved);
     }
 
@@ -623,7 +628,8 @@ void pushFromFile(PgConnection& connection, QSqlDatabase& file, const QString& p
     };
     // Parents go in before the rows that point at them.
     copy("SELECT id, network_id, parent_id, name FROM subsystem ORDER BY id",
-         "COPY subsystem (id, network_id, parent_id, name) FROM STDIN", {Subsystem, Network, Subsystem, Text});
+         "COPY subsystem (id, network_id, parent_id, name) FROM STDIN",
+         {Subsystem, Network, Subsystem, Text});
     copy("SELECT id, network_id, subsystem_id, name, program_id, subnet_id, node_id FROM device ORDER BY id",
          "COPY device (id, network_id, subsystem_id, name, program_id, subnet_id, node_id) FROM STDIN",
          {Device, Network, Subsystem, Text, Text, Integer, Integer});
@@ -631,21 +637,24 @@ void pushFromFile(PgConnection& connection, QSqlDatabase& file, const QString& p
          " authentication, sync, nv_index, snvt_id, length FROM nv ORDER BY id",
          "COPY nv (id, network_id, device_id, name, direction, selector, format_type, service_type,"
          " priority, authentication, sync, nv_index, snvt_id, length) FROM STDIN",
-         {Nv, Network, Device, Text, Integer, Integer, Text, Integer, Text, Text, Text, Integer, Integer, Integer});
+         {Nv, Network, Device, Text, Integer, Integer, Text, Integer, Text, Text, Text, Integer, Integer,
+          Integer});
     copy("SELECT id, network_id, device_id, name FROM corlex_object ORDER BY id",
          "COPY corlex_object (id, network_id, device_id, name) FROM STDIN", {Object, Network, Device, Text});
     copy("SELECT object_id, position, nv_id FROM object_nv ORDER BY object_id, position",
          "COPY object_nv (object_id, position, nv_id) FROM STDIN", {Object, Integer, Nv});
     {
-        QSqlQuery apps = query(
-            "SELECT network_id, name, prog_id, number, command, text1, text2, id FROM component_app ORDER BY id");
+        QSqlQuery apps = query("SELECT network_id, name, prog_id, number, command, text1, text2, id FROM "
+                               "component_app ORDER BY id");
         while (next(apps)) {
             const qint64 id = apps.value(7).toLongLong();
             addComponentApp(connection, network(apps.value(0)),
-                            {check.label(apps.value(1), "component_app", id), check.label(apps.value(2), "component_app", id),
+                            {check.label(apps.value(1), "component_app", id),
+                             check.label(apps.value(2), "component_app", id),
                              check.requiredInt(apps.value(3), "component_app", id),
                              check.requiredInt(apps.value(4), "component_app", id),
-                             check.text(apps.value(5), "component_app", id), check.text(apps.value(6), "component_app", id)},
+                             check.text(apps.value(5), "component_app", id),
+                             check.text(apps.value(6), "component_app", id)},
                             reserved);
         }
     }

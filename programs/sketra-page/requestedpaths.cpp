@@ -62,7 +62,8 @@ public:
             const QByteArrayView path = paths(i);
             qsizetype shared = 0;
             if (i % restartEvery != 0) {
-                shared = firstDifference(path.data(), previous.data(), std::min(path.size(), previous.size()));
+                shared =
+                    firstDifference(path.data(), previous.data(), std::min(path.size(), previous.size()));
             }
             const QByteArrayView rest = path.sliced(shared);
             std::array<char, 20> head{};

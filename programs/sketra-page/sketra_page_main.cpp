@@ -255,12 +255,11 @@ int main(int argc, char* argv[]) {
     if (listing) {
         // A path --nv-file could not read back is refused before a line is written.
         if (const qsizetype longest = view->paths.longestPathBytes(); longest > NvPathList::lineBytesBound) {
-            printError(
-                QCoreApplication::translate(
-                    "sketra-page", "the network holds an NV path of %1 bytes, longer than the %2 KiB "
-                                   "--nv-file reads; nothing was listed")
-                    .arg(longest)
-                    .arg(NvPathList::lineBytesBound / 1024));
+            printError(QCoreApplication::translate(
+                           "sketra-page", "the network holds an NV path of %1 bytes, longer than the %2 KiB "
+                                          "--nv-file reads; nothing was listed")
+                           .arg(longest)
+                           .arg(NvPathList::lineBytesBound / 1024));
             return Failed;
         }
         return view->paths.write(writeStdout) ? Success : Failed;

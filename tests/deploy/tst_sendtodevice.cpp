@@ -297,7 +297,8 @@ private slots:
         const QStringList shown = shownResults(*d);
         QVERIFY2(shown.contains(QStringLiteral("dead index.html: failed: no answer within 10 s (--timeout)")),
                  qPrintable(shown.join(u'\n')));
-        QVERIFY2(shown.contains(QStringLiteral("live: sent (1 new, 0 changed, 0 unchanged)")), qPrintable(shown.join(u'\n')));
+        QVERIFY2(shown.contains(QStringLiteral("live: sent (1 new, 0 changed, 0 unchanged)")),
+                 qPrintable(shown.join(u'\n')));
         QCOMPARE(readFile(live + QStringLiteral("/index.html")), pageV1);
         QCOMPARE(child<QLabel>(*d, "lblStatus")->text(),
                  QStringLiteral("1 of 2 devices sent, 0 unchanged, 1 failed."));

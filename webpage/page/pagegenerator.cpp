@@ -449,10 +449,12 @@ struct CompactPage::Records {
             texts<Unit>(nv, views.data());
             // The fields follow one another in the record, each after its length: equal fields are
             // equal bytes from the first one's length to the last one's end, hashed in one go.
-            const Unit* const from = first == 0 ? recordStart<Unit>(nv)
-                                                : views[size_t(first - 1)].data + views[size_t(first - 1)].size;
+            const Unit* const from = first == 0
+                                         ? recordStart<Unit>(nv)
+                                         : views[size_t(first - 1)].data + views[size_t(first - 1)].size;
             const TextView<Unit>& last = views[size_t(first + count - 1)];
-            fields.emplace_back(qHashBits(from, size_t(last.data + last.size - from) * sizeof(Unit)), qint32(nv));
+            fields.emplace_back(qHashBits(from, size_t(last.data + last.size - from) * sizeof(Unit)),
+                                qint32(nv));
         }
         if (fields.size() < 2)
             return;
@@ -496,8 +498,7 @@ struct CompactPage::Records {
             return wide.at(starts[size_t(nv)]);
     }
 
-    template <typename Unit>
-    void texts(qsizetype nv, TextView<Unit>* out) const {
+    template <typename Unit> void texts(qsizetype nv, TextView<Unit>* out) const {
         const Unit* at = recordStart<Unit>(nv);
         for (int i = 0; i < int(fieldsPerRecord); ++i)
             at = takeText(at, out[i]);

@@ -271,7 +271,8 @@ QString unescapedName(QStringView text) {
             const QStringView digits = entity.sliced(hex ? 2 : 1);
             // Digits only: the number reader would also take signs and spaces.
             bool ok = !digits.isEmpty() && std::all_of(digits.begin(), digits.end(), [hex](QChar d) {
-                return (d >= u'0' && d <= u'9') || (hex && ((d >= u'a' && d <= u'f') || (d >= u'A' && d <= u'F')));
+                return (d >= u'0' && d <= u'9') ||
+                       (hex && ((d >= u'a' && d <= u'f') || (d >= u'A' && d <= u'F')));
             });
             const uint value = ok ? digits.toUInt(&ok, hex ? 16 : 10) : 0;
             if (ok && value > 0 && value <= 0x10FFFF && (value < 0xD800 || value > 0xDFFF))

@@ -29,12 +29,12 @@ const QStringList& templateListNames() {
 
 const QStringList& templateNvNames() {
     static const QStringList names{
-        QStringLiteral("path"),   QStringLiteral("subsystem"), QStringLiteral("device"),
-        QStringLiteral("object"), QStringLiteral("name"),      QStringLiteral("formatType"),
-        QStringLiteral("direction"), QStringLiteral("tag"),    QStringLiteral("subnet"),
-        QStringLiteral("node"),   QStringLiteral("index"),     QStringLiteral("selector"),
-        QStringLiteral("serviceType"), QStringLiteral("flags"), QStringLiteral("type"),
-        QStringLiteral("length"), QStringLiteral("nameComment")};
+        QStringLiteral("path"),        QStringLiteral("subsystem"),  QStringLiteral("device"),
+        QStringLiteral("object"),      QStringLiteral("name"),       QStringLiteral("formatType"),
+        QStringLiteral("direction"),   QStringLiteral("tag"),        QStringLiteral("subnet"),
+        QStringLiteral("node"),        QStringLiteral("index"),      QStringLiteral("selector"),
+        QStringLiteral("serviceType"), QStringLiteral("flags"),      QStringLiteral("type"),
+        QStringLiteral("length"),      QStringLiteral("nameComment")};
     return names;
 }
 
@@ -109,12 +109,24 @@ std::string escapeHtml(const std::string& text) {
     escaped.reserve(text.size() + 16);
     for (; at < text.size(); ++at) {
         switch (const char c = text[at]) {
-        case '&': escaped.append("&amp;"); break;
-        case '<': escaped.append("&lt;"); break;
-        case '>': escaped.append("&gt;"); break;
-        case '"': escaped.append("&quot;"); break;
-        case '\'': escaped.append("&apos;"); break;
-        default: escaped.push_back(c); break;
+        case '&':
+            escaped.append("&amp;");
+            break;
+        case '<':
+            escaped.append("&lt;");
+            break;
+        case '>':
+            escaped.append("&gt;");
+            break;
+        case '"':
+            escaped.append("&quot;");
+            break;
+        case '\'':
+            escaped.append("&apos;");
+            break;
+        default:
+            escaped.push_back(c);
+            break;
         }
     }
     return escaped;

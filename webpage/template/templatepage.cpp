@@ -59,9 +59,30 @@ TextsView takeTexts(const char* at) {
 
 // The names a template may use, as numbers.
 enum NameId {
-    NNetwork, NLocation, NDate, NInputs, NOutputs, NNvs, NPath, NSubsystem, NDevice, NObject, NName,
-    NFormatType, NDirection, NTag, NSubnet, NNode, NIndex, NSelector, NServiceType, NFlags, NType, NLength,
-    NNameComment, NameCount
+    NNetwork,
+    NLocation,
+    NDate,
+    NInputs,
+    NOutputs,
+    NNvs,
+    NPath,
+    NSubsystem,
+    NDevice,
+    NObject,
+    NName,
+    NFormatType,
+    NDirection,
+    NTag,
+    NSubnet,
+    NNode,
+    NIndex,
+    NSelector,
+    NServiceType,
+    NFlags,
+    NType,
+    NLength,
+    NNameComment,
+    NameCount
 };
 
 NameId idOf(const std::string& name) {
@@ -180,16 +201,24 @@ void appendCommentName(std::string& out, std::string_view name, bool last) {
     for (size_t i = 0; i < name.size(); ++i) {
         const char c = name[i];
         switch (c) {
-        case '&': out.append("&amp;"); break;
-        case '<': out.append("&lt;"); break;
-        case '>': out.append("&gt;"); break;
+        case '&':
+            out.append("&amp;");
+            break;
+        case '<':
+            out.append("&lt;");
+            break;
+        case '>':
+            out.append("&gt;");
+            break;
         case '-':
             if ((i + 1 == name.size() && last) || (i + 1 < name.size() && name[i + 1] == '-'))
                 out.append("&#45;");
             else
                 out.push_back(c);
             break;
-        default: out.push_back(c); break;
+        default:
+            out.push_back(c);
+            break;
         }
     }
 }
@@ -208,7 +237,8 @@ void makeNameComment(std::string& out, const TextsView& t) {
 
 // The tag as buildWebTag writes it, made from the kept UTF-8 texts with no conversion.
 void makeTag(std::string& out, const TextsView& t, bool textField, bool elsewhere) {
-    out.assign(textField ? "<OrvaneWeb FUNC=TextField TYPE=text SYMBOL=NV" : "<OrvaneWeb FUNC=ShowValue SYMBOL=NV");
+    out.assign(textField ? "<OrvaneWeb FUNC=TextField TYPE=text SYMBOL=NV"
+                         : "<OrvaneWeb FUNC=ShowValue SYMBOL=NV");
     if (elsewhere) {
         out.append("E_AS:SN.DM:0.SU:").append(t.fields[Subnet]);
         out.append(".NO:").append(t.fields[Node]);
@@ -331,7 +361,9 @@ public:
             case NName: field(Name); break;
             case NFormatType: field(FormatType); break;
             case NDirection: value = input ? "input" : "output"; break;
-            case NTag: makeTag(value, texts, !input, m_nvs.elsewhere()); break;
+            case NTag:
+                makeTag(value, texts, !input, m_nvs.elsewhere());
+                break;
             case NSubnet: field(Subnet); break;
             case NNode: field(Node); break;
             case NIndex: field(Index); break;
@@ -343,7 +375,9 @@ public:
                 break;
             case NType: field(Type); break;
             case NLength: field(Length); break;
-            case NNameComment: makeNameComment(value, texts); break;
+            case NNameComment:
+                makeNameComment(value, texts);
+                break;
             default: break;
             }
         }
@@ -423,8 +457,8 @@ void renderPart(PageTemplate::Segment& segment, const std::vector<NameId>& names
 
 TemplateError overLimit(const PageTemplate::Segment& segment, qint64 limit) {
     return TemplateError{segment.file, segment.line, segment.column,
-                         QCoreApplication::translate("pagetemplate",
-                                                     "the page grows past %1 here, the most written for a page")
+                         QCoreApplication::translate(
+                             "pagetemplate", "the page grows past %1 here, the most written for a page")
                              .arg(limit % (1 << 20) == 0
                                       ? QCoreApplication::translate("pagetemplate", "%1 MiB").arg(limit >> 20)
                                       : QCoreApplication::translate("pagetemplate", "%1 bytes").arg(limit))};
@@ -459,14 +493,16 @@ std::optional<TemplateError> renderParts(const PageTemplate& pageTemplate, const
 
 } // namespace
 
-std::optional<TemplateError> renderTemplatePage(const PageTemplate& pageTemplate, const TemplatePageData& data,
-                                                const TemplateNvs& nvs, const PageWrite& write, qint64 limit) {
+std::optional<TemplateError> renderTemplatePage(const PageTemplate& pageTemplate,
+                                                const TemplatePageData& data, const TemplateNvs& nvs,
+                                                const PageWrite& write, qint64 limit) {
     return renderParts(pageTemplate, data, nvs, write, limit, [](qint64, size_t, qsizetype) {});
 }
 
 std::variant<TemplatePage, TemplateError> TemplatePage::make(std::shared_ptr<const PageTemplate> pageTemplate,
                                                              TemplatePageData data,
-                                                             std::shared_ptr<const TemplateNvs> nvs, qint64 limit) {
+                                                             std::shared_ptr<const TemplateNvs> nvs,
+                                                             qint64 limit) {
     TemplatePage page;
     page.m_lineStarts.push_back(0);
     const auto measure = [&page](QByteArrayView piece) {
@@ -521,7 +557,8 @@ QByteArray TemplatePage::bytes(qint64 from, qint64 to) const {
 
 QString TemplatePage::line(qsizetype index) const {
     const qint64 start = qint64(m_lineStarts[size_t(index)]);
-    const qint64 end = size_t(index) + 1 < m_lineStarts.size() ? qint64(m_lineStarts[size_t(index) + 1]) - 1 : m_size;
+    const qint64 end =
+        size_t(index) + 1 < m_lineStarts.size() ? qint64(m_lineStarts[size_t(index) + 1]) - 1 : m_size;
     QByteArray text = bytes(start, end);
     if (text.endsWith('\r'))
         text.chop(1);
@@ -532,7 +569,8 @@ QString TemplatePage::text() const {
     return QString::fromLatin1(bytes(0, m_size));
 }
 
-bool TemplatePage::writeBytes(const PageWrite& write, const std::function<void(qint64 done)>& progress) const {
+bool TemplatePage::writeBytes(const PageWrite& write,
+                              const std::function<void(qint64 done)>& progress) const {
     qint64 done = 0;
     const PageWrite counted = [&](QByteArrayView piece) {
         if (!write(piece))

@@ -415,13 +415,12 @@ void fHTMLOutput::cmdSendToDevice_Click() {
         const webpage::SaveOutcome outcome =
             !folder.isValid()
                 ? webpage::SaveOutcome{false, tr("No temporary folder can be made for the page.")}
-            : m_templatePage
-                ? webpage::writePageFile(
-                      [page = m_templatePage](const webpage::PageWrite& write) {
-                          return page->writeBytes(write);
-                      },
-                      path)
-                : webpage::savePage(*m_page, path);
+            : m_templatePage ? webpage::writePageFile(
+                                   [page = m_templatePage](const webpage::PageWrite& write) {
+                                       return page->writeBytes(write);
+                                   },
+                                   path)
+                             : webpage::savePage(*m_page, path);
         QFile written(path);
         if (!outcome.ok || !written.open(QIODevice::ReadOnly)) {
             services::message(this, outcome.ok ? written.errorString() : outcome.message,

@@ -9,22 +9,22 @@
 #include "testserver.h"
 
 #include <QElapsedTimer>
-#include <QScopeGuard>
-#include <QProcess>
-#include <QTcpServer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTcpServer>
 #include <QUrl>
 #include <QtTest>
 
 #include <limits>
 
-#include <signal.h>
 #include <memory>
+#include <signal.h>
 
 using namespace objectserver;
 
@@ -155,8 +155,9 @@ void editFile(const QString& path, const QStringList& statements, const QVariant
 }
 
 QString sequences(const testserver::Database& db) {
-    return db.sql(QStringLiteral("SELECT string_agg(sequencename || '=' || coalesce(last_value::text, '-'), ','"
-                                 " ORDER BY sequencename) FROM pg_sequences"));
+    return db.sql(
+        QStringLiteral("SELECT string_agg(sequencename || '=' || coalesce(last_value::text, '-'), ','"
+                       " ORDER BY sequencename) FROM pg_sequences"));
 }
 
 // Names the file accepts, as hostile to SQL and to COPY's text format as they come.
@@ -216,7 +217,6 @@ private slots:
         QCOMPARE(remote.out, local.out);
     }
 
-
     // The server's tree comes through a cursor, 8192 rows a fetch: one table's rows on either side
     // of a batch's end read as the file's.
     void treeReadAcrossTheCursorsBatches_data() {
@@ -266,7 +266,8 @@ private slots:
         };
         for (const TestDatabase* file : {&first, &third, &second}) {
             for (const QString& name : listNetworks(file->path)) {
-                QCOMPARE(networkOf(exportNetwork(db.server(), name)), networkOf(exportNetwork(file->path, name)));
+                QCOMPARE(networkOf(exportNetwork(db.server(), name)),
+                         networkOf(exportNetwork(file->path, name)));
                 all << name;
             }
         }
@@ -313,7 +314,8 @@ private slots:
         for (const QString& name : listNetworks(file.path))
             fromServer << QString::fromUtf8(exportNetwork(db.server(), name));
         QCOMPARE(fromServer, before);
-        QCOMPARE(db.sql(QStringLiteral("SELECT max(id) - min(id) + 1 = count(*) FROM subsystem")), QStringLiteral("t"));
+        QCOMPARE(db.sql(QStringLiteral("SELECT max(id) - min(id) + 1 = count(*) FROM subsystem")),
+                 QStringLiteral("t"));
 
         // One id near the end of the range and a reference to a device the file does not hold.
         TestDatabase broken;
@@ -321,8 +323,9 @@ private slots:
         options.name = QStringLiteral("Broken");
         options.devices = 2, options.nvs = 3;
         QVERIFY(generateNetwork(broken.path, options).ok);
-        editFile(broken.path, {QStringLiteral("UPDATE nv SET id = ? WHERE id = (SELECT max(id) FROM nv)"),
-                               QStringLiteral("UPDATE nv SET device_id = 999999 WHERE id = (SELECT min(id) FROM nv)")},
+        editFile(broken.path,
+                 {QStringLiteral("UPDATE nv SET id = ? WHERE id = (SELECT max(id) FROM nv)"),
+                  QStringLiteral("UPDATE nv SET device_id = 999999 WHERE id = (SELECT min(id) FROM nv)")},
                  {qlonglong(9223372036854775805)});
         const QString sequencesBefore = sequences(db);
         run = runProgram(netdb, {"--server", db.conninfo, "push", broken.path});
@@ -330,7 +333,10 @@ private slots:
         QCOMPARE(sequences(db), sequencesBefore);
         QCOMPARE(listNetworks(db.server()), listNetworks(file.path));
         // The server goes on working for everybody.
-        QCOMPARE(runProgram(netdb, {"--server", db.conninfo, "generate", "After", "--subsystems", "1", "--devices", "1", "--objects", "1", "--nvs", "3"}).status, 0);
+        QCOMPARE(runProgram(netdb, {"--server", db.conninfo, "generate", "After", "--subsystems", "1",
+                                    "--devices", "1", "--objects", "1", "--nvs", "3"})
+                     .status,
+                 0);
         QVERIFY(importDescription(db.server(), hostileJson()).ok);
     }
 
@@ -350,7 +356,8 @@ private slots:
                                         << QStringList{"The connection string cannot be read", "\"colour\""};
         QTest::newRow("missing database")
             << QStringLiteral("host=127.0.0.1 port=%1 dbname=nosuch_db").arg(testserver::port())
-            << QStringList{QStringLiteral("Cannot connect to the server 127.0.0.1:%1/nosuch_db").arg(testserver::port()),
+            << QStringList{QStringLiteral("Cannot connect to the server 127.0.0.1:%1/nosuch_db")
+                               .arg(testserver::port()),
                            "does not exist"};
     }
 
@@ -387,33 +394,46 @@ private slots:
         environment.insert(QStringLiteral("PGSERVICEFILE"), services.fileName());
         Run run = runProgram(netdb, {"--server", "service=plant", "list"}, environment);
         QCOMPARE(run.out, QByteArray("Harbour Office\nRiverside Warehouse\n"));
-        run = runProgram(pageTool, {"--server", "service=plant", "--network", "Nope", "--list-paths"}, environment);
+        run = runProgram(pageTool, {"--server", "service=plant", "--network", "Nope", "--list-paths"},
+                         environment);
         QCOMPARE(run.status, 1);
-        QVERIFY2(run.err.contains(QStringLiteral("\"the service 'plant' (127.0.0.1:%1/%2)\"")
-                                      .arg(testserver::port(), db.name)),
-                 qPrintable(run.err));
+        QVERIFY2(
+            run.err.contains(
+                QStringLiteral("\"the service 'plant' (127.0.0.1:%1/%2)\"").arg(testserver::port(), db.name)),
+            qPrintable(run.err));
         ObjectServer unopened(
             ServerAddress{QStringLiteral("host=127.0.0.1 port=%1 dbname=plant").arg(testserver::port())},
             siteServers());
-        QCOMPARE(unopened.shownName(), QStringLiteral("the server 127.0.0.1:%1/plant").arg(testserver::port()));
+        QCOMPARE(unopened.shownName(),
+                 QStringLiteral("the server 127.0.0.1:%1/plant").arg(testserver::port()));
     }
 
     // What the process list and the messages show of an argument that is a connection string.
     void argumentsLoseTheirPasswords_data() {
         QTest::addColumn<QString>("argument");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("uri") << "postgresql://u:Sec1@h/db" << "postgresql://u:****@h/db";
-        QTest::newRow("upper-case scheme") << "POSTGRESQL://u:Sec1@h/db" << "POSTGRESQL://u:****@h/db";
-        QTest::newRow("mixed-case scheme") << "Postgres://u:Sec1@h/db" << "Postgres://u:****@h/db";
+        QTest::newRow("uri") << "postgresql://u:Sec1@h/db"
+                             << "postgresql://u:****@h/db";
+        QTest::newRow("upper-case scheme") << "POSTGRESQL://u:Sec1@h/db"
+                                           << "POSTGRESQL://u:****@h/db";
+        QTest::newRow("mixed-case scheme") << "Postgres://u:Sec1@h/db"
+                                           << "Postgres://u:****@h/db";
         QTest::newRow("unencoded slash") << "postgresql://zervo:Sup/3rSec1@h/db"
                                          << "postgresql://zervo:**********@h/db";
-        QTest::newRow("encoded") << "postgresql://u:S%2Fec1@h/db" << "postgresql://u:*******@h/db";
-        QTest::newRow("query") << "postgresql://h/db?password=Sec1&user=u" << "postgresql://h/db?password=****&user=u";
-        QTest::newRow("option value") << "--server=host=h password=Sec1" << "--server=host=h password=****";
-        QTest::newRow("quoted") << "host=h password='a b\\'Sec1'" << "host=h password='*********'";
-        QTest::newRow("unreadable") << "host='h password=Sec1" << "host='h password=****";
-        QTest::newRow("not a connection string") << "--list-paths" << "--list-paths";
-        QTest::newRow("file") << "password.db" << "password.db";
+        QTest::newRow("encoded") << "postgresql://u:S%2Fec1@h/db"
+                                 << "postgresql://u:*******@h/db";
+        QTest::newRow("query") << "postgresql://h/db?password=Sec1&user=u"
+                               << "postgresql://h/db?password=****&user=u";
+        QTest::newRow("option value") << "--server=host=h password=Sec1"
+                                      << "--server=host=h password=****";
+        QTest::newRow("quoted") << "host=h password='a b\\'Sec1'"
+                                << "host=h password='*********'";
+        QTest::newRow("unreadable") << "host='h password=Sec1"
+                                    << "host='h password=****";
+        QTest::newRow("not a connection string") << "--list-paths"
+                                                 << "--list-paths";
+        QTest::newRow("file") << "password.db"
+                              << "password.db";
     }
 
     void argumentsLoseTheirPasswords() {
@@ -435,7 +455,8 @@ private slots:
                                      << QStringList{"--server",  "dbname=x", "--database",  "x.db",
                                                     "--network", "N",        "--list-paths"};
         QTest::newRow("sketra-page check")
-            << pageTool << QStringList{"check", "--server", "dbname=x", "--database", "x.db", "--network", "N", "p.html"};
+            << pageTool
+            << QStringList{"check", "--server", "dbname=x", "--database", "x.db", "--network", "N", "p.html"};
     }
 
     void serverAndDatabaseTogetherIsAUsageError() {
@@ -525,19 +546,24 @@ private slots:
             if (c < 0x7F || c > 0x9F)
                 every += QChar(c);
         }
-        const QStringList texts = {every, QStringLiteral("\\."), QStringLiteral("\\N"), QStringLiteral("\\t\\n"),
-                                   QStringLiteral("x\\r\\ny\\"), QStringLiteral("'); DROP TABLE nv; --\u4e2d\U0001F600")};
+        const QStringList texts = {every,
+                                   QStringLiteral("\\."),
+                                   QStringLiteral("\\N"),
+                                   QStringLiteral("\\t\\n"),
+                                   QStringLiteral("x\\r\\ny\\"),
+                                   QStringLiteral("'); DROP TABLE nv; --\u4e2d\U0001F600")};
         {
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("writer"));
             db.setDatabaseName(file.path);
             QVERIFY(db.open());
             QSqlQuery q(db);
-            const char* const columns[] = {"subsystem.name", "device.name", "device.program_id", "nv.name",
-                                           "nv.format_type", "corlex_object.name"};
+            const char* const columns[] = {"subsystem.name", "device.name",    "device.program_id",
+                                           "nv.name",        "nv.format_type", "corlex_object.name"};
             for (int i = 0; i < int(std::size(columns)); ++i) {
                 const QStringList part = QString::fromLatin1(columns[i]).split(QLatin1Char('.'));
-                QVERIFY(q.prepare(QStringLiteral("UPDATE %1 SET %2 = ? || %2 WHERE id = (SELECT min(id) FROM %1)")
-                                      .arg(part[0], part[1])));
+                QVERIFY(
+                    q.prepare(QStringLiteral("UPDATE %1 SET %2 = ? || %2 WHERE id = (SELECT min(id) FROM %1)")
+                                  .arg(part[0], part[1])));
                 q.addBindValue(texts[i % texts.size()]);
                 QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
             }
@@ -552,7 +578,9 @@ private slots:
         const QByteArray fromFile = exportNetwork(file.path, name);
         for (const QString& text : texts)
             QVERIFY(QString::fromUtf8(fromFile).contains(
-                QString::fromUtf8(QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact)).mid(2).chopped(2)));
+                QString::fromUtf8(QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact))
+                    .mid(2)
+                    .chopped(2)));
         QCOMPARE(exportNetwork(db.server(), name), fromFile);
         ObjectServer local(file.path);
         ObjectServer remote(db.server(), siteServers());
@@ -712,13 +740,16 @@ private slots:
         QVERIFY(silent.listen(QHostAddress::LocalHost));
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.remove(QStringLiteral("PGCONNECT_TIMEOUT"));
-        const QString conninfo = QStringLiteral("host=127.0.0.1 port=%1 dbname=plant user=u").arg(silent.serverPort());
+        const QString conninfo =
+            QStringLiteral("host=127.0.0.1 port=%1 dbname=plant user=u").arg(silent.serverPort());
         // While it waits, the process list shows no password, whatever the scheme's letter case.
         QProcess waiting;
         waiting.setProcessEnvironment(environment);
-        waiting.start(netdb, {"--server",
-                              QStringLiteral("POSTGRESQL://u:Hidden0Secret@127.0.0.1:%1/plant").arg(silent.serverPort()),
-                              "list"});
+        waiting.start(
+            netdb,
+            {"--server",
+             QStringLiteral("POSTGRESQL://u:Hidden0Secret@127.0.0.1:%1/plant").arg(silent.serverPort()),
+             "list"});
         QVERIFY(waiting.waitForStarted());
         QTest::qWait(1000);
         QFile commandLine(QStringLiteral("/proc/%1/cmdline").arg(waiting.processId()));
@@ -748,17 +779,17 @@ private slots:
         network.open();
         System system = network.systems().item(1);
         system.open();
-        const qint64 backend = testserver::run(testserver::adminConninfo(),
-                                               QStringLiteral("SELECT pid FROM pg_stat_activity WHERE datname = '%1'"
-                                                              " AND application_name = 'zervo'")
-                                                   .arg(db.name))
-                                   .toLongLong();
+        const qint64 backend =
+            testserver::run(testserver::adminConninfo(),
+                            QStringLiteral("SELECT pid FROM pg_stat_activity WHERE datname = '%1'"
+                                           " AND application_name = 'zervo'")
+                                .arg(db.name))
+                .toLongLong();
         QVERIFY(backend > 0);
         QCOMPARE(::kill(pid_t(backend), SIGSTOP), 0);
         const auto resume = qScopeGuard([&] { ::kill(pid_t(backend), SIGCONT); });
         const QString error = errorOf([&] { system.subsystems(); }, errors::ConnectionLost);
-        QVERIFY2(error.contains(QLatin1String("did not answer for 2 s")) &&
-                     error.contains(db.name) &&
+        QVERIFY2(error.contains(QLatin1String("did not answer for 2 s")) && error.contains(db.name) &&
                      !error.contains(QLatin1String("nothing was changed")),
                  qPrintable(error));
         ::kill(pid_t(backend), SIGCONT);
@@ -774,9 +805,9 @@ private slots:
         environment.insert(QStringLiteral("ZERVO_SERVER_TIMEOUT"), QStringLiteral("4"));
         {
             OpenTransaction holder(db.conninfo, "BEGIN; LOCK TABLE nv IN ACCESS EXCLUSIVE MODE");
-            const Run run = runProgram(pageTool,
-                                       {"--server", db.conninfo, "--network", "Harbour Office", "--list-paths"},
-                                       environment);
+            const Run run =
+                runProgram(pageTool, {"--server", db.conninfo, "--network", "Harbour Office", "--list-paths"},
+                           environment);
             QVERIFY2(run.status == 1, qPrintable(run.err));
             QVERIFY2(run.err.contains(QLatin1String("did not answer for 4 s")), qPrintable(run.err));
             QCOMPARE(run.out, QByteArray());
@@ -784,14 +815,19 @@ private slots:
         {
             // Every write ends on the one row of zervo_schema: a stalled import holds it.
             OpenTransaction holder(db.conninfo, "BEGIN; UPDATE zervo_schema SET generation = generation");
-            const Run run = runProgram(netdb, {"--server", db.conninfo, "generate", "Waiting", "--subsystems", "1", "--devices", "1", "--objects", "1", "--nvs", "2"},
+            const Run run = runProgram(netdb,
+                                       {"--server", db.conninfo, "generate", "Waiting", "--subsystems", "1",
+                                        "--devices", "1", "--objects", "1", "--nvs", "2"},
                                        environment);
             QCOMPARE(run.status, 1);
             QVERIFY2(run.err.contains(QLatin1String("in use by another program and stayed busy for 2 s")) &&
                          run.err.contains(QLatin1String("nothing was changed.")),
                      qPrintable(run.err));
         }
-        QCOMPARE(runProgram(netdb, {"--server", db.conninfo, "generate", "Waiting", "--subsystems", "1", "--devices", "1", "--objects", "1", "--nvs", "2"}).status, 0);
+        QCOMPARE(runProgram(netdb, {"--server", db.conninfo, "generate", "Waiting", "--subsystems", "1",
+                                    "--devices", "1", "--objects", "1", "--nvs", "2"})
+                     .status,
+                 0);
     }
 
     void passwordsAreNeverShown() {
@@ -805,25 +841,30 @@ private slots:
         const std::pair<QString, QString> conninfos[] = {
             {db.asRole(QStringLiteral("secured"), QStringLiteral("password='%1'").arg(quoted)),
              QStringLiteral("password authentication failed")},
-            {QStringLiteral("postgresql://secured:%1@127.0.0.1:%2/%3").arg(encoded, testserver::port(), db.name),
+            {QStringLiteral("postgresql://secured:%1@127.0.0.1:%2/%3")
+                 .arg(encoded, testserver::port(), db.name),
              QStringLiteral("password authentication failed")},
-            {QStringLiteral("POSTGRESQL://secured:%1@127.0.0.1:%2/%3").arg(encoded, testserver::port(), db.name),
+            {QStringLiteral("POSTGRESQL://secured:%1@127.0.0.1:%2/%3")
+                 .arg(encoded, testserver::port(), db.name),
              QStringLiteral("password authentication failed")},
             // libpq would read the part after the '/' as the database name: refused, never shown.
-            {QStringLiteral("postgresql://secured:Sup/3rSecret@127.0.0.1:%1/%2").arg(testserver::port(), db.name),
+            {QStringLiteral("postgresql://secured:Sup/3rSecret@127.0.0.1:%1/%2")
+                 .arg(testserver::port(), db.name),
              QStringLiteral("cannot be read")},
         };
         for (const auto& [conninfo, reason] : conninfos) {
             for (const auto& [program, arguments] :
                  {std::pair{netdb, QStringList{"--server", conninfo, "list"}},
                   std::pair{pageTool, QStringList{"--server", conninfo, "--network", "N", "--list-paths"}},
-                  std::pair{pageTool, QStringList{"check", "--server", conninfo, "--network", "N", "page.html"}}}) {
+                  std::pair{pageTool,
+                            QStringList{"check", "--server", conninfo, "--network", "N", "page.html"}}}) {
                 const Run run = runProgram(program, arguments);
                 QVERIFY(run.status != 0);
                 if (!arguments.contains(QLatin1String("check")))
                     QVERIFY2(run.err.contains(reason), qPrintable(run.err));
                 QVERIFY2(!run.err.contains(QLatin1String("Secret")) && !run.out.contains("Secret") &&
-                             !run.err.contains(QLatin1String("3rS")) && !run.err.contains(QLatin1String("Sup")),
+                             !run.err.contains(QLatin1String("3rS")) &&
+                             !run.err.contains(QLatin1String("Sup")),
                          qPrintable(run.err));
             }
             ObjectServer server(ServerAddress{conninfo}, siteServers());
@@ -885,7 +926,8 @@ private slots:
         });
         const QString error = errorOf([&] { system.subsystems(); }, errors::ConnectionLost);
         // A read changes nothing, so it does not say so.
-        QVERIFY2(error.contains(QLatin1String("connection")) && !error.contains(QLatin1String("nothing was changed")),
+        QVERIFY2(error.contains(QLatin1String("connection")) &&
+                     !error.contains(QLatin1String("nothing was changed")),
                  qPrintable(error));
         QVERIFY(killed);
         // The same server connects again at its next question; the tree is whole.
@@ -914,7 +956,8 @@ private slots:
         QVERIFY(import.state() == QProcess::NotRunning || import.waitForFinished(60000));
         QCOMPARE(import.exitCode(), 1);
         const QString err = QString::fromUtf8(import.readAllStandardError());
-        QVERIFY2(err.contains(QLatin1String("connection")) && err.contains(QLatin1String("nothing was changed.")),
+        QVERIFY2(err.contains(QLatin1String("connection")) &&
+                     err.contains(QLatin1String("nothing was changed.")),
                  qPrintable(err));
         QCOMPARE(listNetworks(db.server()), QStringList());
         QCOMPARE(db.sql("SELECT count(*) FROM nv"), QStringLiteral("0"));
@@ -950,8 +993,9 @@ private slots:
                  qPrintable(onFull.err));
 
         // The server's rows damaged: the server is named, the file untouched.
-        QCOMPARE(db.sql(QStringLiteral("UPDATE device SET subsystem_id = (SELECT min(id) FROM subsystem WHERE"
-                                       " network_id = (SELECT max(id) FROM network)) WHERE id = (SELECT min(id) FROM device)")),
+        QCOMPARE(db.sql(QStringLiteral(
+                     "UPDATE device SET subsystem_id = (SELECT min(id) FROM subsystem WHERE"
+                     " network_id = (SELECT max(id) FROM network)) WHERE id = (SELECT min(id) FROM device)")),
                  QString());
         const QString target = dir.filePath(QStringLiteral("target.db"));
         const Run run = runProgram(netdb, {"--server", db.conninfo, "pull", target});

@@ -38,7 +38,8 @@ void TestRequestedPaths::sortedAsTheVerifiedList_data() {
     QTest::addColumn<int>("count");
     QTest::addColumn<int>("longest");
     // Case, punctuation against letters and digits, spaces, separators, prefixes of each other.
-    QTest::newRow("printable ASCII") << QStringLiteral("aAbBzZ09 _-.\\[]()!~`'\"@#$%^&*+=|{}:;<>,?/") << 3000 << 8;
+    QTest::newRow("printable ASCII") << QStringLiteral("aAbBzZ09 _-.\\[]()!~`'\"@#$%^&*+=|{}:;<>,?/") << 3000
+                                     << 8;
     QTest::newRow("few characters, many duplicates and prefixes") << QStringLiteral("aA\\ 1") << 3000 << 8;
     // Paths are compared many bytes at a time: first differences on either side of such steps.
     QTest::newRow("long paths, long shared starts") << QStringLiteral("aaaaaaaaaaaaaaaA\\") << 3000 << 40;

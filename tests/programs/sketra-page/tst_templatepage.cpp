@@ -280,15 +280,18 @@ void TestTemplatePage::checkFindsARenumberedDeviceByTheNameBesideItsTags() {
                               "                  \"subnetId\": 1,\n"
                               "                  \"nodeId\": 10,";
     QVERIFY(json.contains(device));
-    json.replace(device, QByteArray(device).replace("\"subnetId\": 1", "\"subnetId\": 2")
+    json.replace(device, QByteArray(device)
+                             .replace("\"subnetId\": 1", "\"subnetId\": 2")
                              .replace("\"nodeId\": 10", "\"nodeId\": 11"));
     const QString renumbered = importFixture(m_dir, json, QStringLiteral("renumbered.db"));
-    const QStringList page = QStringList{"--network", "Harbour Office", "--template", "responsive"} + sampleNvs;
+    const QStringList page =
+        QStringList{"--network", "Harbour Office", "--template", "responsive"} + sampleNvs;
     const QString original = m_dir.filePath(QStringLiteral("harbour.html"));
     QCOMPARE(run(page + QStringList{"--output", original}, m_sample).exitCode, 0);
 
     const auto outcome = [&](const QString& file) {
-        const Run changed = run({"check", "--database", renumbered, "--network", "Harbour Office", "--json", file});
+        const Run changed =
+            run({"check", "--database", renumbered, "--network", "Harbour Office", "--json", file});
         QStringList told{QString::fromUtf8(changed.err), QString::number(changed.exitCode)};
         for (const QJsonValue& tag : QJsonDocument::fromJson(changed.out)[u"tags"].toArray()) {
             QStringList fields;
@@ -300,27 +303,29 @@ void TestTemplatePage::checkFindsARenumberedDeviceByTheNameBesideItsTags() {
         }
         return told;
     };
-    QCOMPARE(outcome(original), QStringList({"", "1",
-                                             "Floor 1\\Room Controller 101\\nvoSpaceTemp changed by name SU=2,NO=11",
-                                             "Building\\Lobby Display\\nvoWelcomeText ok by name ",
-                                             "Floor 1\\Room Controller 101\\nviSetpoint changed by name SU=2,NO=11",
-                                             "Building\\Web Gateway\\nviAlarmText ok by name "}));
+    QCOMPARE(outcome(original),
+             QStringList({"", "1", "Floor 1\\Room Controller 101\\nvoSpaceTemp changed by name SU=2,NO=11",
+                          "Building\\Lobby Display\\nvoWelcomeText ok by name ",
+                          "Floor 1\\Room Controller 101\\nviSetpoint changed by name SU=2,NO=11",
+                          "Building\\Web Gateway\\nviAlarmText ok by name "}));
 
     // A template that writes the tags without the comment leaves nothing to find the device by.
     const QString bare = m_dir.filePath(QStringLiteral("harbour-bare.html"));
-    QCOMPARE(run(QStringList{"--network", "Harbour Office", "--template", "site", "--output", bare} + sampleNvs,
-                 m_sample)
-                 .exitCode,
-             0);
+    QCOMPARE(
+        run(QStringList{"--network", "Harbour Office", "--template", "site", "--output", bare} + sampleNvs,
+            m_sample)
+            .exitCode,
+        0);
     const QStringList told = outcome(bare);
     QCOMPARE(told.mid(0, 2), QStringList({"", "1"}));
     QCOMPARE(told.filter(QStringLiteral(" missing by ")).size(), 2);
     QCOMPARE(told.filter(QStringLiteral(" ok by address ")).size(), 2);
 
     const QString updated = m_dir.filePath(QStringLiteral("harbour-today.html"));
-    QCOMPARE(run({"check", "--database", renumbered, "--network", "Harbour Office", "--update", updated, original})
-                 .exitCode,
-             1);
+    QCOMPARE(
+        run({"check", "--database", renumbered, "--network", "Harbour Office", "--update", updated, original})
+            .exitCode,
+        1);
     const Run today = run(page, renumbered);
     QCOMPARE(today.exitCode, 0);
     QFile file(updated);

@@ -242,8 +242,8 @@ void TestNvLookup::inputSelectorsInHexadecimal() {
                  {"name": "Wide", "direction": 0, "selector": 11259375}]}]}]}]})",
         QStringLiteral("H"));
     const PageNvLookup page(true, network.allSubsystem());
-    for (const auto& [nv, shown] : {std::pair{"Zero", "0"}, std::pair{"Top", "3FFF"}, std::pair{"Past", "4000"},
-                                    std::pair{"Wide", "ABCDEF"}}) {
+    for (const auto& [nv, shown] : {std::pair{"Zero", "0"}, std::pair{"Top", "3FFF"},
+                                    std::pair{"Past", "4000"}, std::pair{"Wide", "ABCDEF"}}) {
         const QString path = QStringLiteral("S\\D\\") + QLatin1String(nv);
         QCOMPARE(page(path).nvSelector, QLatin1String(shown));
         QCOMPARE(getNvInfo(*network.server, network.network, false, path).nvSelector, QLatin1String(shown));

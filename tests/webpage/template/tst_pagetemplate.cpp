@@ -207,15 +207,20 @@ void TestPageTemplate::rendersTheNamesIntoLatin1WithCrLf() {
     const auto tag = [](int nv) {
         return buildWebTag(infoOf(paths.at(nv)), paths.at(nv).contains(u"nvi"), true).toLatin1();
     };
-    QCOMPARE(page, "<h1>Net &amp; Co elsewhere 2026-01-02T03:04:05Z &#8364;</h1>\r\n"
-                   "Hall\\Boiler\\Obj\\nvoMode|Hall|Boiler|Obj|nvoMode|temp_p|input\r\n"
-                   "<i>" + tag(1) + "</i>\r\n"
-                   "1.12.4.FFFF.UR.PR:0.AU:1.SY:0.105.2 <!--NV:Hall\\Boiler\\nviTemp-->" + tag(0) +
-                   " Net &amp; Co Hall\\Boiler\\Obj\\nviTemp\r\n"
-                   "1.12.4.FFFF.UR.PR:0.AU:1.SY:0.105.2 <!--NV:Hall\\K\xe9ssel &#937;\\nvi&lt;R&amp;D&gt;-->" + tag(2) +
-                   " Net &amp; Co Hall\\K\xe9ssel &#937;\\Obj\\nvi&lt;R&amp;D&gt;\r\n"
-                   "nviTemp,nvoMode,nvi&lt;R&amp;D&gt;,\r\n"
-                   "[Net &amp; Co]\r\n");
+    QCOMPARE(page,
+             "<h1>Net &amp; Co elsewhere 2026-01-02T03:04:05Z &#8364;</h1>\r\n"
+             "Hall\\Boiler\\Obj\\nvoMode|Hall|Boiler|Obj|nvoMode|temp_p|input\r\n"
+             "<i>" +
+                 tag(1) +
+                 "</i>\r\n"
+                 "1.12.4.FFFF.UR.PR:0.AU:1.SY:0.105.2 <!--NV:Hall\\Boiler\\nviTemp-->" +
+                 tag(0) +
+                 " Net &amp; Co Hall\\Boiler\\Obj\\nviTemp\r\n"
+                 "1.12.4.FFFF.UR.PR:0.AU:1.SY:0.105.2 <!--NV:Hall\\K\xe9ssel &#937;\\nvi&lt;R&amp;D&gt;-->" +
+                 tag(2) +
+                 " Net &amp; Co Hall\\K\xe9ssel &#937;\\Obj\\nvi&lt;R&amp;D&gt;\r\n"
+                 "nviTemp,nvoMode,nvi&lt;R&amp;D&gt;,\r\n"
+                 "[Net &amp; Co]\r\n");
     QVERIFY(tag(0).startsWith("<OrvaneWeb FUNC=TextField TYPE=text SYMBOL=NVE_AS:SN.DM:0.SU:1.NO:12.ST:UR.PR:0.AU:1."));
 }
 
@@ -241,13 +246,15 @@ void TestPageTemplate::pageOverTheLimitIsRefused() {
 // back whatever the names hold: characters that would end the comment early, references of their
 // own, characters beyond ISO-8859-1; also with every tag on one line.
 void TestPageTemplate::eachTagCarriesItsNvNameForTheCheck() {
-    const QStringList named{QStringLiteral("Hall\\A--B-\\Obj\\nvi-->x-"), QStringLiteral("Sub &amp;\\Dev\\Obj\\nvo&#45;"),
+    const QStringList named{QStringLiteral("Hall\\A--B-\\Obj\\nvi-->x-"),
+                            QStringLiteral("Sub &amp;\\Dev\\Obj\\nvo&#45;"),
                             QString::fromUtf8("Hall\\K\u00e9ssel \u03a9\\Obj\\nvi<R&D>-")};
     const TemplateNvs nvs = TemplateNvs::lookUp(std::make_shared<ListedPaths>(named), true, infoOf);
     for (const QByteArray& text : {QByteArray("{{#nvs}}\n<p>{{nameComment}}{{tag}}</p>\n{{/nvs}}"),
                                    QByteArray("{{#nvs}}{{{nameComment}}}{{{tag}}}-{{/nvs}}")}) {
         const auto loaded = PageTemplate::fromText(text, QStringLiteral("t.html"), {});
-        const QString page = QString::fromLatin1(render(std::get<PageTemplate>(loaded), nvs, renderedPageLimit));
+        const QString page =
+            QString::fromLatin1(render(std::get<PageTemplate>(loaded), nvs, renderedPageLimit));
         NamesBeside names(page);
         QStringList read;
         forEachWebTag(page, [&](PageTag&& tag) {
@@ -257,7 +264,8 @@ void TestPageTemplate::eachTagCarriesItsNvNameForTheCheck() {
             const NvTagInfo info = infoOf(named.at(read.size() - 1));
             QCOMPARE(tag.text, buildWebTag(info, !info.isOutput, true));
         });
-        QCOMPARE(read, QStringList({QStringLiteral("Hall\\A--B-\\nvi-->x-"), QStringLiteral("Sub &amp;\\Dev\\nvo&#45;"),
+        QCOMPARE(read, QStringList({QStringLiteral("Hall\\A--B-\\nvi-->x-"),
+                                    QStringLiteral("Sub &amp;\\Dev\\nvo&#45;"),
                                     QString::fromUtf8("Hall\\K\u00e9ssel \u03a9\\nvi<R&D>-")}));
         // Nothing inside a comment could end it or be read as its end by an older reader.
         QVERIFY2(page.count(u"--") == 2 * 3, qPrintable(page));
@@ -266,11 +274,12 @@ void TestPageTemplate::eachTagCarriesItsNvNameForTheCheck() {
 
 void TestPageTemplate::keptPageGivesTheRenderedLinesAndBytes_data() {
     QTest::addColumn<QByteArray>("text");
-    QTest::newRow("a row per line") << QByteArray("<h1>{{network}}</h1>\n{{#nvs}}\n<p>{{name}}</p>\n{{/nvs}}\n");
+    QTest::newRow("a row per line") << QByteArray(
+        "<h1>{{network}}</h1>\n{{#nvs}}\n<p>{{name}}</p>\n{{/nvs}}\n");
     QTest::newRow("every NV on one line, no line end at the end")
         << QByteArray("<p>{{network}}: {{#nvs}}{{name}}, {{/nvs}}{{#outputs}}{{tag}}{{/outputs}}.");
-    QTest::newRow("rows over lines, and NVs that render nothing")
-        << QByteArray("a\n{{#inputs}}[{{name}}\n{{/inputs}}\n{{#outputs}}{{/outputs}}\n\n{{#nvs}}{{path}}]\n{{/nvs}}z\n\n");
+    QTest::newRow("rows over lines, and NVs that render nothing") << QByteArray(
+        "a\n{{#inputs}}[{{name}}\n{{/inputs}}\n{{#outputs}}{{/outputs}}\n\n{{#nvs}}{{path}}]\n{{/nvs}}z\n\n");
     QTest::newRow("nothing") << QByteArray();
 }
 

@@ -403,10 +403,11 @@ void TestHtmlOutput::templatePageIsShownCopiedAndSavedFromItsRecords() {
     ::setrlimit(RLIMIT_FSIZE, &limit);
     std::signal(SIGXFSZ, previous);
     QCOMPARE(m_hooks->messages.size(), size_t(1));
-    QCOMPARE(m_hooks->messages[0].text,
-             QStringLiteral("The page could not be saved to \"%1\":\nFile too large\n\nAny earlier file of that "
-                            "name is unchanged.")
-                 .arg(host.templateFile));
+    QCOMPARE(
+        m_hooks->messages[0].text,
+        QStringLiteral("The page could not be saved to \"%1\":\nFile too large\n\nAny earlier file of that "
+                       "name is unchanged.")
+            .arg(host.templateFile));
     QVERIFY(readFile(host.templateFile).startsWith("<title>{{network}}</title>"));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::System | QDir::Hidden), before);
 }
