@@ -192,7 +192,9 @@ Unit* putText(Unit* out, QStringView text) {
     }
     const char16_t* from = text.utf16();
     if constexpr (sizeof(Unit) == sizeof(char16_t)) {
-        std::memcpy(out, from, size_t(size) * sizeof(Unit));
+        // An empty view may hold no pointer, which memcpy must never be given.
+        if (size > 0)
+            std::memcpy(out, from, size_t(size) * sizeof(Unit));
     } else {
         // In pieces of a fixed length, which the compiler narrows many units at a time; two million
         // rows of a dozen texts each make this loop a noticeable share of a page.
