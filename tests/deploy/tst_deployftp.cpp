@@ -25,17 +25,6 @@ struct Result {
     QString err;
 };
 
-QByteArray readFile(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(f.write(bytes), bytes.size());
-}
-
 // A socket that takes connections and never says a word.
 struct SilentPort {
     int socket = -1;
@@ -89,7 +78,8 @@ class TestDeployFtp : public QObject {
         const QString path = m_dir.filePath(QStringLiteral("local/") + name);
         QDir().mkpath(path);
         for (const auto& [file, bytes] : files)
-            writeFile(path + u'/' + file, bytes);
+            // Not QVERIFY: this helper returns the folder; the failure is recorded all the same.
+            QTest::qVerify(writeFile(path + u'/' + file, bytes), "writeFile", "", __FILE__, __LINE__);
         return path;
     }
     static QStringList listing(const QString& path) {
@@ -133,10 +123,10 @@ private slots:
         folder(QStringLiteral("."));
         QDir().mkpath(m_dir.filePath(QStringLiteral("home")));
         m_netrc = m_dir.filePath(QStringLiteral("netrc"));
-        writeFile(m_netrc, "machine 127.0.0.1 login " + m_user.name.toUtf8() + " password " + m_user.password + '\n');
+        QVERIFY(writeFile(m_netrc, "machine 127.0.0.1 login " + m_user.name.toUtf8() + " password " + m_user.password + '\n'));
         m_wrongNetrc = m_dir.filePath(QStringLiteral("wrong-netrc"));
-        writeFile(m_wrongNetrc, "machine 127.0.0.1 login " + m_user.name.toUtf8() + " password not-" +
-                                    m_user.password + '\n');
+        QVERIFY(writeFile(m_wrongNetrc, "machine 127.0.0.1 login " + m_user.name.toUtf8() + " password not-" +
+                                    m_user.password + '\n'));
         ::chmod(m_netrc.toLocal8Bit().constData(), 0600);
 
         const QString pem = m_dir.filePath(QStringLiteral("server.pem"));
@@ -145,7 +135,7 @@ private slots:
                      QStringLiteral("-nodes"), QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"),
                      QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-keyout"), pem, QStringLiteral("-out"),
                      m_dir.filePath(QStringLiteral("cert.pem"))}));
-        writeFile(pem, readFile(pem) + readFile(m_dir.filePath(QStringLiteral("cert.pem"))));
+        QVERIFY(writeFile(pem, readFile(pem) + readFile(m_dir.filePath(QStringLiteral("cert.pem")))));
         QVERIFY(m_server.start(m_dir.filePath(QStringLiteral("ftp")), m_root));
         QVERIFY(m_tlsServer.start(m_dir.filePath(QStringLiteral("ftpes")), m_root, FtpServer::Tls::Explicit, pem));
         QVERIFY(m_implicitServer.start(m_dir.filePath(QStringLiteral("ftps")), m_root, FtpServer::Tls::Implicit, pem));
@@ -163,7 +153,7 @@ private slots:
     // The whole way: dry run, send, nothing to send, a change with its backup, rollback and back.
     void onlyWhatChangedAndRollback() {
         const QString site = folder(QStringLiteral("site"));
-        writeFile(site + QStringLiteral("/other.txt"), "kept as it is\n");
+        QVERIFY(writeFile(site + QStringLiteral("/other.txt"), "kept as it is\n"));
         const QString local = pages(QStringLiteral("site"), {{QStringLiteral("index.html"), pageV1},
                                                              {QStringLiteral("logo.txt"), "logo\n"}});
         const QString device = url(QStringLiteral("site"));
@@ -189,7 +179,7 @@ private slots:
             QCOMPARE(r.out, QStringLiteral("%1 index.html: unchanged\n%1 logo.txt: unchanged\n%1: unchanged\n").arg(device));
         }
 
-        writeFile(local + QStringLiteral("/index.html"), pageV2);
+        QVERIFY(writeFile(local + QStringLiteral("/index.html"), pageV2));
         r = deploy({QStringLiteral("--device"), device, QStringLiteral("--dry-run"), local});
         QCOMPARE(r.exit, 1);
         QVERIFY(r.out.contains(QStringLiteral(" index.html: changed\n")));
@@ -263,7 +253,7 @@ private slots:
                 QSKIP("no tmpfs can be mounted here");
             unmount.path = site;
         }
-        writeFile(site + QStringLiteral("/index.html"), pageV1);
+        QVERIFY(writeFile(site + QStringLiteral("/index.html"), pageV1));
         // Large enough that the cut comes while it is still being written.
         QByteArray big = pageV2;
         while (big.size() < 4 * 1024 * 1024)
@@ -323,7 +313,7 @@ private slots:
         QFETCH(int, signal);
         const QString name = QStringLiteral("stopped-%1").arg(signal);
         const QString site = folder(name);
-        writeFile(site + QStringLiteral("/index.html"), pageV1);
+        QVERIFY(writeFile(site + QStringLiteral("/index.html"), pageV1));
         QByteArray big = pageV2;
         while (big.size() < 8 * 1024 * 1024)
             big += "<p>" + QByteArray::number(big.size()) + "</p>\n";
@@ -398,11 +388,13 @@ private slots:
     // The budget counts every file the folder holds after the change, the backup included.
     void budget() {
         const QString site = folder(QStringLiteral("flash"));
-        writeFile(site + QStringLiteral("/other.txt"), QByteArray(1000, 'o'));
+        QVERIFY(writeFile(site + QStringLiteral("/other.txt"), QByteArray(1000, 'o')));
         const QString local = pages(QStringLiteral("flash"), {{QStringLiteral("index.html"), QByteArray(500, 'a')}});
         const QString devices = m_dir.filePath(QStringLiteral("flash-devices"));
         auto send = [&](qint64 budget, bool dry = false) {
-            writeFile(devices, url(QStringLiteral("flash")).toUtf8() + " name=flash budget=" + QByteArray::number(budget) + '\n');
+            QTest::qVerify(writeFile(devices, url(QStringLiteral("flash")).toUtf8() + " name=flash budget=" +
+                                                  QByteArray::number(budget) + '\n'),
+                           "writeFile", "", __FILE__, __LINE__);
             return deploy(QStringList{QStringLiteral("--devices"), devices, local} +
                           (dry ? QStringList{QStringLiteral("--dry-run")} : QStringList{}));
         };
@@ -415,7 +407,7 @@ private slots:
         }
         QCOMPARE(send(1500).exit, 0);
         // 1000 + 600 + the 500 of the backup.
-        writeFile(local + QStringLiteral("/index.html"), QByteArray(600, 'b'));
+        QVERIFY(writeFile(local + QStringLiteral("/index.html"), QByteArray(600, 'b')));
         QVERIFY(send(2099).out.contains(QStringLiteral("over its budget of 2099")));
         QCOMPARE(readFile(site + QStringLiteral("/index.html")), QByteArray(500, 'a'));
         QCOMPARE(send(2100).exit, 0);
@@ -433,7 +425,7 @@ private slots:
         }
         list += "\n" + url(QStringLiteral("dead"), dead.port).toUtf8() + " name=dead\n";
         const QString devices = m_dir.filePath(QStringLiteral("plant-devices"));
-        writeFile(devices, list);
+        QVERIFY(writeFile(devices, list));
         const QString local = pages(QStringLiteral("plant"), {{QStringLiteral("index.html"), pageV1}});
 
         QProcess process;
@@ -481,7 +473,7 @@ private slots:
         // A page for an NV the network no longer has, by name or by address: check says missing.
         QByteArray page = readFile(local + QStringLiteral("/lobby.html"));
         QVERIFY(page.contains("nviLampValue") && page.contains(".NO:3."));
-        writeFile(local + QStringLiteral("/lobby.html"), page.replace("nviLampValue", "nviLampGone").replace(".NO:3.", ".NO:99."));
+        QVERIFY(writeFile(local + QStringLiteral("/lobby.html"), page.replace("nviLampValue", "nviLampGone").replace(".NO:3.", ".NO:99.")));
         const QString refusal = QStringLiteral("%1 lobby.html: failed: 1 of 1 tags do not check against the network "
                                                "\"Harbour Office\" (sketra-page check shows them; --force sends the page anyway)\n")
                                     .arg(device);

@@ -24,17 +24,6 @@
 
 namespace {
 
-QByteArray readFile(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(f.write(bytes), bytes.size());
-}
-
 QStringList listing(const QString& path) {
     return QDir(path).entryList(QDir::Files | QDir::Hidden, QDir::Name);
 }
@@ -143,8 +132,8 @@ private slots:
         m_root = m_dir.filePath(QStringLiteral("root"));
         folder(QStringLiteral("."));
         m_netrc = m_dir.filePath(QStringLiteral("netrc"));
-        writeFile(m_netrc,
-                  "machine 127.0.0.1 login " + m_user.name.toUtf8() + " password " + m_user.password + '\n');
+        QVERIFY(writeFile(m_netrc,
+                  "machine 127.0.0.1 login " + m_user.name.toUtf8() + " password " + m_user.password + '\n'));
         QVERIFY(m_server.start(m_dir.filePath(QStringLiteral("ftp")), m_root));
         QVERIFY(m_slowServer.start(m_dir.filePath(QStringLiteral("slow")), m_root, FtpServer::Tls::None, {},
                                    QStringLiteral("local_max_rate=65536\n")));
@@ -211,8 +200,8 @@ private slots:
         const QString fresh = folder(QStringLiteral("fresh"));
         const QString same = folder(QStringLiteral("same"));
         const QString tiny = folder(QStringLiteral("tiny"));
-        writeFile(changed + QStringLiteral("/index.html"), pageV1);
-        writeFile(same + QStringLiteral("/index.html"), pageV2);
+        QVERIFY(writeFile(changed + QStringLiteral("/index.html"), pageV1));
+        QVERIFY(writeFile(same + QStringLiteral("/index.html"), pageV2));
         auto d = dialog(pageV2);
         addDevice(*d, url(QStringLiteral("changed")) + QStringLiteral(" name=changed"));
         addDevice(*d, url(QStringLiteral("fresh")) + QStringLiteral(" name=fresh"));
@@ -307,7 +296,7 @@ private slots:
     // Cancel mid-file: the upload stops, its temporary file is removed, the old page stays.
     void cancelLeavesNoTemporaryFile() {
         const QString site = folder(QStringLiteral("cancelled"));
-        writeFile(site + QStringLiteral("/index.html"), pageV1);
+        QVERIFY(writeFile(site + QStringLiteral("/index.html"), pageV1));
         QByteArray big = pageV2;
         while (big.size() < 8 * 1024 * 1024)
             big += "<p>" + QByteArray::number(big.size()) + "</p>\r\n";
