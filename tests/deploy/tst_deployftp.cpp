@@ -123,10 +123,11 @@ private slots:
         folder(QStringLiteral("."));
         QDir().mkpath(m_dir.filePath(QStringLiteral("home")));
         m_netrc = m_dir.filePath(QStringLiteral("netrc"));
-        QVERIFY(writeFile(m_netrc, "machine 127.0.0.1 login " + m_user.name.toUtf8() + " password " + m_user.password + '\n'));
+        QVERIFY(writeFile(m_netrc, "machine 127.0.0.1 login " + m_user.name.toUtf8() + " password " +
+                                       m_user.password + '\n'));
         m_wrongNetrc = m_dir.filePath(QStringLiteral("wrong-netrc"));
         QVERIFY(writeFile(m_wrongNetrc, "machine 127.0.0.1 login " + m_user.name.toUtf8() + " password not-" +
-                                    m_user.password + '\n'));
+                                            m_user.password + '\n'));
         ::chmod(m_netrc.toLocal8Bit().constData(), 0600);
 
         const QString pem = m_dir.filePath(QStringLiteral("server.pem"));
@@ -392,8 +393,8 @@ private slots:
         const QString local = pages(QStringLiteral("flash"), {{QStringLiteral("index.html"), QByteArray(500, 'a')}});
         const QString devices = m_dir.filePath(QStringLiteral("flash-devices"));
         auto send = [&](qint64 budget, bool dry = false) {
-            QTest::qVerify(writeFile(devices, url(QStringLiteral("flash")).toUtf8() + " name=flash budget=" +
-                                                  QByteArray::number(budget) + '\n'),
+            QTest::qVerify(writeFile(devices, url(QStringLiteral("flash")).toUtf8() +
+                                                  " name=flash budget=" + QByteArray::number(budget) + '\n'),
                            "writeFile", "", __FILE__, __LINE__);
             return deploy(QStringList{QStringLiteral("--devices"), devices, local} +
                           (dry ? QStringList{QStringLiteral("--dry-run")} : QStringList{}));
@@ -473,7 +474,8 @@ private slots:
         // A page for an NV the network no longer has, by name or by address: check says missing.
         QByteArray page = readFile(local + QStringLiteral("/lobby.html"));
         QVERIFY(page.contains("nviLampValue") && page.contains(".NO:3."));
-        QVERIFY(writeFile(local + QStringLiteral("/lobby.html"), page.replace("nviLampValue", "nviLampGone").replace(".NO:3.", ".NO:99.")));
+        QVERIFY(writeFile(local + QStringLiteral("/lobby.html"),
+                          page.replace("nviLampValue", "nviLampGone").replace(".NO:3.", ".NO:99.")));
         const QString refusal = QStringLiteral("%1 lobby.html: failed: 1 of 1 tags do not check against the network "
                                                "\"Harbour Office\" (sketra-page check shows them; --force sends the page anyway)\n")
                                     .arg(device);

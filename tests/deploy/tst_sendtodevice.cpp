@@ -132,8 +132,8 @@ private slots:
         m_root = m_dir.filePath(QStringLiteral("root"));
         folder(QStringLiteral("."));
         m_netrc = m_dir.filePath(QStringLiteral("netrc"));
-        QVERIFY(writeFile(m_netrc,
-                  "machine 127.0.0.1 login " + m_user.name.toUtf8() + " password " + m_user.password + '\n'));
+        QVERIFY(writeFile(m_netrc, "machine 127.0.0.1 login " + m_user.name.toUtf8() + " password " +
+                                       m_user.password + '\n'));
         QVERIFY(m_server.start(m_dir.filePath(QStringLiteral("ftp")), m_root));
         QVERIFY(m_slowServer.start(m_dir.filePath(QStringLiteral("slow")), m_root, FtpServer::Tls::None, {},
                                    QStringLiteral("local_max_rate=65536\n")));
